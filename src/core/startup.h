@@ -1,0 +1,3 @@
+#pragma once
+// Start-up: prepares the shared state in its fixed order, then shows the main window.
+void Main();

@@ -1,0 +1,57 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+#include <QCoreApplication>
+
+namespace {
+
+class Real_Clock final : public Clock {
+public:
+    int64_t Utc_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    void Sleep_Ms(int ms) override
+    {
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    void Yield_Events() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+};
+
+Real_Clock real_clock;
+Clock* current_clock = &real_clock;
+
+} // namespace
+
+void Set_Clock(Clock* clock) { current_clock = clock ? clock : &real_clock; }
+Clock& Current_Clock() { return *current_clock; }
+
+int64_t Now_Utc_Ms() { return current_clock->Utc_Ms(); }
+void Sleep_Ms(int ms) { current_clock->Sleep_Ms(ms); }
+void Yield_Events() { current_clock->Yield_Events(); }
+
+QDateTime Local_Now() { return QDateTime::fromMSecsSinceEpoch(Now_Utc_Ms()).toLocalTime(); }
+
+SYSTEMTIME Get_Time()
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Now_Utc_Ms(), Qt::UTC);
+    const QDate d = now.date();
+    const QTime t = now.time();
+    SYSTEMTIME st;
+    st.Year = static_cast<int16_t>(d.year());
+    st.Month = static_cast<int16_t>(d.month());
+    st.Day_Of_Week = static_cast<int16_t>(d.dayOfWeek() % 7); // Sunday is 0
+    st.Day = static_cast<int16_t>(d.day());
+    st.Hour = static_cast<int16_t>(t.hour());
+    st.Minute = static_cast<int16_t>(t.minute());
+    st.Second = static_cast<int16_t>(t.second());
+    st.Milliseconds = static_cast<int16_t>(t.msec());
+    return st;
+}

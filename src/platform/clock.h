@@ -1,0 +1,35 @@
+#pragma once
+// The program's clock, sleeps and yields go through one seam so tests can
+// run time-dependent logic on a clock of their own.
+#include <cstdint>
+#include <QDateTime>
+
+// A time stamp in the layout of the system time record: UTC with milliseconds.
+struct SYSTEMTIME {
+    int16_t Year = 0;
+    int16_t Month = 0;
+    int16_t Day_Of_Week = 0;
+    int16_t Day = 0;
+    int16_t Hour = 0;
+    int16_t Minute = 0;
+    int16_t Second = 0;
+    int16_t Milliseconds = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int64_t Utc_Ms() = 0;        // milliseconds since the epoch, UTC
+    virtual void Sleep_Ms(int ms) = 0;   // blocking sleep
+    virtual void Yield_Events() = 0;     // serve the event queue once
+};
+
+// nullptr restores the real clock.
+void Set_Clock(Clock* clock);
+Clock& Current_Clock();
+
+SYSTEMTIME Get_Time();
+int64_t Now_Utc_Ms();
+QDateTime Local_Now();
+void Sleep_Ms(int ms);
+void Yield_Events();

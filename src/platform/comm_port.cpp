@@ -1,0 +1,395 @@
+#include "platform/comm_port.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "platform/com_port_table.h"
+
+namespace {
+
+// Bytes kept unread before the oldest are dropped; far above what the
+// program lets pile up, only a guard against a reader that never comes.
+constexpr size_t Queue_Limit = 1 << 20;
+
+speed_t Speed_Constant(int baud)
+{
+    switch (baud) {
+    case 300: return B300;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return 0;
+    }
+}
+
+struct Line_Settings {
+    int Baud = 0;
+    char Parity = 'N';
+    int Data_Bits = 8;
+    int Stop_Bits = 1;
+};
+
+bool Parse_Settings(const std::string& text, Line_Settings& out)
+{
+    // "<baud>,<parity>,<data bits>,<stop bits>"
+    std::string parts[4];
+    int index = 0;
+    for (char c : text) {
+        if (c == ',') {
+            if (++index > 3)
+                return false;
+        } else if (c != ' ') {
+            parts[index] += c;
+        }
+    }
+    if (index != 3)
+        return false;
+    for (const std::string& part : parts)
+        if (part.empty() || part.size() > 7)
+            return false;
+    for (char c : parts[0])
+        if (c < '0' || c > '9')
+            return false;
+    out.Baud = std::stoi(parts[0]);
+    if (Speed_Constant(out.Baud) == 0)
+        return false;
+    const char parity = static_cast<char>(std::toupper(static_cast<unsigned char>(parts[1][0])));
+    if (parts[1].size() != 1 || (parity != 'N' && parity != 'E' && parity != 'O'))
+        return false;
+    out.Parity = parity;
+    if (parts[2].size() != 1 || parts[2][0] < '5' || parts[2][0] > '8')
+        return false;
+    out.Data_Bits = parts[2][0] - '0';
+    if (parts[3] != "1" && parts[3] != "2")
+        return false;
+    out.Stop_Bits = parts[3][0] - '0';
+    return true;
+}
+
+} // namespace
+
+Comm_Port::Comm_Port(QObject* parent) : QObject(parent) {}
+
+Comm_Port::~Comm_Port() { Close_Fd(); }
+
+int Comm_Port::Baud_Of_Settings(const std::string& text)
+{
+    Line_Settings settings;
+    return Parse_Settings(text, settings) ? settings.Baud : 0;
+}
+
+bool Comm_Port::Set_CommPort(int number)
+{
+    if (PortOpen()) {
+        Refuse(Refusal::In_Use);
+        return false;
+    }
+    if (number < 1 || number > 255) {
+        Refuse(Refusal::Bad_Port_Number);
+        return false;
+    }
+    comm_port_ = number;
+    return true;
+}
+
+bool Comm_Port::Set_Settings(const std::string& text)
+{
+    Line_Settings parsed;
+    if (!Parse_Settings(text, parsed)) {
+        Refuse(Refusal::Bad_Settings);
+        return false;
+    }
+    const std::string old = settings_;
+    settings_ = text;
+    if (PortOpen() && !Apply_Line_Settings()) {
+        settings_ = old;
+        Refuse(Refusal::Io_Error, errno);
+        return false;
+    }
+    return true;
+}
+
+std::string Comm_Port::Device_Path() const { return Com_Port_Device(comm_port_); }
+
+bool Comm_Port::Set_PortOpen(bool open)
+{
+    if (!open) {
+        Close_Fd();
+        return true;
+    }
+    if (PortOpen())
+        return true;
+
+    const std::string path = Device_Path();
+    open_path_ = path;
+    if (path.empty()) {
+        Refuse(Refusal::Missing);
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            Refuse(Refusal::Not_Permitted, error);
+        else if (error == EBUSY)
+            Refuse(Refusal::In_Use, error);
+        else if (error == ENOENT || error == ENXIO || error == ENODEV || error == ENOTDIR)
+            Refuse(Refusal::Missing, error);
+        else
+            Refuse(Refusal::Io_Error, error);
+        return false;
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        Refuse(Refusal::Not_A_Port);
+        return false;
+    }
+    // One program at a time on a port.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Refuse(Refusal::In_Use, error);
+        return false;
+    }
+    fd_ = fd;
+    hung_up_ = false;
+    if (!Apply_Line_Settings()) {
+        const int error = errno;
+        Close_Fd();
+        Refuse(Refusal::Io_Error, error);
+        return false;
+    }
+    // A freshly opened port holds nothing from before.
+    tcflush(fd_, TCIOFLUSH);
+    queue_.clear();
+    queue_head_ = 0;
+    comm_event_ = 0;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { On_Readable(); });
+    refusal_ = Refusal::None;
+    refusal_errno_ = 0;
+    return true;
+}
+
+bool Comm_Port::Apply_Line_Settings()
+{
+    Line_Settings settings;
+    if (!Parse_Settings(settings_, settings))
+        settings = Line_Settings{9600, 'N', 8, 1};
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= settings.Data_Bits == 5 ? CS5 : settings.Data_Bits == 6 ? CS6 : settings.Data_Bits == 7 ? CS7 : CS8;
+    if (settings.Parity == 'E')
+        tio.c_cflag |= PARENB;
+    else if (settings.Parity == 'O')
+        tio.c_cflag |= PARENB | PARODD;
+    if (settings.Stop_Bits == 2)
+        tio.c_cflag |= CSTOPB;
+    // With O_NONBLOCK, VMIN 1 makes an empty read fail with EAGAIN, so a read
+    // of 0 bytes means the device went away.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = Speed_Constant(settings.Baud);
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    return tcsetattr(fd_, TCSANOW, &tio) == 0;
+}
+
+void Comm_Port::Close_Fd()
+{
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    if (fd_ >= 0) {
+        if (!hung_up_)
+            tcdrain(fd_);
+        flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    hung_up_ = false;
+    queue_.clear();
+    queue_head_ = 0;
+}
+
+void Comm_Port::Drain()
+{
+    if (fd_ < 0 || hung_up_)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got > 0) {
+            queue_.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // End of file or an error: the device went away under us. The port
+        // stays "open" until the program closes it, but reads nothing more.
+        hung_up_ = true;
+        if (notifier_)
+            notifier_->setEnabled(false);
+        break;
+    }
+    // Compact consumed bytes, and keep the unread part bounded.
+    const size_t unread = queue_.size() - queue_head_;
+    if (unread > Queue_Limit)
+        queue_head_ = queue_.size() - Queue_Limit;
+    if (queue_head_ > 65536 || queue_head_ == queue_.size()) {
+        queue_.erase(0, queue_head_);
+        queue_head_ = 0;
+    }
+}
+
+int Comm_Port::InBufferCount()
+{
+    Drain();
+    return static_cast<int>(queue_.size() - queue_head_);
+}
+
+void Comm_Port::Clear_Input()
+{
+    if (fd_ >= 0 && !hung_up_)
+        tcflush(fd_, TCIFLUSH);
+    Drain(); // whatever arrived between the flush and now goes too
+    queue_.clear();
+    queue_head_ = 0;
+}
+
+std::string Comm_Port::Input()
+{
+    Drain();
+    const size_t unread = queue_.size() - queue_head_;
+    const size_t take = input_len_ == 0 ? unread : std::min(unread, static_cast<size_t>(input_len_));
+    std::string result = queue_.substr(queue_head_, take);
+    queue_head_ += take;
+    consumed_total_ += take;
+    if (queue_head_ == queue_.size()) {
+        queue_.clear();
+        queue_head_ = 0;
+    }
+    return result;
+}
+
+bool Comm_Port::Output(const std::string& bytes)
+{
+    if (fd_ < 0 || hung_up_)
+        return false;
+    size_t written = 0;
+    int waited_ms = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (put > 0) {
+            written += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waited_ms < 2000) {
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, 10);
+            waited_ms += 10;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool Comm_Port::Wait_For_Input(int ms)
+{
+    if (fd_ < 0 || hung_up_)
+        return false;
+    const int before = InBufferCount();
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms < 0 ? 0 : ms) <= 0)
+        return false;
+    return InBufferCount() > before;
+}
+
+void Comm_Port::On_Readable()
+{
+    Drain();
+    Raise_Receive_If_Due();
+}
+
+void Comm_Port::Raise_Receive_If_Due()
+{
+    if (raising_ || fd_ < 0 || r_threshold_ <= 0)
+        return;
+    const int waiting = static_cast<int>(queue_.size() - queue_head_);
+    if (waiting < r_threshold_)
+        return;
+    raising_ = true;
+    comm_event_ = Event_Receive;
+    const uint64_t consumed_before = consumed_total_;
+    emit OnComm();
+    raising_ = false;
+    // Bytes that came while the handler ran raise no notification of their
+    // own; look again when the handler took its share (a handler that took
+    // nothing waits for new bytes instead of spinning).
+    const int left = fd_ >= 0 ? static_cast<int>(queue_.size() - queue_head_) : 0;
+    if (left >= r_threshold_ && consumed_total_ != consumed_before && !recheck_posted_) {
+        recheck_posted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            recheck_posted_ = false;
+            Drain();
+            Raise_Receive_If_Due();
+        });
+    }
+}
+
+void Comm_Port::Refuse(Refusal why, int os_error)
+{
+    refusal_ = why;
+    refusal_errno_ = os_error;
+}
+
+QString Comm_Port::Refusal_Text() const
+{
+    const QString path = QString::fromStdString(open_path_.empty() ? Device_Path() : open_path_);
+    const QString port = QStringLiteral("COM%1").arg(comm_port_);
+    switch (refusal_) {
+    case Refusal::None:
+        return QString();
+    case Refusal::Missing:
+        return path.isEmpty() ? QStringLiteral("%1 has no device").arg(port)
+                              : QStringLiteral("%1 (%2) does not exist").arg(port, path);
+    case Refusal::Not_Permitted:
+        return QStringLiteral("%1 (%2) may not be opened: add your user to the dialout group").arg(port, path);
+    case Refusal::In_Use:
+        return QStringLiteral("%1 (%2) is in use by another program").arg(port, path);
+    case Refusal::Not_A_Port:
+        return QStringLiteral("%1 (%2) is not a serial port").arg(port, path);
+    case Refusal::Bad_Settings:
+        return QStringLiteral("the settings are not valid for %1").arg(port);
+    case Refusal::Bad_Port_Number:
+        return QStringLiteral("no such port number");
+    case Refusal::Io_Error:
+        return QStringLiteral("%1 (%2): %3").arg(port, path, QString::fromLocal8Bit(std::strerror(refusal_errno_)));
+    }
+    return QString();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The program's serial control: raw 8N1 over termios with the properties the
+// program was written against (CommPort, Settings, PortOpen, InputLen, the
+// buffer sizes and thresholds, Input, Output, CommEvent and the OnComm event).
+#include <cstdint>
+#include <string>
+#include <QObject>
+
+class QSocketNotifier;
+
+class Comm_Port : public QObject {
+    Q_OBJECT
+public:
+    // CommEvent values the program tests.
+    static constexpr int Event_Receive = 2;
+
+    // Why an operation was refused.
+    enum class Refusal { None, Missing, Not_Permitted, In_Use, Not_A_Port, Bad_Settings, Bad_Port_Number, Io_Error };
+
+    explicit Comm_Port(QObject* parent = nullptr);
+    ~Comm_Port() override;
+
+    int CommPort() const { return comm_port_; }
+    bool Set_CommPort(int number); // refused while open or outside 1-255
+
+    const std::string& Settings() const { return settings_; }
+    bool Set_Settings(const std::string& text); // "<baud>,N,8,1"; applied at once when open
+
+    bool PortOpen() const { return fd_ >= 0; }
+    bool Set_PortOpen(bool open);
+
+    int InputLen() const { return input_len_; }
+    void Set_InputLen(int length) { input_len_ = length < 0 ? 0 : length; }
+    int InBufferSize() const { return in_buffer_size_; }
+    void Set_InBufferSize(int size) { in_buffer_size_ = size < 1 ? 1 : size; }
+    int OutBufferSize() const { return out_buffer_size_; }
+    void Set_OutBufferSize(int size) { out_buffer_size_ = size < 1 ? 1 : size; }
+    int RThreshold() const { return r_threshold_; }
+    void Set_RThreshold(int count) { r_threshold_ = count < 0 ? 0 : count; }
+    int SThreshold() const { return s_threshold_; }
+    void Set_SThreshold(int count) { s_threshold_ = count < 0 ? 0 : count; }
+
+    // Bytes waiting; first takes what the system holds, so polled waits see
+    // bytes without the event loop.
+    int InBufferCount();
+    // InBufferCount = 0: the waiting bytes are thrown away.
+    void Clear_Input();
+    // Up to InputLen bytes (all when InputLen is 0); empty when none wait.
+    std::string Input();
+    // Writes every byte; false when the port is closed or the write fails.
+    bool Output(const std::string& bytes);
+
+    int CommEvent() const { return comm_event_; }
+
+    // Blocks up to `ms` for more bytes to arrive; true when some did.
+    bool Wait_For_Input(int ms);
+
+    // The device this port number opens and the reason of the last refusal.
+    std::string Device_Path() const;
+    Refusal Last_Refusal() const { return refusal_; }
+    QString Refusal_Text() const;
+
+    // The line speed of a settings text, 0 when it is not one the port takes.
+    static int Baud_Of_Settings(const std::string& text);
+
+signals:
+    // Raised when RThreshold or more bytes wait (CommEvent is then Event_Receive).
+    void OnComm();
+
+private:
+    void Drain();
+    void On_Readable();
+    void Raise_Receive_If_Due();
+    bool Apply_Line_Settings();
+    void Close_Fd();
+    void Refuse(Refusal why, int os_error = 0);
+
+    int comm_port_ = 1;
+    std::string settings_ = "9600,N,8,1";
+    int input_len_ = 0;
+    int in_buffer_size_ = 1024;
+    int out_buffer_size_ = 512;
+    int r_threshold_ = 0;
+    int s_threshold_ = 0;
+    int comm_event_ = 0;
+
+    int fd_ = -1;
+    bool hung_up_ = false;
+    std::string queue_;
+    size_t queue_head_ = 0; // consumed bytes at the front of queue_
+    QSocketNotifier* notifier_ = nullptr;
+    bool raising_ = false;
+    uint64_t consumed_total_ = 0;
+    bool recheck_posted_ = false;
+    Refusal refusal_ = Refusal::None;
+    int refusal_errno_ = 0;
+    std::string open_path_;
+};

@@ -1,0 +1,175 @@
+#include "platform/dialogs.h"
+
+#include <vector>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+Message_Box_Handler message_box_handler;
+Beep_Handler beep_handler;
+File_Dialog_Handler file_dialog_handler;
+QPointer<QWidget> dialog_parent;
+
+QMessageBox::Icon Qt_Icon(Box_Icon icon)
+{
+    switch (icon) {
+    case Box_Icon::Critical: return QMessageBox::Critical;
+    case Box_Icon::Question: return QMessageBox::Question;
+    case Box_Icon::Exclamation: return QMessageBox::Warning;
+    case Box_Icon::Information: return QMessageBox::Information;
+    case Box_Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct Button_Choice {
+    QMessageBox::StandardButton Button;
+    Box_Result Result;
+};
+
+std::vector<Button_Choice> Buttons_Of(Box_Buttons buttons)
+{
+    switch (buttons) {
+    case Box_Buttons::Ok:
+        return {{QMessageBox::Ok, Box_Result::Ok}};
+    case Box_Buttons::Ok_Cancel:
+        return {{QMessageBox::Ok, Box_Result::Ok}, {QMessageBox::Cancel, Box_Result::Cancel}};
+    case Box_Buttons::Abort_Retry_Ignore:
+        return {{QMessageBox::Abort, Box_Result::Abort}, {QMessageBox::Retry, Box_Result::Retry},
+                {QMessageBox::Ignore, Box_Result::Ignore}};
+    case Box_Buttons::Yes_No_Cancel:
+        return {{QMessageBox::Yes, Box_Result::Yes}, {QMessageBox::No, Box_Result::No},
+                {QMessageBox::Cancel, Box_Result::Cancel}};
+    case Box_Buttons::Yes_No:
+        return {{QMessageBox::Yes, Box_Result::Yes}, {QMessageBox::No, Box_Result::No}};
+    case Box_Buttons::Retry_Cancel:
+        return {{QMessageBox::Retry, Box_Result::Retry}, {QMessageBox::Cancel, Box_Result::Cancel}};
+    }
+    return {{QMessageBox::Ok, Box_Result::Ok}};
+}
+
+Box_Result Show_Message_Box(const Box_Request& request)
+{
+    QMessageBox box(Qt_Icon(request.Icon), request.Title, request.Text, QMessageBox::NoButton, dialog_parent);
+    box.setTextFormat(Qt::PlainText);
+    const std::vector<Button_Choice> choices = Buttons_Of(request.Buttons);
+    for (const Button_Choice& choice : choices)
+        box.addButton(choice.Button);
+    // The first button is the default, as the program's boxes have it.
+    box.setDefaultButton(choices.front().Button);
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (const Button_Choice& choice : choices) {
+        if (clicked && clicked == box.button(choice.Button))
+            return choice.Result;
+    }
+    // Closed without a button: Cancel where the box has one, else its first button.
+    for (const Button_Choice& choice : choices) {
+        if (choice.Result == Box_Result::Cancel)
+            return Box_Result::Cancel;
+    }
+    return choices.front().Result;
+}
+
+QString Show_File_Dialog(const File_Dialog_Request& request)
+{
+    QFileDialog dialog(dialog_parent, request.Title, request.Initial_Dir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = Qt_Name_Filters(request.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (request.Filter_Index >= 1 && request.Filter_Index <= filters.size())
+            dialog.selectNameFilter(filters.at(request.Filter_Index - 1));
+    }
+    if (!request.File_Name.isEmpty())
+        dialog.selectFile(request.File_Name);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.constFirst();
+}
+
+// "*.kvt" -> "*.kvt *.KVT"; "*.*" (every file on the program's home system) -> "*".
+QStringList Qt_Patterns(const QString& patterns)
+{
+    QStringList result;
+    const auto add = [&result](const QString& pattern) {
+        if (!pattern.isEmpty() && !result.contains(pattern))
+            result.append(pattern);
+    };
+    for (QString pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        pattern = pattern.trimmed();
+        if (pattern == QLatin1String("*.*")) {
+            add(QStringLiteral("*"));
+            continue;
+        }
+        add(pattern);
+        if (pattern.startsWith(QLatin1String("*."))) {
+            add(pattern.toLower());
+            add(pattern.toUpper());
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QStringList Qt_Name_Filters(const QString& filter)
+{
+    // The program's form alternates descriptions and patterns: "Text (*.txt)|*.txt|All (*.*)|*.*".
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    static const QRegularExpression trailing_patterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = Qt_Patterns(parts.at(i + 1));
+        if (patterns.isEmpty())
+            continue;
+        QString description = parts.at(i);
+        description.remove(trailing_patterns);
+        description = description.trimmed();
+        const QString list = QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+        filters.append(description.isEmpty() ? list : description + QLatin1Char(' ') + list);
+    }
+    return filters;
+}
+
+Box_Result Message_Box(const QString& text, Box_Buttons buttons, Box_Icon icon, const QString& title)
+{
+    Box_Request request;
+    request.Text = text;
+    request.Buttons = buttons;
+    request.Icon = icon;
+    request.Title = title.isEmpty() ? QStringLiteral("Ostrevane") : title;
+    if (message_box_handler)
+        return message_box_handler(request);
+    return Show_Message_Box(request);
+}
+
+void Beep()
+{
+    if (beep_handler)
+        beep_handler();
+    else
+        QApplication::beep();
+}
+
+QString File_Dialog(const File_Dialog_Request& request)
+{
+    if (file_dialog_handler)
+        return file_dialog_handler(request);
+    return Show_File_Dialog(request);
+}
+
+void Set_Message_Box_Handler(Message_Box_Handler handler) { message_box_handler = std::move(handler); }
+void Set_Beep_Handler(Beep_Handler handler) { beep_handler = std::move(handler); }
+void Set_File_Dialog_Handler(File_Dialog_Handler handler) { file_dialog_handler = std::move(handler); }
+void Set_Dialog_Parent(QWidget* parent) { dialog_parent = parent; }

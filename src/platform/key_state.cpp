@@ -1,0 +1,81 @@
+#include "platform/key_state.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+std::unordered_set<int> keys_down;
+// A key can change its code between press and release (Shift let go first:
+// "!" pressed, "1" released); the physical key ties the two together.
+std::unordered_map<quint32, int> key_of_scan_code;
+QPointer<Key_State> instance;
+
+} // namespace
+
+Key_State::Key_State(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void Key_State::Install()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || instance)
+        return;
+    instance = new Key_State(app);
+    app->installEventFilter(instance);
+    connect(app, &QGuiApplication::applicationStateChanged, instance, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            Release_All();
+    });
+}
+
+bool Key_State::Is_Down(int qt_key) { return keys_down.count(qt_key) != 0; }
+
+void Key_State::Release_All()
+{
+    keys_down.clear();
+    key_of_scan_code.clear();
+}
+
+QWidget* Key_State::Active_Window() { return QApplication::activeWindow(); }
+
+bool Key_State::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key event reaches the filter once per receiver it propagates to;
+    // recording a state (not counting) makes that harmless.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: { // a key taken by a shortcut arrives only as this
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && key->key() != 0 && key->key() != Qt::Key_unknown) {
+            keys_down.insert(key->key());
+            if (key->nativeScanCode() != 0)
+                key_of_scan_code[key->nativeScanCode()] = key->key();
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            keys_down.erase(key->key());
+            const auto pressed = key_of_scan_code.find(key->nativeScanCode());
+            if (key->nativeScanCode() != 0 && pressed != key_of_scan_code.end()) {
+                keys_down.erase(pressed->second);
+                key_of_scan_code.erase(pressed);
+            }
+        }
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        Release_All();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

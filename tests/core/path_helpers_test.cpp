@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/path_helpers.h"
+#include "support/test_environment.h"
+
+TEST(Path_Helpers, GetFileDirKeepsCaseAndCutsAtTheLastSeparator)
+{
+    const struct {
+        const char* path;
+        const char* dir;
+    } cases[] = {
+        {"/home/Anna/Maps/Test.kvf", "/home/Anna/Maps/"},
+        {"Test.kvf", ""},
+        {"C:\\Maps\\Test.txt", "C:\\Maps\\"},
+        {"/data/a\\b/c\\file", "/data/a\\b/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Get_File_Dir(QString::fromLatin1(c.path)), QString::fromLatin1(c.dir)) << c.path;
+}
+
+TEST(Path_Helpers, FileExistsIsLiteralAndFilesOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Map [1].kvf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(File_Exists(file));
+    EXPECT_FALSE(File_Exists(dir.filePath(QStringLiteral("Map ?1?.kvf"))));
+    EXPECT_FALSE(File_Exists(dir.filePath(QStringLiteral("*.kvf"))));
+    EXPECT_FALSE(File_Exists(dir.filePath(QStringLiteral("map [1].kvf")))); // case counts
+    EXPECT_FALSE(File_Exists(dir.path()));                                 // a folder does not count
+    EXPECT_FALSE(File_Exists(QString()));
+}
+
+TEST(Path_Helpers, MakePathCreatesTheFoldersButNotTheFile)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(Make_Path(dir.path() + QStringLiteral("/A/B/log.txt")));
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/A/B")).exists());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/A/B/log.txt")));
+    EXPECT_TRUE(Make_Path(dir.path() + QStringLiteral("/C/D/")));
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/C/D")).exists());
+    EXPECT_FALSE(Make_Path(QString()));
+
+    // A file in the way of a folder: false, and nothing is made beyond it.
+    QFile blocker(dir.path() + QStringLiteral("/E"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(Make_Path(dir.path() + QStringLiteral("/E/F/x.txt")));
+}
+
+TEST(Path_Helpers, AppPathIsTheUsersDataFolder)
+{
+    EXPECT_EQ(App_Path(), Test_Root() + QStringLiteral("/data/Ostrevane/"));
+    EXPECT_TRUE(QDir(App_Path()).exists());
+}

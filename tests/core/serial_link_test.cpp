@@ -1,0 +1,314 @@
+// The serial link against Test_Ecu on a pseudo-terminal: the program's own
+// port, real bytes, real timing.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "core/broadcasts.h"
+#include "core/connection.h"
+#include "core/debug_log.h"
+#include "core/ecu_frame.h"
+#include "core/link_window.h"
+#include "core/main_services.h"
+#include "core/serial_link.h"
+#include "core/tables.h"
+#include "core/window_registry.h"
+#include "simulator/port_sim.h"
+#include "support/com_ports.h"
+#include "support/debug_log_lines.h"
+#include "support/test_ecu.h"
+
+namespace {
+
+class Recording_Services : public Main_Window_Services {
+public:
+    int Watchdog_Calls = 0;
+    int Watchdog_Restarts = 0;
+    void tmr_Status_Timer() override { ++Watchdog_Calls; }
+    void NoComm_Status_Reset() override { ++Watchdog_Restarts; }
+};
+
+// A screen that checks every frame it is handed.
+class Frame_Checking_Window : public Link_Window {
+public:
+    QString Caption() const override { return QStringLiteral("checker"); }
+    void Process_Link_Data() override {}
+    bool Has_Data_Ready() const override { return true; }
+    void Data_Ready(bool) override
+    {
+        ++Frames;
+        if (Live_Frame.End_Marker != 'T' || Live_Frame.Page_Echo != Expected_Page || Live_Frame.Chip_Code != 30
+            || Live_Frame.Cells_A[5] != 'T')
+            ++Wrong_Frames;
+    }
+    int Frames = 0;
+    int Wrong_Frames = 0;
+    int Expected_Page = 0;
+};
+
+class Serial_Link_Test : public ::testing::Test {
+protected:
+    explicit Serial_Link_Test(Test_Ecu_Options options = {}) : ecu(options), ports({{1, ecu.Slave_Path()}}) {}
+
+    void SetUp() override
+    {
+        Reset_Serial_Link_State();
+        Reset_Connection_State();
+        Reset_Frame_State();
+        Init_Tables();
+        Debug_Log_Init();
+        Set_Main_Services(&services);
+        PORT().Set_CommPort(1);
+        Set_Port_Buffers();
+        ASSERT_TRUE(Set_Port_Settings("57600,N,8,1"));
+        ASSERT_TRUE(Open_Port());
+    }
+    void TearDown() override
+    {
+        Set_Main_Services(nullptr);
+        Reset_Serial_Link_State();
+        Reset_Connection_State();
+        Window_Registry::Reset();
+    }
+
+    static std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
+
+    Test_Ecu ecu;
+    Com_Port_Setup ports;
+    Recording_Services services;
+};
+
+} // namespace
+
+TEST_F(Serial_Link_Test, CommandBytesOnTheWire)
+{
+    Send_Command(Page_Command_Table[29]);
+    Send_Command(Page_Command_Table[64]);
+    Send_Command(Cell_Command_Table[0]);
+    Send_Command("C");
+    ASSERT_TRUE(ecu.Wait_For_Received(Byte(126) + Byte(161) + Byte(0) + "C", 2000));
+    EXPECT_EQ(ecu.Received(), Byte(126) + Byte(161) + Byte(0) + "C");
+}
+
+TEST_F(Serial_Link_Test, GetFrameReadsTheNextWholeFrame)
+{
+    ecu.Set_Cell(Ecu_Chip::Fuel, 4, 0, 17);
+    ecu.Select_Page(4);
+    ecu.Set_Cursor(9);
+    const std::string frame = Get_Frame();
+    ASSERT_EQ(frame.size(), 86u);
+    ASSERT_TRUE(Process_Frame(frame));
+    EXPECT_EQ(Live_Frame.Page_Echo, 4);
+    EXPECT_EQ(Live_Frame.Cursor_Cell, 9);
+    EXPECT_EQ(Live_Frame.Cells_A[0], 17);
+    EXPECT_EQ(Live_Frame.Chip_Code, 30);
+    EXPECT_EQ(PORT().InputLen(), 86);
+}
+
+TEST_F(Serial_Link_Test, SynchronisesPastATInsideTheData)
+{
+    // Cells full of "T" make the hunt stop inside frames again and again.
+    for (int cell = 0; cell < 32; cell += 3)
+        ecu.Set_Cell(Ecu_Chip::Fuel, 0, cell, 'T');
+    for (int i = 0; i < 5; ++i) {
+        const std::string frame = Synchronize_Frames();
+        ASSERT_EQ(frame.size(), 86u);
+        EXPECT_EQ(frame, ecu.Current_Frame());
+    }
+    EXPECT_TRUE(Debug_Log_Lines().last().endsWith(QStringLiteral(" - -Synchronizing-")));
+}
+
+TEST_F(Serial_Link_Test, ADroppedByteIsResynchronisedNotTaken)
+{
+    // With one byte lost, the read that follows has its "T" in 85th place:
+    // a frame shifted by a byte, which must never be taken.
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 99);
+    ASSERT_TRUE(Wait_For_Frame_End());
+    ecu.Drop_Next_Bytes(1);
+    std::string frame = Read_Frame();
+    ASSERT_EQ(frame.size(), 86u);
+    EXPECT_EQ(frame, ecu.Current_Frame());
+
+    // The receive event's read likewise.
+    ASSERT_TRUE(Wait_For_Frame_End());
+    ecu.Drop_Next_Bytes(1);
+    while (PORT().InBufferCount() < 86)
+        PORT().Wait_For_Input(5);
+    frame = Read_Comm_Frame();
+    ASSERT_EQ(frame.size(), 86u);
+    EXPECT_EQ(frame, ecu.Current_Frame());
+    EXPECT_GE(Resync_Count, 2u);
+}
+
+TEST_F(Serial_Link_Test, InsertedBytesAreResynchronised)
+{
+    ASSERT_TRUE(Wait_For_Frame_End());
+    ecu.Insert_Before_Next_Frame("xy");
+    const std::string frame = Read_Frame();
+    EXPECT_EQ(frame, ecu.Current_Frame());
+}
+
+TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
+{
+    Default_Wait = 30;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 0, 10);
+    QElapsedTimer timer;
+    timer.start();
+    Send_Command_Repeat("I", 3, 0);
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_GE(elapsed, 90); // three 30 ms sleeps at least
+    ASSERT_TRUE(ecu.Wait_For_Received("III", 2000));
+    EXPECT_EQ(ecu.Received(), "III");
+    EXPECT_EQ(services.Watchdog_Restarts, 3);
+    ecu.Wait_For_Frames(2, 2000);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 0), 13);
+
+    Send_Command_Repeat("D", 0, 0);
+    Send_Command_Repeat("D", -2, 0);
+    EXPECT_EQ(ecu.Received(), "III");
+}
+
+TEST_F(Serial_Link_Test, WaitForBytesEndsWhenMoreThanNHaveCome)
+{
+    // Default_Wait is 0 before any connection: more than 0 bytes suffices.
+    QElapsedTimer timer;
+    timer.start();
+    Wait_For_Bytes(0);
+    EXPECT_LT(timer.elapsed(), 150);
+
+    // A silent line: the wait gives up after about 200 ms.
+    ecu.Stop_Streaming();
+    QCoreApplication::processEvents();
+    PORT().Clear_Input();
+    timer.restart();
+    Wait_For_Bytes(30);
+    EXPECT_GE(timer.elapsed(), 195);
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST_F(Serial_Link_Test, PureNoiseGivesTheEmptyTextAfterAbout200Ms)
+{
+    ecu.Stop_Streaming();
+    Test_Ecu_Options noisy;
+    noisy.Kind = Ecu_Kind::Noise;
+    Test_Ecu noise(noisy);
+    ports.Point(2, noise.Slave_Path());
+    Close_Port();
+    PORT().Set_CommPort(2);
+    ASSERT_TRUE(Open_Port());
+    QElapsedTimer filling;
+    filling.start();
+    while (PORT().InBufferCount() < 100 && filling.elapsed() < 2000)
+        PORT().Wait_For_Input(5);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Synchronize_Frames(), "");
+    EXPECT_GE(timer.elapsed(), 190);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(PORT().InputLen(), 86);
+    EXPECT_TRUE(Debug_Log_Lines().last().endsWith(QStringLiteral(" - -Synchronizing-")));
+
+    // The polled reads fail the same way, and the frame record stays as it was.
+    EXPECT_EQ(Get_Frame(), "");
+    EXPECT_EQ(Read_Frame(), "");
+}
+
+TEST_F(Serial_Link_Test, A51ByteVariantCountsOnlyWhileIdentifying)
+{
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Short_Frames;
+    Test_Ecu short_frames(options);
+    ports.Point(2, short_frames.Slave_Path());
+    Close_Port();
+    PORT().Set_CommPort(2);
+    ASSERT_TRUE(Open_Port());
+    const std::string read = Synchronize_Frames(true);
+    ASSERT_EQ(read.size(), 86u);
+    EXPECT_EQ(read[50], 'T');
+}
+
+TEST_F(Serial_Link_Test, AHangUpEndsReadsAsFailures)
+{
+    ecu.Hang_Up();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Get_Frame(), "");
+    EXPECT_EQ(Read_Frame(), "");
+    EXPECT_EQ(Synchronize_Frames(), "");
+    EXPECT_LT(timer.elapsed(), 2500);
+    Send_Command("I"); // lost, no crash
+}
+
+TEST_F(Serial_Link_Test, ProbeNotesThePresentPortsAndSetsTheBuffers)
+{
+    Test_Ecu second;
+    ports.Point(7, second.Slave_Path());
+    ports.Point(9, "/nonexistent/device");
+    Close_Port();
+    PORT().Set_InputLen(1);
+    Probe_Com_Ports();
+    for (int n = 1; n <= 15; ++n)
+        EXPECT_EQ(Port_Present[static_cast<size_t>(n)], n == 1 || n == 7) << "COM" << n;
+    EXPECT_FALSE(PORT().PortOpen());
+    EXPECT_EQ(PORT().InputLen(), 86);
+    EXPECT_EQ(PORT().RThreshold(), 86);
+    EXPECT_EQ(PORT().InBufferSize(), 1275);
+    EXPECT_EQ(PORT().OutBufferSize(), 100);
+    EXPECT_EQ(PORT().SThreshold(), 0);
+}
+
+TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
+{
+    Frame_Checking_Window main_window, screen;
+    Window_Registry::Load(&main_window);
+    Window_Registry::Load(&screen);
+    QObject::connect(&PORT(), &Comm_Port::OnComm, [] { PORT_OnComm(); });
+
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside every frame
+    QElapsedTimer timer;
+    timer.start();
+    int drops = 0;
+    while (timer.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (timer.elapsed() > drops * 300 + 150 && drops < 4) {
+            ecu.Drop_Next_Bytes(1 + drops);
+            ++drops;
+        }
+    }
+    QObject::disconnect(&PORT(), &Comm_Port::OnComm, nullptr, nullptr);
+    EXPECT_GT(screen.Frames, 30);
+    EXPECT_EQ(screen.Wrong_Frames, 0);
+    EXPECT_EQ(main_window.Frames, 0);
+    EXPECT_FALSE(Comm_Busy);
+    EXPECT_EQ(services.Watchdog_Calls, 0);
+    EXPECT_GE(services.Watchdog_Restarts, screen.Frames);
+}
+
+TEST_F(Serial_Link_Test, OfflineCommandsAndReadsGoToTheSimulator)
+{
+    cPortSim sim;
+    objPortSim = &sim;
+    Offline_Mode = true;
+    ecu.Clear_Received();
+
+    Send_Command("C");
+    const std::string frame = Read_Frame(); // one simulator step
+    ASSERT_EQ(frame.size(), 86u);
+    ASSERT_TRUE(Process_Frame(frame));
+    EXPECT_EQ(Live_Frame.Page_Echo, 62);
+    EXPECT_EQ(Live_Frame.Cells_A[0], 4); // the simulated configuration's first byte
+    EXPECT_FALSE(Wait_For_Frame_End());
+    EXPECT_EQ(Get_Frame().size(), 86u);
+
+    QElapsedTimer timer;
+    timer.start();
+    Wait_For_Bytes(5); // below 20: at once
+    EXPECT_LT(timer.elapsed(), 50);
+    Wait_For_Bytes(20);
+    EXPECT_GE(timer.elapsed(), 195);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ecu.Received(), ""); // nothing reached the line
+    objPortSim = nullptr;
+}

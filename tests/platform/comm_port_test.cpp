@@ -1,0 +1,251 @@
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/comm_port.h"
+#include "support/com_ports.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+void Write_Master(const Pty_Pair& pty, const std::string& bytes)
+{
+    ASSERT_EQ(::write(pty.Master_Fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+std::string Read_Master(const Pty_Pair& pty, size_t wanted, int timeout_ms = 2000)
+{
+    std::string got;
+    QElapsedTimer timer;
+    timer.start();
+    while (got.size() < wanted && timer.elapsed() < timeout_ms) {
+        char buffer[256];
+        const ssize_t n = ::read(pty.Master_Fd(), buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return got;
+}
+
+// Waits (without the event loop) until the port holds `count` bytes.
+bool Wait_Count(Comm_Port& port, int count, int timeout_ms = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (port.InBufferCount() < count) {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        port.Wait_For_Input(5);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Comm_Port, RefusesMissingBusyAndNonSerialDevicesWithAReason)
+{
+    Pty_Pair pty;
+    QTemporaryDir dir;
+    const QString plain_file = dir.filePath(QStringLiteral("not-a-port"));
+    QFile(plain_file).open(QIODevice::WriteOnly);
+    Com_Port_Setup ports({{1, pty.Slave_Path()}, {2, "/nonexistent/ttyUSB9"}, {4, plain_file.toStdString()}});
+
+    Comm_Port port;
+    ASSERT_TRUE(port.Set_CommPort(2));
+    EXPECT_FALSE(port.Set_PortOpen(true));
+    EXPECT_EQ(port.Last_Refusal(), Comm_Port::Refusal::Missing);
+    EXPECT_TRUE(port.Refusal_Text().contains(QStringLiteral("COM2 (/nonexistent/ttyUSB9) does not exist")));
+
+    ASSERT_TRUE(port.Set_CommPort(3)); // no device at all
+    EXPECT_FALSE(port.Set_PortOpen(true));
+    EXPECT_EQ(port.Refusal_Text(), QStringLiteral("COM3 has no device"));
+
+    ASSERT_TRUE(port.Set_CommPort(4));
+    EXPECT_FALSE(port.Set_PortOpen(true));
+    EXPECT_EQ(port.Last_Refusal(), Comm_Port::Refusal::Not_A_Port);
+
+    ASSERT_TRUE(port.Set_CommPort(1));
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    EXPECT_FALSE(port.Set_CommPort(2)); // not while open
+
+    Comm_Port other;
+    other.Set_CommPort(1);
+    EXPECT_FALSE(other.Set_PortOpen(true));
+    EXPECT_EQ(other.Last_Refusal(), Comm_Port::Refusal::In_Use);
+    EXPECT_TRUE(other.Refusal_Text().contains(QStringLiteral("in use")));
+
+    port.Set_PortOpen(false);
+    EXPECT_TRUE(other.Set_PortOpen(true));
+}
+
+TEST(Comm_Port, SettingsAreCheckedAndSetTheLineSpeed)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    ASSERT_TRUE(port.Set_Settings("19200,N,8,1"));
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    termios tio{};
+    ASSERT_EQ(tcgetattr(pty.Master_Fd(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B19200));
+
+    const struct {
+        const char* text;
+        speed_t speed;
+    } good[] = {{"115200,N,8,1", B115200}, {"57600,N,8,1", B57600}, {"38400,N,8,1", B38400}, {"230400,N,8,1", B230400}};
+    for (const auto& c : good) {
+        ASSERT_TRUE(port.Set_Settings(c.text)) << c.text;
+        ASSERT_EQ(tcgetattr(pty.Master_Fd(), &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), c.speed) << c.text;
+        EXPECT_EQ(Comm_Port::Baud_Of_Settings(c.text) > 0, true);
+    }
+    for (const char* bad : {"", "115200", "12345,N,8,1", "115200,X,8,1", "115200,N,9,1", "115200,N,8,3", "-9600,N,8,1",
+                            "115200,N,8,1,1", "abc,N,8,1"}) {
+        EXPECT_FALSE(port.Set_Settings(bad)) << bad;
+        EXPECT_EQ(port.Last_Refusal(), Comm_Port::Refusal::Bad_Settings);
+    }
+    EXPECT_EQ(port.Settings(), "230400,N,8,1"); // a refused text changes nothing
+}
+
+TEST(Comm_Port, PolledReadsSeeBytesWithoutTheEventLoop)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    port.Set_Settings("57600,N,8,1");
+    ASSERT_TRUE(port.Set_PortOpen(true));
+
+    std::string all_bytes;
+    for (int b = 0; b < 256; ++b)
+        all_bytes += static_cast<char>(b);
+    Write_Master(pty, all_bytes);
+    ASSERT_TRUE(Wait_Count(port, 256));
+
+    port.Set_InputLen(1);
+    EXPECT_EQ(port.Input(), std::string(1, '\0'));
+    port.Set_InputLen(86);
+    EXPECT_EQ(port.Input(), all_bytes.substr(1, 86));
+    EXPECT_EQ(port.InBufferCount(), 256 - 87);
+    port.Set_InputLen(0); // all that waits
+    EXPECT_EQ(port.Input(), all_bytes.substr(87));
+    EXPECT_EQ(port.Input(), std::string());
+
+    Write_Master(pty, "stale");
+    ASSERT_TRUE(Wait_Count(port, 5));
+    port.Clear_Input();
+    EXPECT_EQ(port.InBufferCount(), 0);
+}
+
+TEST(Comm_Port, OutputReachesTheDeviceByteForByte)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    EXPECT_FALSE(port.Output("I")); // closed: the command is lost
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    const std::string commands = std::string("a\x00\xa1IUDB", 7);
+    ASSERT_TRUE(port.Output(commands));
+    EXPECT_EQ(Read_Master(pty, commands.size()), commands);
+}
+
+TEST(Comm_Port, OpeningForgetsWhatCameWhileClosed)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    port.Set_PortOpen(false);
+    Write_Master(pty, "old bytes");
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    EXPECT_EQ(port.InBufferCount(), 0);
+}
+
+TEST(Comm_Port, RaisesTheReceiveEventPerThresholdAndCatchesUpABacklog)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    port.Set_InputLen(86);
+    port.Set_RThreshold(86);
+    ASSERT_TRUE(port.Set_PortOpen(true));
+
+    std::vector<std::string> reads;
+    QObject::connect(&port, &Comm_Port::OnComm, [&] {
+        EXPECT_EQ(port.CommEvent(), Comm_Port::Event_Receive);
+        reads.push_back(port.Input());
+    });
+
+    Write_Master(pty, std::string(85, 'a'));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(reads.empty()); // below the threshold
+
+    // One byte completes the first read; three more frames arrive at once.
+    Write_Master(pty, std::string(1, 'b') + std::string(86, 'c') + std::string(86, 'd') + std::string(86, 'e'));
+    timer.restart();
+    while (reads.size() < 4 && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(reads.size(), 4u);
+    EXPECT_EQ(reads[0], std::string(85, 'a') + "b");
+    EXPECT_EQ(reads[3], std::string(86, 'e'));
+}
+
+TEST(Comm_Port, AHandlerThatTakesNothingIsNotCalledAgainUntilNewBytes)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    port.Set_RThreshold(86);
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    int calls = 0;
+    QObject::connect(&port, &Comm_Port::OnComm, [&] { ++calls; }); // busy: ignores the data
+    Write_Master(pty, std::string(200, 'x'));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 3);
+}
+
+TEST(Comm_Port, AVanishedDeviceEndsAsAFailedReadNeverACrash)
+{
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    port.Set_RThreshold(86);
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    Write_Master(pty, "abc");
+    ASSERT_TRUE(Wait_Count(port, 3));
+    pty.Close();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    port.Set_InputLen(0);
+    EXPECT_EQ(port.Input(), "abc"); // what came before stays readable
+    EXPECT_EQ(port.Input(), "");
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_FALSE(port.Output("I"));
+    EXPECT_FALSE(port.Wait_For_Input(10));
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_TRUE(port.Set_PortOpen(false));
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/key_state.h"
+
+namespace {
+
+class Key_State_Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Key_State::Install();
+        Key_State::Release_All();
+        window_.resize(200, 100);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    void TearDown() override { Key_State::Release_All(); }
+
+    QWidget window_;
+};
+
+TEST_F(Key_State_Test, Presses_And_Releases_Are_Recorded)
+{
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_S));
+    QTest::keyPress(&window_, Qt::Key_S);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_S));
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_F));
+    QTest::keyPress(&window_, Qt::Key_F);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_F));
+    QTest::keyRelease(&window_, Qt::Key_S);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_S));
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_F));
+    QTest::keyRelease(&window_, Qt::Key_F);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_F));
+}
+
+TEST_F(Key_State_Test, Modifier_Keys_Are_Tracked_From_Their_Own_Events)
+{
+    QTest::keyPress(&window_, Qt::Key_Control);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_Control));
+    QTest::keyClick(&window_, Qt::Key_S, Qt::ShiftModifier); // QTest presses and releases Shift too
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Shift));
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_S));
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_Control));
+    QTest::keyRelease(&window_, Qt::Key_Control);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Control));
+}
+
+TEST_F(Key_State_Test, Keys_Typed_Into_A_Text_Field_Count)
+{
+    QLineEdit field(&window_);
+    field.show();
+    field.setFocus();
+    QTest::keyPress(&field, Qt::Key_P);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_P));
+    EXPECT_EQ(field.text(), "p");
+    QTest::keyRelease(&field, Qt::Key_P);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_P));
+}
+
+TEST_F(Key_State_Test, Auto_Repeat_Does_Not_Release_A_Held_Key)
+{
+    QTest::keyPress(&window_, Qt::Key_L);
+    // The system repeats a held key as release and press pairs marked auto-repeat.
+    QKeyEvent repeat_release(QEvent::KeyRelease, Qt::Key_L, Qt::NoModifier, "l", true);
+    QApplication::sendEvent(&window_, &repeat_release);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_L));
+    QKeyEvent repeat_press(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, "l", true);
+    QApplication::sendEvent(&window_, &repeat_press);
+    QTest::keyRelease(&window_, Qt::Key_L);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_L));
+
+    // An auto-repeat press alone does not make a key down.
+    QApplication::sendEvent(&window_, &repeat_press);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_L));
+}
+
+TEST_F(Key_State_Test, Deactivating_The_Program_Releases_Every_Key)
+{
+    QTest::keyPress(&window_, Qt::Key_X);
+    QTest::keyPress(&window_, Qt::Key_Control);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_X));
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Control));
+    // The release that arrives later changes nothing.
+    QTest::keyRelease(&window_, Qt::Key_X);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_X));
+}
+
+TEST_F(Key_State_Test, The_Active_Window_Is_Qt_Own)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    EXPECT_EQ(Key_State::Active_Window(), &window_);
+}
+
+} // namespace

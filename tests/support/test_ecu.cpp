@@ -1,0 +1,813 @@
+#include "support/test_ecu.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/frame_builder.h"
+
+namespace {
+constexpr int Last_Fuel_Map_Page = 53; // fuel rows 0-26: pages 0-53
+constexpr int Max_Cell_Command = 64;
+constexpr int First_Page_Command = 97;
+constexpr int Last_Page_Command = First_Page_Command + 64;
+constexpr auto Closed_Poll_Interval = std::chrono::milliseconds(2);
+constexpr auto Blocked_Poll_Interval = std::chrono::milliseconds(50);
+
+bool Is_Live_Position(int position)
+{
+    return position == Frame_Byte::Load_Site
+        || (position >= Frame_Byte::Rpm_Period_Hi && position <= Frame_Byte::Ignition_Raw)
+        || (position >= Frame_Byte::Rpm_Period_Lo && position <= Frame_Byte::Map_Raw)
+        || (position >= Frame_Byte::Analog2_Raw && position <= Frame_Byte::Accel_Count);
+}
+
+int Baud_Of(speed_t speed)
+{
+    switch (speed) {
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
+
+std::string Default_Pattern()
+{
+    std::string pattern(173, '\0');
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(0x80 + i % 80); // never "T"
+    // Each "T" follows a chip code, as a frame's end marker would.
+    pattern[84] = static_cast<char>(Chip_Fuel);
+    pattern[85] = End_Marker_Char;
+    pattern[171] = static_cast<char>(Chip_Fuel);
+    pattern[172] = End_Marker_Char;
+    return pattern;
+}
+
+size_t Mode_Index(Bulk_Mode mode) { return static_cast<size_t>(mode); }
+} // namespace
+
+Test_Ecu::Test_Ecu(Test_Ecu_Options options)
+    : kind_(options.Kind),
+      single_chip_code_(options.Single_Chip_Code),
+      pattern_(options.Pattern.empty() ? Default_Pattern() : options.Pattern),
+      bulk_timeout_(std::max(1, options.Bulk_Timeout_Ms)),
+      log_(Ecu_Log_Size, '\0'),
+      baud_(options.Baud > 0 ? options.Baud : 57600),
+      paced_(options.Paced),
+      streaming_(options.Streaming)
+{
+    if (kind_ != Ecu_Kind::Single_Chip)
+        chip_ = options.Start_Chip;
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    worker_ = std::thread([this] { Run(); });
+}
+
+Test_Ecu::~Test_Ecu()
+{
+    Hang_Up();
+    if (wake_fd_ >= 0)
+        close(wake_fd_);
+}
+
+std::string Test_Ecu::Slave_Path() const { return pty_.Slave_Path(); }
+
+// ---------------------------------------------------------------- worker
+
+void Test_Ecu::Wake() const
+{
+    if (wake_fd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
+    }
+}
+
+void Test_Ecu::Run()
+{
+    const int master = pty_.Master_Fd();
+    std::unique_lock lock(mutex_);
+    next_deadline_ = Clock::now();
+    while (!quit_) {
+        const auto now = Clock::now();
+
+        // Who is at the other end, and at what speed: read before the input,
+        // since a byte sent at the wrong speed arrives garbled.
+        program_baud_ = Read_Program_Baud(master);
+        pollfd probe{master, POLLIN, 0};
+        if (poll(&probe, 1, 0) < 0)
+            probe.revents = 0;
+        if (probe.revents & POLLIN)
+            Read_Input(master, now);
+        slave_open_ = (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+
+        if (bulk_ != Bulk_Mode::None) {
+            // The upload's "P" comes on the main port, which the program closes
+            // right after it: that hang-up is the hand-over, not an end.
+            const bool hand_over = bulk_ == Bulk_Mode::Log_Upload && !bulk_started_;
+            if ((!slave_open_ && !hand_over) || now - bulk_last_byte_ > bulk_timeout_)
+                End_Bulk(false);
+        }
+
+        if (!replies_.empty()) {
+            std::string replies;
+            replies.swap(replies_);
+            if (slave_open_ && streaming_)
+                Write_Out(master, std::move(replies), false);
+        }
+
+        const bool can_send = slave_open_ && streaming_ && bulk_ == Bulk_Mode::None;
+        if (!paced_ && can_send) {
+            if (!pending_.empty()) {
+                std::string rest;
+                rest.swap(pending_);
+                Write_Out(master, std::move(rest), true);
+            }
+            // A bounded burst, then look at the input again.
+            for (int burst = 0; burst < 32 && pending_.empty() && bulk_ == Bulk_Mode::None; ++burst) {
+                bool is_frame = false;
+                std::string chunk = Next_Chunk(is_frame);
+                if (is_frame)
+                    ++frames_sent_;
+                Write_Out(master, std::move(chunk), true);
+                Tick();
+            }
+            changed_.notify_all();
+            next_deadline_ = Clock::now() + Line_Time(static_cast<size_t>(Chunk_Length()));
+        } else if (now >= next_deadline_) {
+            std::chrono::nanoseconds period = Line_Time(static_cast<size_t>(Chunk_Length()));
+            if (can_send) {
+                bool is_frame = false;
+                std::string chunk = Next_Chunk(is_frame);
+                period = Line_Time(chunk.size());
+                if (is_frame)
+                    ++frames_sent_;
+                Write_Out(master, std::move(chunk), false);
+            }
+            Tick();
+            changed_.notify_all();
+            next_deadline_ += period;
+            if (next_deadline_ < now - period)
+                next_deadline_ = now; // far behind (a loaded machine): no long burst to catch up
+        }
+
+        // Sleep until the next frame is due, a byte comes, or a test calls.
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(next_deadline_ - Clock::now());
+        if (!paced_ && can_send)
+            wait = pending_.empty() ? std::chrono::nanoseconds(0) : std::chrono::nanoseconds(Blocked_Poll_Interval);
+        if (!replies_.empty())
+            wait = std::chrono::nanoseconds(0);
+        if (!slave_open_)
+            wait = std::min<std::chrono::nanoseconds>(wait, Closed_Poll_Interval); // a closed slave shows no event when reopened
+        wait = std::max(wait, std::chrono::nanoseconds(0));
+
+        pollfd fds[2] = {
+            {slave_open_ ? master : -1, static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
+            {wake_fd_, POLLIN, 0},
+        };
+        timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+        lock.unlock();
+        ppoll(fds, 2, &timeout, nullptr);
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = read(wake_fd_, &count, sizeof count);
+        }
+        lock.lock();
+    }
+}
+
+bool Test_Ecu::Read_Input(int master, Clock::time_point now)
+{
+    uint8_t buffer[4096];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i)
+                Receive_Byte(buffer[i], now);
+            any = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // EAGAIN: all read; EIO: the slave is closed and drained
+    }
+    if (any)
+        changed_.notify_all();
+    return any;
+}
+
+void Test_Ecu::Receive_Byte(uint8_t value, Clock::time_point now)
+{
+    received_.push_back(static_cast<char>(value));
+    if (!Speeds_Match())
+        return; // sent at another speed: garbled on a real line
+    if (bulk_ != Bulk_Mode::None)
+        bulk_last_byte_ = now;
+    queue_.push_back({value, ticks_ + lag_frames_});
+    Drain_Queue();
+}
+
+void Test_Ecu::Drain_Queue()
+{
+    // A bulk transfer is answered byte for byte, whatever the lag.
+    while (!queue_.empty() && (bulk_ != Bulk_Mode::None || queue_.front().Due_Tick <= ticks_)) {
+        const uint8_t value = queue_.front().Value;
+        queue_.pop_front();
+        Execute(value);
+    }
+}
+
+void Test_Ecu::Tick()
+{
+    ++ticks_;
+    Drain_Queue();
+}
+
+void Test_Ecu::Execute(uint8_t value)
+{
+    if (bulk_ != Bulk_Mode::None) {
+        Execute_Bulk(value);
+        return;
+    }
+    ++command_counts_[value];
+    if (value <= Max_Cell_Command) {
+        cursor_ = value;
+        return;
+    }
+    if (value >= First_Page_Command && value <= Last_Page_Command) {
+        page_ = value - First_Page_Command;
+        return;
+    }
+    switch (value) {
+    case 'I': Step(1); break;
+    case 'D': Step(-1); break;
+    case 'U': Step(8); break;
+    case 'B': Step(-8); break;
+    case 'R': cursor_ = std::min(cursor_ + 1, Frame_Cells - 1); break;
+    case 'L': cursor_ = std::max(std::min(cursor_, Frame_Cells) - 1, 0); break;
+    case 'K': cursor_ = cursor_ < Page_Size ? cursor_ + Page_Size : cursor_ - Page_Size; break;
+    case 'C': page_ = 62; break;
+    case 'X':
+    case 'Y':
+    case 'W':
+        if (kind_ != Ecu_Kind::Single_Chip)
+            chip_ = value == 'X' ? Ecu_Chip::Trig : value == 'Y' ? Ecu_Chip::Fuel : Ecu_Chip::Aux;
+        break;
+    case 'Q':
+        if (range_mode_ == '0')
+            range_mode_ = '2';
+        break;
+    case 'N':
+        if (range_mode_ == '2')
+            range_mode_ = '1';
+        else if (range_mode_ == '1')
+            range_mode_ = '0';
+        break;
+    case 'A':
+    case 'M': {
+        const Chip_State& chip = Chip(chip_);
+        Chip(chip_).Maps[value == 'A' ? 0 : 1] = std::string(chip.Memory.begin(), chip.Memory.end());
+        break;
+    }
+    case 'F':
+    case 'H': {
+        Chip_State& chip = Chip(chip_);
+        const auto& map = chip.Maps[value == 'F' ? 0 : 1];
+        if (map)
+            std::copy(map->begin(), map->end(), chip.Memory.begin());
+        break;
+    }
+    case 'G': Start_Bulk(Bulk_Mode::Chip_Read); break;
+    case 'O': Start_Bulk(Bulk_Mode::Chip_Write); break;
+    case 'P': Start_Bulk(Bulk_Mode::Log_Upload); break;
+    default: break; // "J", "E" and anything unknown: counted only
+    }
+}
+
+void Test_Ecu::Step(int delta)
+{
+    Chip_State& chip = Chip(chip_);
+    const int page = page_ + cursor_ / Page_Size;
+    const int cell = cursor_ % Page_Size;
+    if (page >= Page_Count)
+        return; // beyond the chip: the shown cells read as zeros and stay so
+    const int value = std::clamp(chip.Memory[static_cast<size_t>(page * Page_Size + cell)] + delta, 0, 255);
+
+    int last = page;
+    if (Fuel_Family() && page <= Last_Fuel_Map_Page) {
+        if (range_mode_ == '2')
+            last = std::min(page + 6, Last_Fuel_Map_Page);
+        else if (range_mode_ == '1')
+            last = Last_Fuel_Map_Page;
+    }
+    for (int p = page; p <= last; p += 2)
+        chip.Memory[static_cast<size_t>(p * Page_Size + cell)] = static_cast<uint8_t>(value);
+}
+
+void Test_Ecu::Start_Bulk(Bulk_Mode mode)
+{
+    bulk_ = mode;
+    bulk_index_ = 0;
+    bulk_started_ = false;
+    bulk_last_byte_ = Clock::now();
+    pending_.clear(); // no stale frame bytes after the protocol letter
+    if (mode == Bulk_Mode::Chip_Write)
+        replies_.push_back('M');
+}
+
+void Test_Ecu::Execute_Bulk(uint8_t value)
+{
+    switch (bulk_) {
+    case Bulk_Mode::Chip_Read:
+        if (value != '.')
+            break;
+        if (bulk_index_ < Chip_Size) {
+            replies_.push_back(static_cast<char>(Chip(chip_).Memory[static_cast<size_t>(bulk_index_++)]));
+        } else {
+            replies_.push_back(End_Marker_Char);
+            End_Bulk(true);
+        }
+        break;
+    case Bulk_Mode::Chip_Write:
+        if (bulk_index_ < Chip_Size) {
+            Chip(chip_).Memory[static_cast<size_t>(bulk_index_++)] = value;
+            replies_.push_back('.');
+        } else if (value == End_Marker_Char) {
+            End_Bulk(true);
+        }
+        break;
+    case Bulk_Mode::Log_Upload:
+        if (value != '.')
+            break;
+        bulk_started_ = true;
+        if (bulk_index_ < Ecu_Log_Size) {
+            replies_.push_back(log_[static_cast<size_t>(bulk_index_++)]);
+        } else {
+            replies_.push_back(End_Marker_Char);
+            End_Bulk(true);
+        }
+        break;
+    case Bulk_Mode::None:
+        break;
+    }
+}
+
+void Test_Ecu::End_Bulk(bool completed)
+{
+    if (bulk_ == Bulk_Mode::None)
+        return;
+    if (completed)
+        ++bulk_completed_[Mode_Index(bulk_)];
+    else
+        ++bulk_aborted_[Mode_Index(bulk_)];
+    bulk_ = Bulk_Mode::None;
+    bulk_index_ = 0;
+    bulk_started_ = false;
+    next_deadline_ = Clock::now(); // frames resume at once
+    changed_.notify_all();
+}
+
+std::string Test_Ecu::Next_Chunk(bool& is_frame)
+{
+    std::string chunk;
+    chunk.swap(insert_);
+    is_frame = false;
+    if (!Speeds_Match()) {
+        chunk += Garbage(static_cast<size_t>(Chunk_Length()));
+        return chunk;
+    }
+    switch (kind_) {
+    case Ecu_Kind::Three_Chip:
+    case Ecu_Kind::Single_Chip:
+        chunk += Build_Frame();
+        is_frame = true;
+        break;
+    case Ecu_Kind::Short_Frames:
+        chunk += Build_Short_Frame();
+        is_frame = true;
+        break;
+    case Ecu_Kind::Other_Stream:
+        for (int i = 0; i < Frame_Length; ++i) {
+            chunk.push_back(pattern_[pattern_pos_]);
+            pattern_pos_ = (pattern_pos_ + 1) % pattern_.size();
+        }
+        break;
+    case Ecu_Kind::Noise:
+        chunk += Garbage(Frame_Length);
+        break;
+    }
+    return chunk;
+}
+
+std::string Test_Ecu::Build_Frame() const
+{
+    const Chip_State& chip = Chip(chip_);
+    Frame_Builder frame;
+    for (int c = 0; c < Frame_Cells; ++c) {
+        const int page = page_ + c / Page_Size;
+        if (page < Page_Count)
+            frame.Set_Cell(c, chip.Memory[static_cast<size_t>(page * Page_Size + c % Page_Size)]);
+    }
+    for (int position = Frame_Cells; position < Frame_Length; ++position)
+        if (Is_Live_Position(position))
+            frame.Set_Byte(position, chip.Live[static_cast<size_t>(position)]);
+    frame.Set_Page_Echo(static_cast<uint8_t>(page_))
+        .Set_Range_Mode(static_cast<uint8_t>(range_mode_))
+        .Set_Cursor_Cell(static_cast<uint8_t>(cursor_))
+        .Set_Chip_Code(static_cast<uint8_t>(Chip_Code_Locked()));
+    return frame.Text();
+}
+
+std::string Test_Ecu::Build_Short_Frame() const
+{
+    std::string frame = Build_Frame().substr(0, Short_Frame_Length - 1);
+    for (char& c : frame)
+        if (c == End_Marker_Char)
+            c = End_Marker_Char + 1;
+    frame.push_back(End_Marker_Char);
+    return frame;
+}
+
+std::string Test_Ecu::Garbage(size_t count)
+{
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+        // xorshift: the same bytes on every run
+        noise_state_ ^= noise_state_ << 13;
+        noise_state_ ^= noise_state_ >> 17;
+        noise_state_ ^= noise_state_ << 5;
+        uint8_t value = static_cast<uint8_t>(noise_state_ >> 24);
+        if (value == static_cast<uint8_t>(End_Marker_Char))
+            ++value;
+        c = static_cast<char>(value);
+    }
+    return bytes;
+}
+
+void Test_Ecu::Write_Out(int master, std::string bytes, bool keep_rest)
+{
+    const size_t dropped = std::min(bytes.size(), static_cast<size_t>(std::max(drop_count_, 0)));
+    bytes.erase(0, dropped);
+    drop_count_ -= static_cast<int>(dropped);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // full (EAGAIN) or hung up
+    }
+    // Paced, the rest is lost like bytes on a line nobody reads; fast, it waits for room.
+    if (keep_rest && done < bytes.size())
+        pending_ = bytes.substr(done);
+}
+
+std::chrono::nanoseconds Test_Ecu::Line_Time(size_t bytes) const
+{
+    return std::chrono::nanoseconds(static_cast<int64_t>(bytes) * 10 * 1000000000LL / baud_);
+}
+
+int Test_Ecu::Read_Program_Baud(int master) const
+{
+    termios settings{};
+    if (tcgetattr(master, &settings) != 0)
+        return 0;
+    return Baud_Of(cfgetospeed(&settings));
+}
+
+int Test_Ecu::Chunk_Length() const { return kind_ == Ecu_Kind::Short_Frames ? Short_Frame_Length : Frame_Length; }
+
+Test_Ecu::Chip_State& Test_Ecu::Chip(Ecu_Chip chip)
+{
+    return chips_[kind_ == Ecu_Kind::Single_Chip ? static_cast<size_t>(Ecu_Chip::Fuel) : static_cast<size_t>(chip)];
+}
+
+const Test_Ecu::Chip_State& Test_Ecu::Chip(Ecu_Chip chip) const
+{
+    return chips_[kind_ == Ecu_Kind::Single_Chip ? static_cast<size_t>(Ecu_Chip::Fuel) : static_cast<size_t>(chip)];
+}
+
+int Test_Ecu::Chip_Code_Locked() const
+{
+    if (kind_ == Ecu_Kind::Single_Chip)
+        return single_chip_code_;
+    switch (chip_) {
+    case Ecu_Chip::Trig: return Chip_Trig;
+    case Ecu_Chip::Aux: return Chip_Aux;
+    case Ecu_Chip::Fuel: break;
+    }
+    return Chip_Fuel;
+}
+
+bool Test_Ecu::Fuel_Family() const
+{
+    const int code = Chip_Code_Locked();
+    return code == Chip_Fuel || code == Chip_Single_A || code == Chip_Single_B;
+}
+
+// ---------------------------------------------------------------- test API
+
+void Test_Ecu::Set_Memory(Ecu_Chip chip, int address, uint8_t value)
+{
+    if (address < 0 || address >= Chip_Size)
+        return;
+    std::lock_guard lock(mutex_);
+    Chip(chip).Memory[static_cast<size_t>(address)] = value;
+}
+
+void Test_Ecu::Set_Cell(Ecu_Chip chip, int page, int cell, uint8_t value)
+{
+    if (page < 0 || page >= Page_Count || cell < 0 || cell >= Page_Size)
+        return;
+    Set_Memory(chip, page * Page_Size + cell, value);
+}
+
+void Test_Ecu::Set_Page(Ecu_Chip chip, int page, const std::string& bytes)
+{
+    if (page < 0 || page >= Page_Count)
+        return;
+    std::lock_guard lock(mutex_);
+    auto& memory = Chip(chip).Memory;
+    for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(Page_Size); ++i)
+        memory[static_cast<size_t>(page * Page_Size) + i] = static_cast<uint8_t>(bytes[i]);
+}
+
+void Test_Ecu::Set_Chip_Image(Ecu_Chip chip, const std::string& image)
+{
+    std::lock_guard lock(mutex_);
+    auto& memory = Chip(chip).Memory;
+    memory.fill(0);
+    for (size_t i = 0; i < image.size() && i < memory.size(); ++i)
+        memory[i] = static_cast<uint8_t>(image[i]);
+}
+
+bool Test_Ecu::Set_Live_Byte(int position, uint8_t value)
+{
+    if (!Is_Live_Position(position))
+        return false;
+    std::lock_guard lock(mutex_);
+    for (Chip_State& chip : chips_)
+        chip.Live[static_cast<size_t>(position)] = value;
+    return true;
+}
+
+bool Test_Ecu::Set_Live_Byte(Ecu_Chip chip, int position, uint8_t value)
+{
+    if (!Is_Live_Position(position))
+        return false;
+    std::lock_guard lock(mutex_);
+    Chip(chip).Live[static_cast<size_t>(position)] = value;
+    return true;
+}
+
+void Test_Ecu::Set_Log_Buffer(const std::string& log)
+{
+    std::lock_guard lock(mutex_);
+    log_.assign(Ecu_Log_Size, '\0');
+    log_.replace(0, std::min(log.size(), log_.size()), log, 0, std::min(log.size(), log_.size()));
+}
+
+void Test_Ecu::Select_Page(int page)
+{
+    std::lock_guard lock(mutex_);
+    page_ = std::clamp(page, 0, Max_Cell_Command);
+}
+
+void Test_Ecu::Set_Cursor(int cell)
+{
+    std::lock_guard lock(mutex_);
+    cursor_ = std::clamp(cell, 0, Max_Cell_Command);
+}
+
+void Test_Ecu::Set_Range_Mode(char mode)
+{
+    std::lock_guard lock(mutex_);
+    range_mode_ = mode;
+}
+
+void Test_Ecu::Select_Chip(Ecu_Chip chip)
+{
+    std::lock_guard lock(mutex_);
+    if (kind_ != Ecu_Kind::Single_Chip)
+        chip_ = chip;
+}
+
+void Test_Ecu::Stop_Streaming()
+{
+    std::lock_guard lock(mutex_);
+    streaming_ = false;
+}
+
+void Test_Ecu::Resume_Streaming()
+{
+    {
+        std::lock_guard lock(mutex_);
+        streaming_ = true;
+    }
+    Wake();
+}
+
+void Test_Ecu::Drop_Next_Bytes(int count)
+{
+    std::lock_guard lock(mutex_);
+    drop_count_ += std::max(count, 0);
+}
+
+void Test_Ecu::Insert_Before_Next_Frame(const std::string& bytes)
+{
+    std::lock_guard lock(mutex_);
+    insert_ += bytes;
+}
+
+void Test_Ecu::Set_Lag_Frames(int frames)
+{
+    std::lock_guard lock(mutex_);
+    lag_frames_ = std::max(frames, 0);
+}
+
+void Test_Ecu::Set_Baud(int baud)
+{
+    if (baud <= 0)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        baud_ = baud;
+    }
+    Wake();
+}
+
+void Test_Ecu::Set_Paced(bool paced)
+{
+    {
+        std::lock_guard lock(mutex_);
+        paced_ = paced;
+        next_deadline_ = Clock::now();
+    }
+    Wake();
+}
+
+void Test_Ecu::Hang_Up()
+{
+    std::call_once(stopped_, [this] {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        Wake();
+        if (worker_.joinable())
+            worker_.join();
+        std::lock_guard lock(mutex_);
+        pty_.Close();
+        slave_open_ = false;
+        changed_.notify_all();
+    });
+}
+
+std::string Test_Ecu::Received() const
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void Test_Ecu::Clear_Received()
+{
+    std::lock_guard lock(mutex_);
+    received_.clear();
+}
+
+bool Test_Ecu::Wait_For_Received(const std::function<bool(const std::string&)>& condition, int timeout_ms) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+                             [&] { return condition(received_); });
+}
+
+bool Test_Ecu::Wait_For_Received(const std::string& needle, int timeout_ms) const
+{
+    return Wait_For_Received([&](const std::string& received) { return received.find(needle) != std::string::npos; },
+                             timeout_ms);
+}
+
+int64_t Test_Ecu::Frames_Sent() const
+{
+    std::lock_guard lock(mutex_);
+    return frames_sent_;
+}
+
+bool Test_Ecu::Wait_For_Frames(int64_t count, int timeout_ms) const
+{
+    std::unique_lock lock(mutex_);
+    const int64_t target = frames_sent_ + count;
+    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+                             [&] { return frames_sent_ >= target; });
+}
+
+int Test_Ecu::Program_Baud() const
+{
+    std::lock_guard lock(mutex_);
+    const int master = pty_.Master_Fd();
+    return master < 0 ? 0 : Read_Program_Baud(master);
+}
+
+int Test_Ecu::Command_Count(uint8_t command) const
+{
+    std::lock_guard lock(mutex_);
+    return command_counts_[command];
+}
+
+int Test_Ecu::Keep_Config_Count() const { return Command_Count('J'); }
+int Test_Ecu::Escape_Count() const { return Command_Count('E'); }
+
+std::optional<std::string> Test_Ecu::Stored_Map(Ecu_Chip chip, int slot) const
+{
+    if (slot != 1 && slot != 2)
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return Chip(chip).Maps[static_cast<size_t>(slot - 1)];
+}
+
+std::string Test_Ecu::Chip_Image(Ecu_Chip chip) const
+{
+    std::lock_guard lock(mutex_);
+    const auto& memory = Chip(chip).Memory;
+    return std::string(memory.begin(), memory.end());
+}
+
+uint8_t Test_Ecu::Memory(Ecu_Chip chip, int address) const
+{
+    if (address < 0 || address >= Chip_Size)
+        return 0;
+    std::lock_guard lock(mutex_);
+    return Chip(chip).Memory[static_cast<size_t>(address)];
+}
+
+std::string Test_Ecu::Log_Buffer() const
+{
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+int Test_Ecu::Page() const
+{
+    std::lock_guard lock(mutex_);
+    return page_;
+}
+
+int Test_Ecu::Cursor() const
+{
+    std::lock_guard lock(mutex_);
+    return cursor_;
+}
+
+char Test_Ecu::Range_Mode() const
+{
+    std::lock_guard lock(mutex_);
+    return range_mode_;
+}
+
+Ecu_Chip Test_Ecu::Selected_Chip() const
+{
+    std::lock_guard lock(mutex_);
+    return chip_;
+}
+
+int Test_Ecu::Chip_Code() const
+{
+    std::lock_guard lock(mutex_);
+    return Chip_Code_Locked();
+}
+
+Bulk_Mode Test_Ecu::Bulk() const
+{
+    std::lock_guard lock(mutex_);
+    return bulk_;
+}
+
+int Test_Ecu::Bulk_Completed(Bulk_Mode mode) const
+{
+    std::lock_guard lock(mutex_);
+    return bulk_completed_[Mode_Index(mode)];
+}
+
+int Test_Ecu::Bulk_Aborted(Bulk_Mode mode) const
+{
+    std::lock_guard lock(mutex_);
+    return bulk_aborted_[Mode_Index(mode)];
+}
+
+std::string Test_Ecu::Current_Frame() const
+{
+    std::lock_guard lock(mutex_);
+    return Build_Frame();
+}

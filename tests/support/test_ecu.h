@@ -1,0 +1,208 @@
+#pragma once
+// A complete ECU at the master side of a pseudo-terminal. The program opens
+// the slave side as its serial port; this object streams frames at its own
+// line speed, carries out the command letters on its chip memory and answers
+// the bulk protocols, on a thread of its own. Every public member is safe to
+// call from any thread.
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/ecu_frame.h"
+#include "support/pty_pair.h"
+
+enum class Ecu_Kind {
+    Three_Chip,   // trig, fuel and aux chips (codes 10, 30, 40)
+    Single_Chip,  // one fuel chip (code 50 or 60); "X", "Y", "W" change nothing
+    Short_Frames, // the variant with 51-byte frames, each ending "T"
+    Other_Stream, // a repeating byte pattern that shows neither frame layout
+    Noise,        // bytes that never contain "T"
+};
+
+enum class Ecu_Chip { Trig = 0, Fuel = 1, Aux = 2 };
+
+enum class Bulk_Mode { None, Chip_Read, Chip_Write, Log_Upload };
+
+constexpr int Ecu_Log_Size = 53248;
+
+struct Test_Ecu_Options {
+    Ecu_Kind Kind = Ecu_Kind::Three_Chip;
+    int Baud = 57600;                     // 19200, 38400, 57600, 115200 or 230400
+    int Single_Chip_Code = Chip_Single_A; // 50 or 60, for Ecu_Kind::Single_Chip
+    Ecu_Chip Start_Chip = Ecu_Chip::Fuel;
+    bool Paced = true;                    // false: as fast as the pty takes
+    bool Streaming = true;
+    // Other_Stream: the repeating bytes. Empty: a period of 173 bytes with "T"
+    // at positions 86 and 173 (counted from 1), each after a chip code, and
+    // nowhere else.
+    std::string Pattern;
+    int Bulk_Timeout_Ms = 3000;           // a bulk mode ends after this long without a byte
+};
+
+class Test_Ecu {
+public:
+    explicit Test_Ecu(Test_Ecu_Options options = {});
+    ~Test_Ecu(); // stops the thread and closes the master
+    Test_Ecu(const Test_Ecu&) = delete;
+    Test_Ecu& operator=(const Test_Ecu&) = delete;
+
+    // The path the program opens as its serial port.
+    std::string Slave_Path() const;
+
+    // --- memory and live values (chip is ignored by a single-chip ECU: it has only Fuel)
+    void Set_Memory(Ecu_Chip chip, int address, uint8_t value); // address 0-2047
+    void Set_Cell(Ecu_Chip chip, int page, int cell, uint8_t value);
+    void Set_Page(Ecu_Chip chip, int page, const std::string& bytes); // up to 32 bytes
+    void Set_Chip_Image(Ecu_Chip chip, const std::string& image);    // up to 2048 bytes
+    // A live value by its frame position (64, 66-75, 77-79, 81-83); false for
+    // any other position. Without a chip it is set for all three.
+    bool Set_Live_Byte(int position, uint8_t value);
+    bool Set_Live_Byte(Ecu_Chip chip, int position, uint8_t value);
+    void Set_Log_Buffer(const std::string& log); // up to 53,248 bytes, the rest zeros
+
+    // --- what the ECU shows (take effect at once, no lag)
+    void Select_Page(int page);     // 0-64
+    void Set_Cursor(int cell);      // 0-64
+    void Set_Range_Mode(char mode); // '0', '1' or '2'
+    void Select_Chip(Ecu_Chip chip);
+
+    // --- the line
+    void Stop_Streaming();   // the ECU falls silent (no frames, no bulk answers)
+    void Resume_Streaming();
+    void Drop_Next_Bytes(int count);                        // lost on the line
+    void Insert_Before_Next_Frame(const std::string& bytes); // goes out just before the next frame
+    // Received commands take effect only after this many further frames.
+    void Set_Lag_Frames(int frames);
+    void Set_Baud(int baud);
+    void Set_Paced(bool paced);
+    // Closes the master for good: the program's port sees a hang-up.
+    void Hang_Up();
+
+    // --- observers
+    // Every byte received, in order. Bytes that came while the program's line
+    // speed differed from the ECU's are recorded but not carried out (garbled).
+    std::string Received() const;
+    void Clear_Received();
+    bool Wait_For_Received(const std::function<bool(const std::string&)>& condition, int timeout_ms) const;
+    bool Wait_For_Received(const std::string& needle, int timeout_ms) const;
+    // Frames put on the line (also those a test had dropped); none while the
+    // slave is closed, the speeds differ, streaming is stopped or a bulk mode runs.
+    int64_t Frames_Sent() const;
+    // Waits until `count` more frames than now have gone out.
+    bool Wait_For_Frames(int64_t count, int timeout_ms) const;
+    // The speed the program set on its side of the line; 0 when not one of the usual rates.
+    int Program_Baud() const;
+    int Command_Count(uint8_t command) const; // commands carried out, by byte
+    int Keep_Config_Count() const;            // "J"
+    int Escape_Count() const;                 // "E"
+    // The image stored by "A" (slot 1) or "M" (slot 2) on that chip, if any.
+    std::optional<std::string> Stored_Map(Ecu_Chip chip, int slot) const;
+    std::string Chip_Image(Ecu_Chip chip) const;
+    uint8_t Memory(Ecu_Chip chip, int address) const;
+    std::string Log_Buffer() const;
+    int Page() const;
+    int Cursor() const;
+    char Range_Mode() const;
+    Ecu_Chip Selected_Chip() const;
+    int Chip_Code() const;
+    Bulk_Mode Bulk() const;
+    int Bulk_Completed(Bulk_Mode mode) const; // transfers that ran to their end
+    int Bulk_Aborted(Bulk_Mode mode) const;   // ended by silence or a closed port
+    // The 86-byte frame the ECU would send now.
+    std::string Current_Frame() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Chip_State {
+        std::array<uint8_t, Chip_Size> Memory{};
+        std::array<uint8_t, Frame_Length> Live{};
+        std::array<std::optional<std::string>, 2> Maps;
+    };
+    struct Queued_Byte {
+        uint8_t Value;
+        int64_t Due_Tick;
+    };
+
+    void Run();
+    void Wake() const;
+    bool Read_Input(int master, Clock::time_point now);
+    void Receive_Byte(uint8_t value, Clock::time_point now);
+    void Drain_Queue();
+    void Tick();
+    void Execute(uint8_t value);
+    void Execute_Bulk(uint8_t value);
+    void Start_Bulk(Bulk_Mode mode);
+    void End_Bulk(bool completed);
+    void Step(int delta);
+    std::string Next_Chunk(bool& is_frame);
+    std::string Build_Frame() const;
+    std::string Build_Short_Frame() const;
+    std::string Garbage(size_t count);
+    void Write_Out(int master, std::string bytes, bool keep_rest);
+    std::chrono::nanoseconds Line_Time(size_t bytes) const;
+    int Read_Program_Baud(int master) const;
+    int Chunk_Length() const;
+    Chip_State& Chip(Ecu_Chip chip);
+    const Chip_State& Chip(Ecu_Chip chip) const;
+    int Chip_Code_Locked() const;
+    bool Fuel_Family() const;
+    bool Speeds_Match() const { return program_baud_ == baud_; }
+
+    Pty_Pair pty_;
+    const Ecu_Kind kind_;
+    const int single_chip_code_;
+    const std::string pattern_;
+    const std::chrono::milliseconds bulk_timeout_;
+    int wake_fd_ = -1;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+
+    // ECU state
+    std::array<Chip_State, 3> chips_;
+    std::string log_;
+    Ecu_Chip chip_ = Ecu_Chip::Fuel;
+    int page_ = 0;
+    int cursor_ = 0;
+    char range_mode_ = '0';
+    std::array<int, 256> command_counts_{};
+
+    // bulk transfers
+    Bulk_Mode bulk_ = Bulk_Mode::None;
+    int bulk_index_ = 0;
+    bool bulk_started_ = false; // the upload has had its first "."
+    Clock::time_point bulk_last_byte_;
+    std::array<int, 4> bulk_completed_{};
+    std::array<int, 4> bulk_aborted_{};
+
+    // the line
+    int baud_;
+    bool paced_;
+    bool streaming_;
+    bool quit_ = false;
+    bool slave_open_ = false;
+    int program_baud_ = 0;
+    int drop_count_ = 0;
+    int lag_frames_ = 0;
+    std::string insert_;
+    std::string replies_;  // bulk answers waiting to go out
+    std::string pending_;  // rest of a chunk waiting for room (fast mode)
+    std::deque<Queued_Byte> queue_;
+    int64_t ticks_ = 0;
+    int64_t frames_sent_ = 0;
+    size_t pattern_pos_ = 0;
+    uint32_t noise_state_ = 0x2545F491u;
+    Clock::time_point next_deadline_;
+    std::string received_;
+
+    std::once_flag stopped_;
+    std::thread worker_;
+};

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what building Ostrevane needs on Debian 12, when run as root;
+# otherwise names the packages to install.
+set -e
+packages="cmake ninja-build g++ ccache qt6-base-dev libgtest-dev fonts-liberation"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ]; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+else
+    echo "Please install these packages first (as root):" >&2
+    echo "  apt-get install$missing" >&2
+    exit 1
+fi
