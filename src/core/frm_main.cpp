@@ -24,6 +24,7 @@ frm_Main::frm_Main()
     tmr_Status = new Vb_Timer(this);
     tmr_Status->Set_Interval(3000);
     connect(tmr_Status, &Vb_Timer::Timer, this, [this] { tmr_Status_Timer(); });
+    connect(&PORT(), &Comm_Port::OnComm, this, [] { PORT_OnComm(); });
 }
 
 void frm_Main::Load()
@@ -39,7 +40,6 @@ void frm_Main::Load()
         connect(objPortSim, &cPortSim::PortSimDataSend, this,
                 [](const std::string& text) { objPortSim_PortSimDataSend(text); });
     }
-    connect(&PORT(), &Comm_Port::OnComm, this, [] { PORT_OnComm(); }, Qt::UniqueConnection);
     setWindowTitle(QStringLiteral("Zelt(Version 1.0)"));
 }
 

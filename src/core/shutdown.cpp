@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "core/link_table.h"
+
 namespace {
 bool requested = false;
 std::function<void()> shutdown_handler;
@@ -14,6 +16,10 @@ void Request_Orderly_Shutdown()
         return;
     requested = true;
     QTimer::singleShot(0, [] {
+        // Links left taken by an overflow would keep the close steps from
+        // reaching the windows; the program is ending, so they are dropped.
+        if (Links_Used >= Link_Slots_Usable)
+            Reset_Link_State();
         if (shutdown_handler)
             shutdown_handler();
         else if (QCoreApplication::instance())

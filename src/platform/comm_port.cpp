@@ -1,5 +1,6 @@
 #include "platform/comm_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,9 +16,9 @@
 
 namespace {
 
-// Bytes kept unread before the oldest are dropped; far above what the
-// program lets pile up, only a guard against a reader that never comes.
-constexpr size_t Queue_Limit = 1 << 20;
+// Bytes taken from the system before the program reads them; far above what
+// the program lets pile up. Beyond it the system's own buffer holds the rest.
+constexpr size_t Queue_Limit = 1 << 16;
 
 speed_t Speed_Constant(int baud)
 {
@@ -238,8 +239,21 @@ void Comm_Port::Drain()
         return;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        const size_t unread = queue_.size() - queue_head_;
+        if (unread >= Queue_Limit) {
+            // Full: what else comes waits in the system's buffer (the device is
+            // held back there) until the program reads.
+            if (notifier_)
+                notifier_->setEnabled(false);
+            break;
+        }
+        const size_t room = std::min(sizeof buffer, Queue_Limit - unread);
+        const ssize_t got = ::read(fd_, buffer, room);
         if (got > 0) {
+            if (queue_head_ > 0 && queue_head_ == queue_.size()) {
+                queue_.clear();
+                queue_head_ = 0;
+            }
             queue_.append(buffer, static_cast<size_t>(got));
             continue;
         }
@@ -254,14 +268,21 @@ void Comm_Port::Drain()
             notifier_->setEnabled(false);
         break;
     }
-    // Compact consumed bytes, and keep the unread part bounded.
-    const size_t unread = queue_.size() - queue_head_;
-    if (unread > Queue_Limit)
-        queue_head_ = queue_.size() - Queue_Limit;
-    if (queue_head_ > 65536 || queue_head_ == queue_.size()) {
+}
+
+void Comm_Port::Consumed(size_t count)
+{
+    queue_head_ += count;
+    consumed_total_ += count;
+    if (queue_head_ == queue_.size()) {
+        queue_.clear();
+        queue_head_ = 0;
+    } else if (queue_head_ > 65536) {
         queue_.erase(0, queue_head_);
         queue_head_ = 0;
     }
+    if (notifier_ && !hung_up_ && !notifier_->isEnabled() && queue_.size() - queue_head_ < Queue_Limit)
+        notifier_->setEnabled(true);
 }
 
 int Comm_Port::InBufferCount()
@@ -275,8 +296,7 @@ void Comm_Port::Clear_Input()
     if (fd_ >= 0 && !hung_up_)
         tcflush(fd_, TCIFLUSH);
     Drain(); // whatever arrived between the flush and now goes too
-    queue_.clear();
-    queue_head_ = 0;
+    Consumed(queue_.size() - queue_head_);
 }
 
 std::string Comm_Port::Input()
@@ -285,12 +305,7 @@ std::string Comm_Port::Input()
     const size_t unread = queue_.size() - queue_head_;
     const size_t take = input_len_ == 0 ? unread : std::min(unread, static_cast<size_t>(input_len_));
     std::string result = queue_.substr(queue_head_, take);
-    queue_head_ += take;
-    consumed_total_ += take;
-    if (queue_head_ == queue_.size()) {
-        queue_.clear();
-        queue_head_ = 0;
-    }
+    Consumed(take);
     return result;
 }
 

@@ -69,6 +69,7 @@ signals:
 
 private:
     void Drain();
+    void Consumed(size_t count);
     void On_Readable();
     void Raise_Receive_If_Due();
     bool Apply_Line_Settings();

@@ -163,3 +163,10 @@ TEST(Settings_Store, Reals_Accept_Both_Decimal_Separators)
 }
 
 } // namespace
+
+TEST(Settings_Store, Saving_An_Unchanged_Value_Succeeds)
+{
+    ASSERT_TRUE(Save_Setting(QStringLiteral("Ostrevane"), QStringLiteral("Recent"), QStringLiteral("L0"), QStringLiteral("/a/b.kvf")));
+    EXPECT_TRUE(Save_Setting(QStringLiteral("Ostrevane"), QStringLiteral("Recent"), QStringLiteral("L0"), QStringLiteral("/a/b.kvf")));
+    EXPECT_EQ(Get_Setting(QStringLiteral("Ostrevane"), QStringLiteral("Recent"), QStringLiteral("L0")), QStringLiteral("/a/b.kvf"));
+}

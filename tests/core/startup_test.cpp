@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+
+#include "core/broadcasts.h"
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/frm_main.h"
+#include "core/link_table.h"
+#include "core/link_window.h"
+#include "core/serial_link.h"
+#include "core/shutdown.h"
+#include "core/startup.h"
+#include "core/window_registry.h"
+#include "support/com_ports.h"
+#include "support/debug_log_lines.h"
+#include "support/dialog_script.h"
+
+namespace {
+
+class Closing_Window : public Link_Window {
+public:
+    QString Caption() const override { return QStringLiteral("Fuel and Ignition Management"); }
+    void Process_Link_Data() override
+    {
+        const Link_Entry& link = Link_Table[static_cast<size_t>(Get_Current_Link())];
+        if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Close")) {
+            ++Closes;
+            Window_Registry::Unload(this);
+        }
+    }
+    int Closes = 0;
+};
+
+class Startup_Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        Reset_Link_State();
+        Reset_Shutdown_State();
+        Reset_Serial_Link_State();
+        Reset_Connection_State();
+        Window_Registry::Reset();
+        Connection_State = State_Connected; // start-up must set it back
+        Ecu_Model_Name = QStringLiteral("stale");
+        Port_Number = 4;
+        Baud_Rate = 57600;
+    }
+    void TearDown() override
+    {
+        frm_Main::Instance().Unload();
+        frm_Main::Instance().hide();
+        Window_Registry::Reset();
+        Reset_Link_State();
+        Reset_Shutdown_State();
+        Reset_Serial_Link_State();
+    }
+    Com_Port_Setup no_ports; // a PC without serial ports
+    Dialog_Script script;
+};
+
+} // namespace
+
+TEST_F(Startup_Test, APcWithoutPortsStartsNotConnected)
+{
+    Main();
+    EXPECT_EQ(Connection_State, State_Not_Connected);
+    EXPECT_EQ(Ecu_Variant_Name, QStringLiteral("Not Detected"));
+    EXPECT_EQ(Ecu_Model_Name, QStringLiteral("Not Detected"));
+    EXPECT_EQ(Port_Number, 0);
+    EXPECT_EQ(Baud_Rate, 0);
+    for (int n = 1; n <= 15; ++n)
+        EXPECT_FALSE(Port_Present[static_cast<size_t>(n)]);
+    EXPECT_EQ(PORT().InputLen(), 86);
+    EXPECT_EQ(PORT().RThreshold(), 86);
+
+    EXPECT_EQ(Page_Command_Table[64], std::string(1, static_cast<char>(161)));
+    EXPECT_EQ(Links_Used, 0);
+    EXPECT_EQ(Link_Table[20].Link_Source, QStringLiteral("NULL"));
+    EXPECT_EQ(Debug_Log_Lines().size(), 5);
+
+    frm_Main& main_window = frm_Main::Instance();
+    EXPECT_EQ(Window_Registry::At(0), &main_window);
+    EXPECT_EQ(main_window.windowTitle(), QStringLiteral("Zelt(Version 1.0)"));
+    EXPECT_TRUE(main_window.isVisible());
+    EXPECT_NE(objPortSim, nullptr);
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Startup_Test, NoLinkSpaceEndsTheProgramThroughTheCloseSteps)
+{
+    Main();
+    Closing_Window screen;
+    Window_Registry::Load(&screen);
+    for (int i = 0; i < 21; ++i)
+        Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("No Link Space"));
+    EXPECT_EQ(screen.Closes, 0); // nothing ends under the caller's feet
+
+    QApplication::processEvents();
+    EXPECT_EQ(screen.Closes, 1);
+    EXPECT_FALSE(Window_Registry::Is_Loaded(&frm_Main::Instance()));
+    EXPECT_FALSE(frm_Main::Instance().isVisible());
+    EXPECT_EQ(script.Boxes().size(), 1u);
+}
