@@ -11,7 +11,7 @@ QString Ecu_Model_Name = Not_Detected;
 int16_t Chip_Family = 0;
 int16_t Port_Number = 0;
 int32_t Baud_Rate = 0;
-bool Comm_Busy = false;
+bool Comm_Busy = true;
 bool Tuner_Opened = false;
 
 void Set_Comm_Busy() { Comm_Busy = true; }
@@ -55,6 +55,6 @@ void Reset_Connection_State()
     Chip_Family = 0;
     Port_Number = 0;
     Baud_Rate = 0;
-    Comm_Busy = false;
+    Comm_Busy = true;
     Tuner_Opened = false;
 }

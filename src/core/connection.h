@@ -25,6 +25,22 @@ inline const QString Not_Detected = QStringLiteral("Not Detected");
 void Set_Comm_Busy();
 void Clear_Comm_Busy();
 
+void Set_Connection_Status(int state);
+// 0 success, 1 failure, 2 the next of the four scan pictures, 4 offline; else none.
+void Show_Connection_Picture(int code);
+// Status panel 1; an empty text shows the text of the current state.
+void Show_Connection_Status(const QString& text);
+QString Connection_State_Text(int state);
+
+void Disable_Status_Timer();
+void Enable_Status_Timer();
+void Disable_Keyboard_Timer();
+void Enable_Keyboard_Timer();
+
+// Which ECU answers on the open port at its present settings:
+// 0 identified (a known variant or "Unknown ECU"), 1 too few bytes, 2 no synchronisation.
+int16_t Identify_ECU();
+
 // The receive event of the main port: a frame read, taken, announced.
 void PORT_OnComm();
 // The simulator's frame event: the same without the read.

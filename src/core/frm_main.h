@@ -1,12 +1,17 @@
 #pragma once
-// The program's main window: the parent of every screen, owner of the
-// serial port's events, the simulator object and the no-data watchdog.
+// The program's main window: the parent of every screen, with the menu bar,
+// the three-panel status bar, the timers of the connection search, the
+// no-data watchdog and the key polling, and the simulator object.
+#include <array>
 #include <QMainWindow>
 
 #include "core/link_window.h"
 #include "core/main_services.h"
 
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMenu;
 class Vb_Timer;
 
 class frm_Main : public QMainWindow, public Link_Window, public Main_Window_Services {
@@ -18,25 +23,93 @@ public:
     QString Caption() const override { return windowTitle(); }
     void Process_Link_Data() override;
 
+    // The connection search and watchdog.
+    void Scan_Port(int port);
     void tmr_Status_Timer() override;
     void NoComm_Status_Reset() override;
 
-    QMdiArea* Mdi_Area() const { return mdi_; }
-    bool Scan_Running = false;
+    // Menu entries that need a connection, and the transfer windows' wider switch.
+    void Disable_Menus();
+    void Enable_Menus();
+    void Disable_all_Menus();
+    void Enable_all_Menus();
 
-    // Load: the simulator object, the caption, the receive event.
+    // Menu commands of the connection.
+    void submnu_Connect_Click();
+    void submnu_Disconnect_Click();
+
+    QMdiArea* Mdi_Area() const { return mdi_; }
+
+    // Load: the simulator object, the caption, the menus switched off.
     void Load();
     // The orderly end: every window is sent "Close", the simulator stops.
     void Unload();
 
+    // The status bar's panels (1-3): background and text label.
+    QWidget* pic_Panel(int panel) const;
+    QLabel* lbl_Panel(int panel) const;
+    QLabel* pic_Con_State = nullptr;
+    void Layout_Status_Bar();
+
+    // Timers of the window.
+    Vb_Timer* tmr_Keyboard = nullptr;
+    Vb_Timer* tmr_Auto_Detect = nullptr;
+    Vb_Timer* tmr_PortActivetyCheck = nullptr;
+    Vb_Timer* tmr_Status = nullptr;
+    Vb_Timer* tmr_Log = nullptr;
+
+    // Menu entries, named as the program names them.
+    QAction* submnu_Load = nullptr;
+    QAction* submnu_Save = nullptr;
+    QAction* submenu_Flash = nullptr;
+    QAction* submenu_Flash1 = nullptr;
+    QAction* submenu_EEprom = nullptr;
+    QAction* submenu_EEprom1 = nullptr;
+    QAction* submenu_Data_Log = nullptr;
+    QAction* submnu_Exit = nullptr;
+    QAction* submnu_Connect = nullptr;
+    QAction* submnu_Disconnect = nullptr;
+    QAction* submnu_Config = nullptr;
+    QAction* submnu_tuner = nullptr;
+    QAction* submnu_Fuel_Correction = nullptr;
+    QAction* submnu_Ignition_Correction = nullptr;
+    QAction* submnu_Auxillary_Maps = nullptr;
+    QAction* submnu_Log = nullptr;
+    QAction* submnu_View_Log = nullptr;
+    QAction* submnu_Log_Path = nullptr;
+    QAction* submnu_Log_RpmTime = nullptr;
+    QAction* submnu_Data_Log = nullptr;
+    QAction* submnu_Key = nullptr;
+    QMenu* submnu_Manage = nullptr;
+    QMenu* submnu_Correct = nullptr;
+
+    // State of the connection search.
+    bool Scan_Running = false;
+    int Scan_Port_Index = 0;
+    bool Port_Listening = false;
+
+    void Reset_Search_State();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     frm_Main();
+    void Build_Menus();
+    void Build_Status_Bar();
+    void Build_Timers();
+    void tmr_Auto_Detect_Timer();
+    // A lost or ended connection: the state shown, every window closed, the port closed.
+    void End_Connection(int state);
+    void tmr_PortActivetyCheck_Timer();
 
     QMdiArea* mdi_ = nullptr;
-    Vb_Timer* tmr_Status = nullptr;
+    QWidget* pic_Status = nullptr;
+    QWidget* pic_Status_Back = nullptr;
+    std::array<QWidget*, 3> panels_{};
+    std::array<QLabel*, 3> panel_labels_{};
     bool loaded_ = false;
     bool unloading_ = false;
 };

@@ -22,6 +22,8 @@ void Main()
     Ecu_Model_Name = Not_Detected;
     Port_Number = 0;
     Baud_Rate = 0;
+    // Nothing received is taken as a frame until a scan has found the ECU.
+    Set_Comm_Busy();
 
     frm_Main& main_window = frm_Main::Instance();
     Set_Dialog_Parent(&main_window);

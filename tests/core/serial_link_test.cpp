@@ -14,19 +14,10 @@
 #include "core/tables.h"
 #include "core/window_registry.h"
 #include "simulator/port_sim.h"
-#include "support/com_ports.h"
 #include "support/debug_log_lines.h"
-#include "support/test_ecu.h"
+#include "support/serial_fixture.h"
 
 namespace {
-
-class Recording_Services : public Main_Window_Services {
-public:
-    int Watchdog_Calls = 0;
-    int Watchdog_Restarts = 0;
-    void tmr_Status_Timer() override { ++Watchdog_Calls; }
-    void NoComm_Status_Reset() override { ++Watchdog_Restarts; }
-};
 
 // A screen that checks every frame it is handed.
 class Frame_Checking_Window : public Link_Window {
@@ -46,37 +37,7 @@ public:
     int Expected_Page = 0;
 };
 
-class Serial_Link_Test : public ::testing::Test {
-protected:
-    explicit Serial_Link_Test(Test_Ecu_Options options = {}) : ecu(options), ports({{1, ecu.Slave_Path()}}) {}
-
-    void SetUp() override
-    {
-        Reset_Serial_Link_State();
-        Reset_Connection_State();
-        Reset_Frame_State();
-        Init_Tables();
-        Debug_Log_Init();
-        Set_Main_Services(&services);
-        PORT().Set_CommPort(1);
-        Set_Port_Buffers();
-        ASSERT_TRUE(Set_Port_Settings("57600,N,8,1"));
-        ASSERT_TRUE(Open_Port());
-    }
-    void TearDown() override
-    {
-        Set_Main_Services(nullptr);
-        Reset_Serial_Link_State();
-        Reset_Connection_State();
-        Window_Registry::Reset();
-    }
-
-    static std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
-
-    Test_Ecu ecu;
-    Com_Port_Setup ports;
-    Recording_Services services;
-};
+class Serial_Link_Test : public Serial_Fixture {};
 
 } // namespace
 
@@ -264,6 +225,7 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
     Window_Registry::Load(&main_window);
     Window_Registry::Load(&screen);
     QObject::connect(&PORT(), &Comm_Port::OnComm, [] { PORT_OnComm(); });
+    Clear_Comm_Busy(); // as after a successful scan
 
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside every frame
     QElapsedTimer timer;

@@ -44,11 +44,13 @@ std::string Default_Pattern()
     std::string pattern(173, '\0');
     for (size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = static_cast<char>(0x80 + i % 80); // never "T"
-    // Each "T" follows a chip code, as a frame's end marker would.
-    pattern[84] = static_cast<char>(Chip_Fuel);
-    pattern[85] = End_Marker_Char;
-    pattern[171] = static_cast<char>(Chip_Fuel);
-    pattern[172] = End_Marker_Char;
+    // Each "T" follows a chip code and a range mode where a frame has them,
+    // so reads that end on it look like frames; the two halves differ in length.
+    for (size_t end : {size_t{85}, size_t{172}}) {
+        pattern[end - 1] = static_cast<char>(Chip_Fuel);
+        pattern[end - 9] = '0';
+        pattern[end] = End_Marker_Char;
+    }
     return pattern;
 }
 
@@ -237,6 +239,8 @@ void Test_Ecu::Execute(uint8_t value)
         Execute_Bulk(value);
         return;
     }
+    if (ignored_[value])
+        return;
     ++command_counts_[value];
     if (value <= Max_Cell_Command) {
         cursor_ = value;
@@ -634,6 +638,12 @@ void Test_Ecu::Set_Lag_Frames(int frames)
 {
     std::lock_guard lock(mutex_);
     lag_frames_ = std::max(frames, 0);
+}
+
+void Test_Ecu::Ignore_Command(uint8_t command, bool ignore)
+{
+    std::lock_guard lock(mutex_);
+    ignored_[command] = ignore;
 }
 
 void Test_Ecu::Set_Baud(int baud)

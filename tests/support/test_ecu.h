@@ -80,6 +80,9 @@ public:
     void Insert_Before_Next_Frame(const std::string& bytes); // goes out just before the next frame
     // Received commands take effect only after this many further frames.
     void Set_Lag_Frames(int frames);
+    // The ECU receives the command byte but does nothing with it (nor counts
+    // it), as a unit with a broken command would; outside bulk transfers.
+    void Ignore_Command(uint8_t command, bool ignore = true);
     void Set_Baud(int baud);
     void Set_Paced(bool paced);
     // Closes the master for good: the program's port sees a hang-up.
@@ -174,6 +177,7 @@ private:
     int cursor_ = 0;
     char range_mode_ = '0';
     std::array<int, 256> command_counts_{};
+    std::array<bool, 256> ignored_{};
 
     // bulk transfers
     Bulk_Mode bulk_ = Bulk_Mode::None;

@@ -1,0 +1,60 @@
+// The connection's display: the state text and picture in status panel 1,
+// and the switches of the main window's timers.
+#include <QLabel>
+
+#include "core/connection.h"
+#include "core/frm_main.h"
+#include "core/picture_store.h"
+#include "core/status_bar.h"
+#include "platform/vb_timer.h"
+
+namespace {
+int scan_picture = 0; // the scan pictures cycle 1, 2, 3, 4, 1, ...
+}
+
+void Set_Connection_Status(int state) { Connection_State = static_cast<int16_t>(state); }
+
+QString Connection_State_Text(int state)
+{
+    switch (state) {
+    case State_Connected: return QStringLiteral("Successfully Connected");
+    case State_Not_Connected: return QStringLiteral("Not Connected to Control Unit");
+    case State_Disconnected: return QStringLiteral("Disconnected from Control Unit");
+    case State_Lost: return QStringLiteral("Connection was Lost");
+    default: return QString();
+    }
+}
+
+void Show_Connection_Picture(int code)
+{
+    QLabel* picture = frm_Main::Instance().pic_Con_State;
+    QImage image;
+    switch (code) {
+    case 0: image = Stored_Picture(Picture_Id::pic_Success); break;
+    case 1: image = Stored_Picture(Picture_Id::pic_Fail); break;
+    case 2:
+        scan_picture = scan_picture >= 4 ? 1 : scan_picture + 1;
+        image = Stored_Picture(Scan_Picture(scan_picture));
+        break;
+    case 4: image = Stored_Picture(Picture_Id::pic_OffLine); break;
+    default: break;
+    }
+    if (image.isNull()) {
+        picture->clear();
+        picture->setFixedSize(0, 0);
+    } else {
+        picture->setPixmap(QPixmap::fromImage(image));
+        picture->setFixedSize(image.size()); // sized to its picture
+    }
+    picture->repaint();
+}
+
+void Show_Connection_Status(const QString& text)
+{
+    Set_Status_Text(text.isEmpty() ? Connection_State_Text(Connection_State) : text, 1, 0);
+}
+
+void Disable_Status_Timer() { frm_Main::Instance().tmr_Status->Set_Enabled(false); }
+void Enable_Status_Timer() { frm_Main::Instance().tmr_Status->Set_Enabled(true); }
+void Disable_Keyboard_Timer() { frm_Main::Instance().tmr_Keyboard->Set_Enabled(false); }
+void Enable_Keyboard_Timer() { frm_Main::Instance().tmr_Keyboard->Set_Enabled(true); }

@@ -1,0 +1,35 @@
+#pragma once
+// The ECU command protocol: the routines through which the screens and the
+// setup read select pages and cells, step a cell to a value and cycle the
+// range mode. The ECU never answers a command; the frames that follow show
+// its effect.
+#include <cstdint>
+#include <string>
+
+// Sends the command and waits for its page echo (62 for "C", else 0); one
+// retry, then "Unable to Load Map, Comm Error, Loading Next Step". When the
+// echo came, online, `frames` more frames are read. Always false: callers
+// go on with whatever page is shown.
+bool Send_Command_Wait_Echo(const std::string& command, int frames);
+
+// Shows pages `page` and `page` + 1 and waits for the echo, resending twice.
+// A page below 0 is taken as 0; one above 64 has no command and is refused.
+bool Select_Page(int page);
+
+// Moves the ECU's cursor to `cell` (0-64) without waiting; false for any
+// other cell, and nothing is sent.
+bool Select_Page_Cell(int cell);
+
+// The byte of `cell` in Live_Frame. A cell above 63 reads as 63 and one below
+// 0 as 0, and the caller's variable is set to the cell read.
+int16_t Get_Frame_Cell(int& cell);
+
+// Steps `cell` (0-63) of the shown pages to `target`, with a box on a time-out
+// or when the value does not hold. A cell outside 0-63, or a target outside
+// 0-255, is refused.
+bool Set_Cell_Value(int16_t cell, int16_t target);
+
+// Cycles the range mode from `mode` (the character code now shown, or 0 to
+// read a frame first) and returns the new code; 0 on the trig chip and after
+// "Time_Out".
+int16_t Cycle_Range_Mode(int mode);

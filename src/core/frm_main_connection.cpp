@@ -1,0 +1,154 @@
+// The main window's side of the connection: the automatic search (auto-detect
+// tick, port listener, baud scan), Connect and Disconnect, and the watchdog.
+#include <algorithm>
+
+#include "core/broadcasts.h"
+#include "core/connection.h"
+#include "core/frm_main.h"
+#include "core/prog_connect.h"
+#include "core/serial_link.h"
+#include "core/setup_read.h"
+#include "core/status_bar.h"
+#include "core/tables.h"
+#include "platform/clock.h"
+#include "platform/vb_timer.h"
+
+void frm_Main::tmr_Auto_Detect_Timer()
+{
+    if ((Connection_State != State_Not_Connected && Connection_State != State_Lost) || Scan_Running)
+        return;
+    // Without any port present at start-up there is nothing to search.
+    if (std::none_of(Port_Present.begin(), Port_Present.end(), [](bool present) { return present; }))
+        return;
+    Scan_Running = true;
+    tmr_Auto_Detect->Set_Enabled(false);
+    Yield_Events();
+    Show_Connection_Picture(2);
+    Show_Connection_Status(QStringLiteral("Connecting to Zelt."));
+    Close_Port();
+    Scan_Port_Index = 0;
+    Port_Listening = false;
+    tmr_PortActivetyCheck->Set_Enabled(true);
+}
+
+void frm_Main::tmr_PortActivetyCheck_Timer()
+{
+    if (Offline_Mode)
+        return;
+    tmr_PortActivetyCheck->Set_Enabled(false);
+
+    if (!Port_Listening) {
+        // Open the next present port after the one listened to last.
+        bool opened = false;
+        int number = Scan_Port_Index;
+        for (int tried = 0; tried < Port_Count && !opened; ++tried) {
+            number = number >= Port_Count ? 1 : number + 1;
+            if (number < 1 || number >= static_cast<int>(Port_Present.size()) || !Port_Present[static_cast<size_t>(number)])
+                continue;
+            PORT().Set_CommPort(number);
+            opened = Open_Port();
+        }
+        if (!opened) {
+            // Every present port is in use: the search starts again at the next auto-detect tick.
+            Show_Connection_Picture(1);
+            Show_Connection_Status(QString());
+            Scan_Running = false;
+            tmr_Auto_Detect->Set_Enabled(true);
+            return;
+        }
+        Scan_Port_Index = number;
+        PORT().Clear_Input();
+        tmr_PortActivetyCheck->Set_Enabled(true);
+        Port_Listening = true;
+        return;
+    }
+
+    Port_Listening = false;
+    if (PORT().InBufferCount() == 0) {
+        Close_Port();
+        tmr_PortActivetyCheck->Set_Enabled(true);
+        return;
+    }
+    PORT().Clear_Input();
+    Scan_Port(Scan_Port_Index);
+    Scan_Running = false;
+    tmr_Auto_Detect->Set_Enabled(true);
+}
+
+void frm_Main::Scan_Port(int port)
+{
+    Set_Comm_Busy();
+    Disable_Status_Timer();
+    Show_Connection_Status(QStringLiteral("Scanning Port for Baud Settings..."));
+    const QString caption = QStringLiteral("Scanning COM") + QString::number(port);
+    Prog_Connect_Start(5, QString(), caption);
+
+    for (int i = 1; i <= 5; ++i) {
+        const int32_t baud = Baud_Rates[static_cast<size_t>(i - 1)];
+        const std::string settings = std::to_string(baud) + ",N,8,1";
+        Prog_Connect_Text(QString::fromStdString(settings), caption);
+        // A rate that fails goes on to the next one: the scan ends early only
+        // on an answer of this scan's own, never on a name left from before.
+        if (Set_Port_Settings(settings) && Identify_ECU() == 0) {
+            Baud_Rate = baud;
+            Port_Number = static_cast<int16_t>(port);
+            setWindowTitle(QStringLiteral("Zelt(Version 1.0), Comms with ") + Ecu_Model_Name);
+            Set_Connection_Status(State_Connected);
+            Show_Connection_Picture(0);
+            Show_Connection_Status(QStringLiteral("KV Corvantis ") + Ecu_Model_Name + QStringLiteral(", COM")
+                                   + QString::number(Port_Number) + QLatin1Char(' ') + QString::number(Baud_Rate)
+                                   + QStringLiteral(",N,8,1"));
+            Prog_Connect_Hide(QStringLiteral("KV Corvantis Zelt_Z Variant Connection Found."),
+                              QStringLiteral("Scan Completed."));
+            Calculate_Timing();
+            Enable_Menus();
+            Enable_Status_Timer();
+            Clear_Comm_Busy();
+            return;
+        }
+        Prog_Connect_Update(static_cast<float>(i));
+    }
+
+    Ecu_Variant_Name = Not_Detected;
+    Ecu_Model_Name = Not_Detected;
+    Port_Number = static_cast<int16_t>(port);
+    Baud_Rate = 0;
+    Set_Connection_Status(State_Not_Connected);
+    Show_Connection_Picture(1);
+    Show_Connection_Status(QString());
+    Prog_Connect_Hide(QStringLiteral("No Connections Found."), QStringLiteral("Scan Completed."));
+    Sleep_Ms(50);
+    Close_Port();
+    Disable_Menus();
+    // Comm_Busy stays raised and the watchdog stopped until a scan succeeds.
+}
+
+void frm_Main::tmr_Status_Timer()
+{
+    if (Scan_Running || Offline_Mode)
+        return;
+    tmr_Status->Set_Enabled(false);
+    Set_Status_Text(QString(), 2, 2);
+    End_Connection(State_Lost);
+}
+
+void frm_Main::End_Connection(int state)
+{
+    Set_Connection_Status(state);
+    Show_Connection_Picture(1);
+    Show_Connection_Status(QString());
+    Set_Comm_Busy();
+    Close_All_Forms();
+    Disable_Menus();
+    Close_Port();
+}
+
+void frm_Main::NoComm_Status_Reset() { tmr_Status->Restart(); }
+
+void frm_Main::submnu_Connect_Click() { Set_Connection_Status(State_Not_Connected); }
+
+void frm_Main::submnu_Disconnect_Click()
+{
+    tmr_Status->Set_Enabled(false);
+    End_Connection(State_Disconnected);
+}

@@ -1,0 +1,73 @@
+// Which ECU streams on the open port: the 86-byte variant (and its model
+// from the chip code), the 51-byte variant, or an unknown device.
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/serial_link.h"
+#include "core/time_stamps.h"
+#include "simulator/port_sim.h"
+
+namespace {
+
+bool T_At(const std::string& text, size_t position)
+{
+    return position >= 1 && text.size() >= position && text[position - 1] == End_Marker_Char;
+}
+
+// The model and chip family of the chip code at character 171.
+void Identify_Model(uint8_t chip_code)
+{
+    if ((chip_code >= 2 && chip_code <= 7) || chip_code == 17 || (chip_code >= 22 && chip_code <= 26)) {
+        Ecu_Model_Name = QStringLiteral("Ozmira V6");
+        Chip_Family = Chip_Fuel;
+    } else if (chip_code == Chip_Trig || chip_code == Chip_Fuel || chip_code == Chip_Aux) {
+        Ecu_Model_Name = QStringLiteral("Zelt V1.2");
+        Chip_Family = chip_code;
+    } else if (chip_code == Chip_Single_A) {
+        Ecu_Model_Name = QStringLiteral("Renu V1.2");
+        Chip_Family = Chip_Fuel;
+    } else if (chip_code == Chip_Single_B) {
+        Ecu_Model_Name = QStringLiteral("Tavi  V1.2");
+        Chip_Family = Chip_Fuel;
+    }
+    // any other code: the model stays as it was, the family 0
+}
+
+} // namespace
+
+int16_t Identify_ECU()
+{
+    std::string s;
+    if (Offline_Mode) {
+        const std::string frame = objPortSim ? objPortSim->getPortStr() : std::string();
+        s = frame + frame;
+    } else {
+        s = Synchronize_Frames(true);
+        const SYSTEMTIME stamp = Get_Time();
+        while (PORT().InBufferCount() < 2 * Frame_Length) {
+            if (Time_Elapsed(stamp).Second > 0 || !PORT().PortOpen())
+                return 1;
+            PORT().Wait_For_Input(1);
+        }
+        if (s.empty())
+            return 2;
+        PORT().Set_InputLen(Frame_Length);
+        s += PORT().Input();
+        s += PORT().Input();
+    }
+
+    Chip_Family = 0;
+    if (T_At(s, 86) && T_At(s, 172)) {
+        Identify_Model(static_cast<uint8_t>(s[170]));
+        Tuner_Opened = false;
+        Ecu_Variant_Name = Variant_Long_Frames;
+        return 0;
+    }
+    if (T_At(s, 51) && T_At(s, 102) && T_At(s, 153) && T_At(s, 204)) {
+        Ecu_Model_Name = QStringLiteral("Unknown ID");
+        Ecu_Variant_Name = Variant_Short_Frames;
+        return 0;
+    }
+    Ecu_Variant_Name = Variant_Unknown;
+    Ecu_Model_Name = QStringLiteral("Unknown ID");
+    return 0;
+}

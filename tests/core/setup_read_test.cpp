@@ -1,0 +1,328 @@
+// The setup read against Test_Ecu over a real pseudo-terminal: the commands
+// on the wire, the values decoded, the repairs and the boxes the user sees.
+#include <gtest/gtest.h>
+
+#include "core/connection.h"
+#include "core/debug_log.h"
+#include "core/ecu_frame.h"
+#include "core/link_table.h"
+#include "core/main_services.h"
+#include "core/serial_link.h"
+#include "core/setup_read.h"
+#include "core/status_bar.h"
+#include "core/tables.h"
+#include "core/window_registry.h"
+#include "map_screens/frm_tuner.h"
+#include "support/debug_log_lines.h"
+#include "support/serial_fixture.h"
+
+namespace {
+
+constexpr int Config_Address = 62 * 32;
+
+class Setup_Read_Test : public Serial_Fixture {
+protected:
+    explicit Setup_Read_Test(Test_Ecu_Options options = {}) : Serial_Fixture(options) {}
+
+    void SetUp() override
+    {
+        Serial_Fixture::SetUp();
+        Reset_Setup_State();
+        Reset_Link_State();
+        // As the scan leaves things when it reads the setup.
+        Default_Wait = 30;
+        Connection_State = State_Connected;
+        Ecu_Variant_Name = Variant_Long_Frames;
+        Comm_Busy = true;
+        Tuner_Opened = true; // only the test of the tuning screen opens it
+
+        // A sound configuration: nothing to repair.
+        Config(Ecu_Chip::Fuel, 1, 1);
+        Config(Ecu_Chip::Fuel, 47, 40);
+        for (int k = 0; k < 8; ++k)
+            Config(Ecu_Chip::Trig, 24 + k, static_cast<uint8_t>(50 + k));
+    }
+    void TearDown() override
+    {
+        frm_Tuner::Instance().Unload();
+        Serial_Fixture::TearDown();
+        Reset_Setup_State();
+        Reset_Link_State();
+        Window_Registry::Reset();
+    }
+
+    void Config(Ecu_Chip chip, int k, uint8_t value) { ecu.Set_Memory(chip, Config_Address + k, value); }
+    uint8_t Config(Ecu_Chip chip, int k) const { return ecu.Memory(chip, Config_Address + k); }
+
+    QStringList Box_Texts() const
+    {
+        QStringList texts;
+        for (const Box_Request& box : script.Boxes())
+            texts << box.Text;
+        return texts;
+    }
+    // Values a read must leave alone when it decodes nothing.
+    static void Set_Previous_Values()
+    {
+        Cylinder_Count = 6;
+        Trigger_Degrees = 30;
+        Ignition_Divide = 2;
+        Max_Rpm = 7000;
+        Load_Increment = 3;
+    }
+    static void Expect_Previous_Values()
+    {
+        EXPECT_EQ(Cylinder_Count, 6);
+        EXPECT_EQ(Trigger_Degrees, 30.0f);
+        EXPECT_EQ(Ignition_Divide, 2);
+        EXPECT_EQ(Max_Rpm, 7000.0f);
+        EXPECT_EQ(Load_Increment, 3);
+    }
+
+};
+
+Test_Ecu_Options Single_Chip(int code)
+{
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Single_Chip;
+    options.Single_Chip_Code = code;
+    return options;
+}
+
+class Single_Chip_Setup : public Setup_Read_Test, public ::testing::WithParamInterface<int> {
+protected:
+    Single_Chip_Setup() : Setup_Read_Test(Single_Chip(GetParam())) {}
+};
+
+class Single_Chip_50 : public Setup_Read_Test {
+protected:
+    Single_Chip_50() : Setup_Read_Test(Single_Chip(Chip_Single_A)) {}
+};
+
+} // namespace
+
+TEST_F(Setup_Read_Test, ReadsTheAlarmsFromTheTrigChipAndTheConfigurationFromTheFuelChip)
+{
+    ecu.Select_Page(5);
+    Load_ECU_Setup();
+    EXPECT_EQ(Wire(5), "XCYCC");
+    EXPECT_EQ(Alarm_Limits, (std::array<int32_t, 8>{50, 51, 52, 53, 54, 55, 56, 57}));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_FALSE(Setup_Repaired);
+    // The ECU is left on the fuel chip's configuration page.
+    EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
+    EXPECT_EQ(ecu.Page(), 62);
+}
+
+TEST_F(Setup_Read_Test, DecodesTheConfiguration)
+{
+    Config(Ecu_Chip::Fuel, 0, 9);    // rotary
+    Config(Ecu_Chip::Fuel, 2, 70);   // coil charge
+    Config(Ecu_Chip::Fuel, 3, 2);
+    Config(Ecu_Chip::Fuel, 4, 180);  // maximum RPM
+    Config(Ecu_Chip::Fuel, 6, 14);
+    Config(Ecu_Chip::Fuel, 8, 3);
+    Config(Ecu_Chip::Fuel, 12, 99);
+    Config(Ecu_Chip::Fuel, 13, 0);   // load increment: 0 is read as 1
+    Config(Ecu_Chip::Fuel, 17, 2);
+    Config(Ecu_Chip::Fuel, 20, 100); // lambda modification limit
+    Config(Ecu_Chip::Fuel, 21, 64);  // lambda stop load
+    Config(Ecu_Chip::Fuel, 22, 50);  // lambda start RPM
+    Config(Ecu_Chip::Fuel, 33, 100); // launch retard time
+    Config(Ecu_Chip::Fuel, 37, 5);
+    Config(Ecu_Chip::Fuel, 38, 1);
+    Config(Ecu_Chip::Fuel, 40, 3);
+    Config(Ecu_Chip::Fuel, 42, 2);
+    ecu.Set_Live_Byte(Frame_Byte::Inj_Multiplier, 100);
+    Load_ECU_Setup();
+
+    EXPECT_EQ(Cylinder_Count, 4);
+    EXPECT_TRUE(Rotary_Engine);
+    EXPECT_EQ(Ignition_Divide, 1);
+    EXPECT_EQ(Coil_Charge_Ms, 2.0f);
+    EXPECT_EQ(Engine_Setup, 2);
+    EXPECT_EQ(Max_Rpm, 10400.0f); // 100 x Round(10200 / 98)
+    EXPECT_EQ(Lambda_Preset, 14.0f);
+    EXPECT_EQ(Primary_Input, 3);
+    EXPECT_EQ(Pot_Setting, 99.0f);
+    EXPECT_EQ(Load_Increment, 1);
+    EXPECT_EQ(Cold_Accel_Mode, 2);
+    EXPECT_FLOAT_EQ(Lambda_Mod_Limit_Ms, 2.8f);
+    EXPECT_FLOAT_EQ(Lambda_Stop_Load, 32.0f / 255.0f * 8.0f);
+    EXPECT_EQ(Lambda_Start_Rpm, 2400.0f); // 100 x Round(2400 / 98)
+    EXPECT_EQ(Launch_Retard_Time.Hour, 0);
+    EXPECT_EQ(Launch_Retard_Time.Minute, 0);
+    EXPECT_EQ(Launch_Retard_Time.Second, 4); // t = 4.71
+    EXPECT_EQ(Launch_Retard_Time.Milliseconds, 710);
+    EXPECT_EQ(Gpo1_Mode, 5);
+    EXPECT_EQ(Dual_Map_Mode, 1);
+    EXPECT_TRUE(Map_Sensor_High_Range);
+    EXPECT_TRUE(Double_Rpm_Range);
+    EXPECT_FALSE(Half_Rpm_Range);
+    EXPECT_EQ(Trigger_Degrees, 40.0f);
+    EXPECT_FLOAT_EQ(Inj_Ms_Per_Count, 2.9f);
+    EXPECT_FLOAT_EQ(Inj_Full_Scale_Ms, 2.9f * 255);
+    // The load increment as read, an empty line, byte 21.
+    const QStringList log = Debug_Log_Lines();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral(" - 64")));
+    EXPECT_TRUE(log.mid(log.size() - 4).contains(QString()));
+    EXPECT_TRUE(log[log.size() - 3].endsWith(QStringLiteral(" - 0")) || log[log.size() - 4].endsWith(QStringLiteral(" - 0")));
+
+    // Later reads: 7 after 9 keeps the rotary flag, a Gpo1 mode above 8 is
+    // not taken, 3 halves the RPM range.
+    Config(Ecu_Chip::Fuel, 0, 7);
+    Config(Ecu_Chip::Fuel, 37, 9);
+    Config(Ecu_Chip::Fuel, 42, 3);
+    Config(Ecu_Chip::Fuel, 13, 4);
+    Load_ECU_Setup();
+    EXPECT_EQ(Cylinder_Count, 4);
+    EXPECT_TRUE(Rotary_Engine);
+    EXPECT_EQ(Gpo1_Mode, 5);
+    EXPECT_FALSE(Double_Rpm_Range);
+    EXPECT_TRUE(Half_Rpm_Range);
+    EXPECT_FLOAT_EQ(Lambda_Stop_Load, 32.0f / (255.0f / 4.0f) * 8.0f);
+
+    Config(Ecu_Chip::Fuel, 0, 6);
+    Load_ECU_Setup();
+    EXPECT_EQ(Cylinder_Count, 6);
+    EXPECT_FALSE(Rotary_Engine);
+
+    Config(Ecu_Chip::Fuel, 0, 5);
+    Config(Ecu_Chip::Fuel, 3, 4);
+    Load_ECU_Setup();
+    EXPECT_EQ(Cylinder_Count, 10);
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Setup_Read_Test, WritesBackZeroTriggerDegreesAndIgnitionDivide)
+{
+    Config(Ecu_Chip::Fuel, 47, 0);
+    Config(Ecu_Chip::Fuel, 1, 0);
+    Load_ECU_Setup();
+
+    const std::string expected = "XCYCC" + Byte(47) + "UUUUU" + Byte(1) + "I";
+    EXPECT_EQ(Wire(expected.size()), expected);
+    EXPECT_EQ(Config(Ecu_Chip::Fuel, 47), 40);
+    EXPECT_EQ(Config(Ecu_Chip::Fuel, 1), 1);
+    EXPECT_EQ(Trigger_Degrees, 40.0f);
+    EXPECT_EQ(Ignition_Divide, 1);
+    EXPECT_TRUE(Setup_Repaired);
+    EXPECT_EQ(Repaired_Settings_Text, QStringLiteral("- Trigger degrees\n- Ignition Divide\n"));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Boot Error "));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Information);
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ostrevane"));
+}
+
+TEST_F(Setup_Read_Test, OtherDevicesGetNoRepairCommands)
+{
+    Config(Ecu_Chip::Fuel, 47, 0);
+    Config(Ecu_Chip::Fuel, 1, 0);
+    for (const QString& variant : {Variant_Short_Frames, Variant_Unknown}) {
+        ecu.Clear_Received();
+        Ecu_Variant_Name = variant;
+        Trigger_Degrees = 0;
+        Ignition_Divide = 0;
+        Load_ECU_Setup();
+        ecu.Wait_For_Frames(3, 2000);
+        EXPECT_EQ(ecu.Received(), "XCYCC") << variant.toStdString();
+        // Repaired in memory only.
+        EXPECT_EQ(Trigger_Degrees, 40.0f);
+        EXPECT_EQ(Ignition_Divide, 1);
+        EXPECT_FALSE(Setup_Repaired);
+    }
+    EXPECT_EQ(Config(Ecu_Chip::Fuel, 47), 0);
+    EXPECT_EQ(Config(Ecu_Chip::Fuel, 1), 0);
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_P(Single_Chip_Setup, SkipsTheChipSwitchesAndUsesTheDefaultAlarms)
+{
+    Config(Ecu_Chip::Fuel, 0, 11);
+    Alarm_Limits.fill(1);
+    Load_ECU_Setup();
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "C");
+    EXPECT_EQ(Alarm_Limits, Default_Alarm_Limits);
+    EXPECT_EQ(Cylinder_Count, 6);
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Single_Chip_Setup, ::testing::Values(Chip_Single_A, Chip_Single_B));
+
+TEST_F(Single_Chip_50, AConfigurationPageNeverShownIsNeitherDecodedNorRepaired)
+{
+    // The page shown instead is all zeros: decoded, it would be "repaired".
+    ecu.Ignore_Command('C');
+    Set_Previous_Values();
+    Load_ECU_Setup();
+
+    EXPECT_EQ(Wire(2), "CC");
+    EXPECT_EQ(Box_Texts(), (QStringList{QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"),
+                                        QStringLiteral("Press (B) to Load Boot Program")}));
+    EXPECT_EQ(script.Boxes()[1].Icon, Box_Icon::Critical);
+    Expect_Previous_Values();
+    EXPECT_FALSE(Setup_Repaired);
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "CC");
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 47), 0);
+}
+
+TEST_F(Setup_Read_Test, AMissingTrigChipGivesTheDefaultAlarms)
+{
+    ecu.Ignore_Command('X');
+    Config(Ecu_Chip::Fuel, 0, 13);
+    Load_ECU_Setup();
+    EXPECT_EQ(Wire(5), "XCYCC");
+    EXPECT_EQ(Alarm_Limits, Default_Alarm_Limits);
+    EXPECT_EQ(Box_Texts(), QStringList{QStringLiteral("No Alarm Values Found, Load Defaults")});
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    EXPECT_EQ(Cylinder_Count, 8); // the configuration is still read
+}
+
+TEST_F(Setup_Read_Test, AMissingFuelChipLeavesTheEcuOnTheAuxChip)
+{
+    ecu.Ignore_Command('Y');
+    Set_Previous_Values();
+    Load_ECU_Setup();
+    EXPECT_EQ(Wire(5), "XCYCW");
+    EXPECT_EQ(Box_Texts(), QStringList{QStringLiteral("No FI Chip Found, Loading Aux")});
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    Expect_Previous_Values();
+    ecu.Wait_For_Frames(2, 2000);
+    EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Aux);
+}
+
+TEST_F(Setup_Read_Test, OpensTheTuningScreenOncePerIdentification)
+{
+    Default_Wait = 0;
+    Tuner_Opened = false;
+    Set_Status_Text(QStringLiteral("Reading"), 2, 0);
+    Calculate_Timing();
+    EXPECT_EQ(Default_Wait, 30);
+    EXPECT_EQ(Repeat_Wait, 2);
+    EXPECT_EQ(Status_Text(2), QStringLiteral("  ")); // panel 2 cleared
+    frm_Tuner& tuner = frm_Tuner::Instance();
+    EXPECT_TRUE(Tuner_Opened);
+    EXPECT_TRUE(tuner.Is_Loaded());
+    EXPECT_FALSE(tuner.isHidden());
+    EXPECT_EQ(Count_Links(), 0); // the "Start" link was handled and released
+
+    // A later read in the same connection leaves it closed.
+    tuner.Unload();
+    Load_ECU_Setup();
+    EXPECT_FALSE(tuner.Is_Loaded());
+    EXPECT_EQ(Wire(10), "XCYCCXCYCC");
+}
+
+TEST_F(Setup_Read_Test, ReloadReadsOnlyWhileConnected)
+{
+    Connection_State = State_Lost;
+    Reload_ECU_Setup();
+    Connection_State = State_Connected;
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "");
+    Reload_ECU_Setup();
+    EXPECT_EQ(Wire(5), "XCYCC");
+}

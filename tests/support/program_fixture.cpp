@@ -1,0 +1,74 @@
+#include "support/program_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "core/broadcasts.h"
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/frm_main.h"
+#include "core/link_table.h"
+#include "core/serial_link.h"
+#include "core/setup_read.h"
+#include "core/shutdown.h"
+#include "core/startup.h"
+#include "core/status_bar.h"
+#include "core/window_registry.h"
+
+void Reset_Program_State()
+{
+    Reset_Link_State();
+    Reset_Broadcast_State();
+    Reset_Shutdown_State();
+    Reset_Serial_Link_State();
+    Reset_Connection_State();
+    Reset_Frame_State();
+    Reset_Setup_State();
+    Window_Registry::Reset();
+    Saved_Status_Text.clear();
+}
+
+void Program_Fixture::Start_Program(const std::map<int, std::string>& devices)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    Reset_Program_State();
+    ports_ = std::make_unique<Com_Port_Setup>(devices);
+    Main();
+    QApplication::setActiveWindow(&frm_Main::Instance());
+    QApplication::processEvents();
+}
+
+void Program_Fixture::TearDown()
+{
+    frm_Main& main_window = frm_Main::Instance();
+    main_window.Unload();
+    main_window.hide();
+    Reset_Program_State();
+    ports_.reset();
+    QApplication::processEvents();
+}
+
+bool Program_Fixture::Run_Until(const std::function<bool()>& condition, int timeout_ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void Program_Fixture::Run_For(int ms)
+{
+    Run_Until([] { return false; }, ms);
+}
+
+frm_Main& Program_Fixture::Main_Window() { return frm_Main::Instance(); }
+
+QString Program_Fixture::Panel_Text(int panel)
+{
+    const QString text = Status_Text(panel);
+    return text.startsWith(QStringLiteral("  ")) ? text.mid(2) : text;
+}

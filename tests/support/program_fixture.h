@@ -1,0 +1,37 @@
+#pragma once
+// The whole program started as a user starts it, against the test's own COM
+// devices, with real widgets offscreen. Tears everything down again after.
+#include <functional>
+#include <map>
+#include <string>
+#include <gtest/gtest.h>
+#include <QString>
+
+#include "support/com_ports.h"
+#include "support/dialog_script.h"
+
+class frm_Main;
+
+class Program_Fixture : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Points the COM numbers at devices, then runs start-up (the main window shows).
+    void Start_Program(const std::map<int, std::string>& devices = {});
+
+    // Serves the event loop until the condition holds or the time is up.
+    static bool Run_Until(const std::function<bool()>& condition, int timeout_ms);
+    static void Run_For(int ms);
+
+    static frm_Main& Main_Window();
+    // The texts the user sees: a status panel (without its two leading blanks) and the caption.
+    static QString Panel_Text(int panel);
+
+    Dialog_Script script;
+
+private:
+    std::unique_ptr<Com_Port_Setup> ports_;
+};
+
+// Clears every module's shared state, as at a fresh start.
+void Reset_Program_State();

@@ -1,0 +1,34 @@
+#pragma once
+// The serial link with its port open on Test_Ecu (COM1, 57600 baud), and the
+// main window's watchdog calls counted instead of acted on.
+#include <string>
+#include <gtest/gtest.h>
+
+#include "core/main_services.h"
+#include "support/com_ports.h"
+#include "support/dialog_script.h"
+#include "support/test_ecu.h"
+
+class Counting_Services : public Main_Window_Services {
+public:
+    int Watchdog_Calls = 0;
+    int Watchdog_Restarts = 0;
+    void tmr_Status_Timer() override { ++Watchdog_Calls; }
+    void NoComm_Status_Reset() override { ++Watchdog_Restarts; }
+};
+
+class Serial_Fixture : public ::testing::Test {
+protected:
+    explicit Serial_Fixture(Test_Ecu_Options options = {}) : ecu(options), ports({{1, ecu.Slave_Path()}}) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Everything sent so far, once the ECU has had time to read at least that much.
+    std::string Wire(size_t at_least);
+    static std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
+
+    Test_Ecu ecu;
+    Com_Port_Setup ports;
+    Counting_Services services;
+    Dialog_Script script;
+};
