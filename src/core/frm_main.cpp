@@ -92,9 +92,7 @@ void frm_Main::Build_Menus()
     logging->addSeparator();
     submnu_Key = Add_Entry(logging, QStringLiteral("Key Assignment Menu - M"));
 
-    connect(submnu_Connect, &QAction::triggered, this, [this] { submnu_Connect_Click(); });
-    connect(submnu_Disconnect, &QAction::triggered, this, [this] { submnu_Disconnect_Click(); });
-    connect(submnu_Exit, &QAction::triggered, this, [] { Request_Orderly_Shutdown(); });
+    Connect_Menu_Commands();
 }
 
 void frm_Main::Build_Timers()
@@ -112,6 +110,7 @@ void frm_Main::Build_Timers()
     connect(tmr_Auto_Detect, &Vb_Timer::Timer, this, [this] { tmr_Auto_Detect_Timer(); });
     connect(tmr_PortActivetyCheck, &Vb_Timer::Timer, this, [this] { tmr_PortActivetyCheck_Timer(); });
     connect(tmr_Status, &Vb_Timer::Timer, this, [this] { tmr_Status_Timer(); });
+    connect(tmr_Keyboard, &Vb_Timer::Timer, this, [this] { tmr_Keyboard_Timer(); });
 }
 
 void frm_Main::Load()
@@ -163,6 +162,8 @@ void frm_Main::Reset_Search_State()
     Scan_Running = false;
     Scan_Port_Index = 0;
     Port_Listening = false;
+    search_waits_for_log_picker_ = false;
+    key_pending_.fill(false);
 }
 
 void frm_Main::closeEvent(QCloseEvent* event)

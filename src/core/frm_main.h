@@ -34,9 +34,39 @@ public:
     void Disable_all_Menus();
     void Enable_all_Menus();
 
-    // Menu commands of the connection.
+    // Menu commands.
+    void submnu_Load_Click();
+    void submnu_Save_Click();
+    void submenu_Flash_Click();
+    void submenu_Flash1_Click();
+    void submenu_EEprom_Click();
+    void submenu_EEprom1_Click();
+    void submenu_Data_Log_Click();
+    void submnu_Exit_Click();
     void submnu_Connect_Click();
     void submnu_Disconnect_Click();
+    void submnu_Config_Click();
+    void submnu_tuner_Click();
+    void submnu_Fuel_Correction_Click();
+    void submnu_Ignition_Correction_Click();
+    void submnu_Auxillary_Maps_Click();
+    void submnu_Log_Click();
+    void submnu_View_Log_Click();
+    void submnu_Log_Path_Click();
+    void submnu_Data_Log_Click();
+    void submnu_Key_Click();
+    void submnu_Info_Click() {}
+
+    // Offline work on the simulated ECU, and back.
+    void Go_Offline();
+    void Go_Online();
+
+    // True when a loaded window has this name ("frm_Tuner"); case counts.
+    bool Is_Form_Loaded(const QString& name) const;
+    void Set_Menu_Bitmaps();
+
+    // The real-time recorder's switch.
+    bool Logging_Active = false;
 
     QMdiArea* Mdi_Area() const { return mdi_; }
 
@@ -104,6 +134,16 @@ private:
     // A lost or ended connection: the state shown, every window closed, the port closed.
     void End_Connection(int state);
     void tmr_PortActivetyCheck_Timer();
+    void tmr_Keyboard_Timer();
+    void Connect_Menu_Commands();
+    // The map stores and loads act only on a connected (or simulated) ECU.
+    void Map_Store_Command(const QString& question, const std::string& command);
+    void Save_Map_Command(int map, const std::string& command);
+
+    // Keys seen down and not yet acted on, in the order F, M, L, S, X, P.
+    std::array<bool, 6> key_pending_{};
+    // The uploaded-log picker interrupted a search; it resumes when the picker closes.
+    bool search_waits_for_log_picker_ = false;
 
     QMdiArea* mdi_ = nullptr;
     QWidget* pic_Status = nullptr;

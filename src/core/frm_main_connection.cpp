@@ -10,6 +10,7 @@
 #include "core/setup_read.h"
 #include "core/status_bar.h"
 #include "core/tables.h"
+#include "transfer/frm_log_load.h"
 #include "platform/clock.h"
 #include "platform/vb_timer.h"
 
@@ -17,6 +18,11 @@ void frm_Main::tmr_Auto_Detect_Timer()
 {
     if ((Connection_State != State_Not_Connected && Connection_State != State_Lost) || Scan_Running)
         return;
+    if (search_waits_for_log_picker_) {
+        if (frm_Log_Load::Instance().Is_Loaded())
+            return;
+        search_waits_for_log_picker_ = false;
+    }
     // Without any port present at start-up there is nothing to search.
     if (std::none_of(Port_Present.begin(), Port_Present.end(), [](bool present) { return present; }))
         return;
@@ -125,7 +131,8 @@ void frm_Main::Scan_Port(int port)
 
 void frm_Main::tmr_Status_Timer()
 {
-    if (Scan_Running || Offline_Mode)
+    // Only a live connection can be lost.
+    if (Scan_Running || Offline_Mode || Connection_State != State_Connected)
         return;
     tmr_Status->Set_Enabled(false);
     Set_Status_Text(QString(), 2, 2);

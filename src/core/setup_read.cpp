@@ -38,6 +38,8 @@ std::array<int32_t, 8> Alarm_Limits{};
 bool Setup_Repaired = false;
 QString Repaired_Settings_Text;
 int16_t Repeat_Wait = 0;
+bool Aux_Vvti_Mode = false;
+bool Aux_Fbw_Mode = false;
 
 namespace {
 
@@ -198,8 +200,10 @@ void Load_ECU_Setup()
     Process_Frame(Read_Frame()); // which chip is answering
 
     bool fuel_chip_shown = true;
-    if (Live_Frame.Chip_Code == Chip_Single_A || Live_Frame.Chip_Code == Chip_Single_B)
-        Alarm_Limits = Default_Alarm_Limits; // a single chip has no trig chip
+    // A single chip has no trig chip; neither has the simulated ECU, which
+    // holds one fuel-chip image (and reports a chip code of its own).
+    if (Offline_Mode || Live_Frame.Chip_Code == Chip_Single_A || Live_Frame.Chip_Code == Chip_Single_B)
+        Alarm_Limits = Default_Alarm_Limits;
     else
         fuel_chip_shown = Show_Fuel_Configuration();
 
@@ -255,4 +259,6 @@ void Reset_Setup_State()
     Setup_Repaired = false;
     Repaired_Settings_Text.clear();
     Repeat_Wait = 0;
+    Aux_Vvti_Mode = false;
+    Aux_Fbw_Mode = false;
 }

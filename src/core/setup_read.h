@@ -42,6 +42,11 @@ extern QString Repaired_Settings_Text;
 // The wait of the repeated cursor commands of automatic following.
 extern int16_t Repeat_Wait;
 
+// Set only when the tuning screen's view of the aux chip's configuration page
+// decodes its first item; the auxiliary maps screen picks its first group by them.
+extern bool Aux_Vvti_Mode;
+extern bool Aux_Fbw_Mode;
+
 // After a successful scan: the waits, the setup read, status panel 2 cleared.
 void Calculate_Timing();
 // Reads the setup values, repairs two settings that must not be 0 and opens

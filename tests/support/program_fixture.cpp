@@ -7,6 +7,8 @@
 #include "core/connection.h"
 #include "core/ecu_frame.h"
 #include "core/frm_main.h"
+#include "core/frm_menu.h"
+#include "core/program_window.h"
 #include "core/link_table.h"
 #include "core/serial_link.h"
 #include "core/setup_read.h"
@@ -43,6 +45,12 @@ void Program_Fixture::TearDown()
     frm_Main& main_window = frm_Main::Instance();
     main_window.Unload();
     main_window.hide();
+    // Windows that ignore "Close" (the dialogs) are still loaded: unload them too.
+    const std::vector<Link_Window*> still_loaded = Window_Registry::Loaded();
+    for (Link_Window* window : still_loaded)
+        if (auto* program_window = dynamic_cast<Program_Window*>(window))
+            program_window->Unload();
+    frm_Menu::Instance().hide();
     Reset_Program_State();
     ports_.reset();
     QApplication::processEvents();

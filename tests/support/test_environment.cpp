@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/desktop_open.h"
 #include "support/dialog_script.h"
 
 namespace {
@@ -39,5 +40,14 @@ void Prepare_Test_Environment(const QString& root)
 
 QString Test_Root() { return test_root; }
 
-void Install_Test_Seams() { Dialog_Script::Install_Default(); }
-void Remove_Test_Seams() { Dialog_Script::Remove_Default(); }
+void Install_Test_Seams()
+{
+    Dialog_Script::Install_Default();
+    Set_Open_Handler([](const QString&) { return true; }); // never launch a desktop program
+}
+
+void Remove_Test_Seams()
+{
+    Dialog_Script::Remove_Default();
+    Set_Open_Handler(nullptr);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The acceleration screen. For now the window and its answers to the
+// links; its graph, keys and editing come later.
+#include "core/program_window.h"
+
+class QLabel;
+
+class frm_Accel : public Program_Window {
+    Q_OBJECT
+public:
+    static frm_Accel& Instance();
+
+    bool Has_Data_Ready() const override { return true; }
+    void Data_Ready(bool Refresh_Only = false) override;
+    void Process_Link_Data() override;
+
+private:
+    frm_Accel();
+    // What the screen does when it becomes the active one again.
+    void Activate_Screen();
+
+    QLabel* lbl_Screen = nullptr;
+};
