@@ -383,6 +383,10 @@ TEST_F(Conversions_Test, SmallestTimingByte)
     EXPECT_EQ(Find_Min_Timing_Byte(), 103); // 0.1 degrees; 104 is already below 0
     Cylinder_Count = 8;
     EXPECT_EQ(Find_Min_Timing_Byte(), 206);
+    // Every byte at the cap: none is strictly smaller, so byte 0 stands.
+    Cylinder_Count = 255;
+    EXPECT_EQ(Timing_From_Byte(255), 40.72f);
+    EXPECT_EQ(Find_Min_Timing_Byte(), 0);
 
     Cylinder_Count = 0;
     Trigger_Degrees = 0;

@@ -7,6 +7,7 @@
 #include "core/connection.h"
 #include "core/ecu_frame.h"
 #include "core/frm_main.h"
+#include "core/lambda_types.h"
 #include "core/frm_menu.h"
 #include "core/program_window.h"
 #include "core/link_table.h"
@@ -26,6 +27,7 @@ void Reset_Program_State()
     Reset_Connection_State();
     Reset_Frame_State();
     Reset_Setup_State();
+    Reset_Lambda_State();
     Window_Registry::Reset();
     Saved_Status_Text.clear();
 }
