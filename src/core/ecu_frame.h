@@ -64,6 +64,13 @@ constexpr int Load_Site = 64, Page_Echo = 65, Rpm_Period_Hi = 66, Water_Temp_Raw
               Chip_Code = 84, End_Marker = 85;
 }
 
+// Whether a received text has the end marker at a 1-based position; a text
+// too short has none there.
+inline bool End_Marker_At(const std::string& text, size_t position)
+{
+    return position >= 1 && text.size() >= position && text[position - 1] == End_Marker_Char;
+}
+
 // The one shared copy of the last frame; all zero until the first frame.
 extern Ecu_Frame Live_Frame;
 

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool T_At(const std::string& text, size_t position)
-{
-    return position >= 1 && text.size() >= position && text[position - 1] == End_Marker_Char;
-}
-
 // The model and chip family of the chip code at character 171.
 void Identify_Model(uint8_t chip_code)
 {
@@ -56,13 +51,13 @@ int16_t Identify_ECU()
     }
 
     Chip_Family = 0;
-    if (T_At(s, 86) && T_At(s, 172)) {
+    if (End_Marker_At(s, 86) && End_Marker_At(s, 172)) {
         Identify_Model(static_cast<uint8_t>(s[170]));
         Tuner_Opened = false;
         Ecu_Variant_Name = Variant_Long_Frames;
         return 0;
     }
-    if (T_At(s, 51) && T_At(s, 102) && T_At(s, 153) && T_At(s, 204)) {
+    if (End_Marker_At(s, 51) && End_Marker_At(s, 102) && End_Marker_At(s, 153) && End_Marker_At(s, 204)) {
         Ecu_Model_Name = QStringLiteral("Unknown ID");
         Ecu_Variant_Name = Variant_Short_Frames;
         return 0;

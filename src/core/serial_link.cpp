@@ -20,12 +20,6 @@ namespace {
 
 constexpr int Main_Input_Len = 86;
 
-// A byte at a 1-based position of a read; a read too short has no "T" there.
-bool T_At(const std::string& text, size_t position)
-{
-    return position >= 1 && text.size() >= position && text[position - 1] == End_Marker_Char;
-}
-
 // A "T" at the end is not enough: a map cell of 84 repeats in every frame,
 // and a read that ends on it looks like a frame shifted by some bytes. The
 // byte before the end marker is the chip code, and on the fuel family the
@@ -38,7 +32,7 @@ bool Is_Chip_Code(uint8_t code)
 
 bool Is_Whole_Frame(const std::string& text)
 {
-    if (text.size() != static_cast<size_t>(Frame_Length) || !T_At(text, Frame_Length))
+    if (text.size() != static_cast<size_t>(Frame_Length) || !End_Marker_At(text, Frame_Length))
         return false;
     const auto code = static_cast<uint8_t>(text[Frame_Byte::Chip_Code]);
     if (!Is_Chip_Code(code))
@@ -214,7 +208,7 @@ std::string Synchronize_Frames(bool Identifying)
         // is a frame shifted by a byte, and is never taken.
         if (Is_Whole_Frame(read))
             return read;
-        if (accept_short && read.size() == static_cast<size_t>(Frame_Length) && T_At(read, Short_Frame_Length))
+        if (accept_short && read.size() == static_cast<size_t>(Frame_Length) && End_Marker_At(read, Short_Frame_Length))
             return read;
         if (Time_Elapsed(start).Second > 6)
             return std::string();
