@@ -1,6 +1,23 @@
+// The tuning screen's frame: load, activation, the links it obeys and the
+// per-frame entry that redraws it.
 #include "map_screens/frm_tuner.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "controls/user_com_button.h"
+#include "core/broadcasts.h"
+#include "core/conversions.h"
+#include "core/ecu_commands.h"
+#include "core/ecu_frame.h"
+#include "core/frm_main.h"
 #include "core/link_table.h"
+#include "live_panel/panel_stand_in.h"
+#include "map_screens/tuner_pages.h"
+#include "platform/clock.h"
+#include "platform/numeric.h"
+#include "platform/picture_box.h"
+#include "platform/vb_timer.h"
 
 frm_Tuner& frm_Tuner::Instance()
 {
@@ -8,20 +25,292 @@ frm_Tuner& frm_Tuner::Instance()
     return *window;
 }
 
-frm_Tuner::frm_Tuner() : Program_Window(QStringLiteral("Fuel and Ignition Management")) {}
+frm_Tuner::frm_Tuner() : Program_Window(QStringLiteral("Fuel and Ignition Management"))
+{
+    Build_Controls();
+    Configure_Ramp();
+    connect(frm_Main::Instance().Mdi_Area(), &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* window) { Sub_Window_Activated(window); });
+    Reset_Window_State();
+}
+
+void frm_Tuner::Reset_Window_State()
+{
+    Display_On = false;
+    Move_Pending = false;
+    Keys_Enabled = false;
+    Stopped = false;
+    Fuel_Graph_Selected = false;
+    Ign_Graph_Selected = false;
+    Caption_State = 0;
+    Caption_Page = -1;
+    Saved_Cursor_Cell = 0;
+    Graph_Height = 0;
+    Ign_Limit = 0;
+    Auto_Load_On = false;
+    Auto_Rpm_On = false;
+    Shown_Range_Mode = 0;
+    Afr_Edit_Mode = false;
+    Lambda_Correct_On = false;
+    Fuel_Cursor_Drawn = 0;
+    Ign_Cursor_Drawn = 32;
+    Matrix_View_On = false;
+    Slice_Drawn = false;
+    Lambda_Region_On = false;
+    Fuel_Bar_Cache.fill(0);
+    Ign_Bar_Cache.fill(0);
+    Active_First_Cell = 0;
+    Active_Last_Cell = 31;
+    Range_Label_Colour = 0;
+    Afr_Point = 1;
+    Afr_Point_Marked = 0;
+    Afr_Smoothed = 0;
+    Ramp.Clear_Marks();
+    Ramp.Ramp_Target.fill(0);
+    Ramp.Ramp_First_Cell = 0;
+    Ramp.Ramp_Last_Cell = 0;
+    Ramp.Ramp_Current_Cell = 0;
+    Ramp.Ramp_Active = false;
+    Ramp.Ramp_Arrived = false;
+    Panel_Relayout_Count() = 0;
+    Reset_Controls();
+}
+
+// ---- load and unload
+
+void frm_Tuner::On_Load()
+{
+    // Showing the window while it is laid out may make it the active child:
+    // its activation runs once the load is complete.
+    loading_ = true;
+    activation_deferred_ = false;
+    Get_Page(Live_Frame.Page_Echo); // only clamps the frame's page
+    Reset_Controls();               // the controls come back as designed
+    Layout_Window();
+    Layout_Graphs();
+    Layout_Progress();
+    Setup_Command_Buttons();
+    Init_Load_Bars();
+    Hide_Graph_Images();
+    Place_AFR_Grid_Lines();
+    Reset_Tuner_State();
+    Init_Tuner_State();
+    pic_Back->setVisible(true);
+    pic_Back->update();
+    loading_ = false;
+    // Shown as the active child already (the area may have kept it active
+    // while it was hidden): no activation signal will come, so it runs now.
+    QWidget* active = frm_Main::Instance().Mdi_Area()->activeSubWindow();
+    if (activation_deferred_ || active == Frame_Widget()) {
+        activation_deferred_ = false;
+        last_active_ = qobject_cast<QMdiSubWindow*>(Frame_Widget());
+        Form_Activate();
+    }
+}
+
+void frm_Tuner::On_Unload()
+{
+    // The window's timers end with it; its variables stay for the next opening.
+    tmr_Panel->Set_Enabled(false);
+    Stop_Matrix_Timers();
+    Display_On = false;
+    Keys_Enabled = false;
+    last_active_ = nullptr;
+}
+
+void frm_Tuner::Reset_Tuner_State()
+{
+    Display_On = false;
+    Shown_Range_Mode = 0;
+    Ramp.Ramp_Active = false;
+    Auto_Load_On = false;
+    Auto_Rpm_On = false;
+    Fuel_Graph_Selected = false;
+    Ign_Graph_Selected = false;
+    Matrix_View_On = false;
+    Slice_Drawn = false;
+    Lambda_Region_On = false;
+    Fuel_Cursor_Drawn = 0;
+    Ign_Cursor_Drawn = 32;
+    Reset_Fuel_Bar_Cache();
+    Reset_Ign_Bar_Cache();
+}
+
+void frm_Tuner::Init_Tuner_State()
+{
+    Caption_Page = -1; // the first frame draws the captions
+    Saved_Cursor_Cell = 0;
+}
+
+// ---- activation
+
+void frm_Tuner::Sub_Window_Activated(QMdiSubWindow* window)
+{
+    if (!window)
+        return; // the main window lost the focus: no child became active
+    const bool ours = window == Frame_Widget();
+    const bool newly = window != last_active_;
+    last_active_ = window;
+    if (!ours || !newly || !Is_Loaded())
+        return;
+    if (loading_)
+        activation_deferred_ = true;
+    else
+        Form_Activate();
+}
+
+void frm_Tuner::Form_Activate()
+{
+    if (activating_)
+        return;
+    activating_ = true;
+    Ign_Limit = Find_Min_Timing_Byte();
+    Graph_Height = Round_To<int16_t>(pic_INJ_Graph->Scale_Height() - 10);
+    Panel->Layout_Panel();
+    pic_INJ_Back->setVisible(true);
+    pic_IGN_Back->setVisible(true);
+    pic_INJ_AFR->setVisible(false);
+    Pause_Other_Forms(Caption());
+    if (Is_Loaded()) {
+        // Back to the page last captioned (page 0 after load) and the cell the
+        // cursor had when the screen was paused.
+        Select_Page(Caption_Page);
+    }
+    if (!Is_Loaded()) {
+        activating_ = false;
+        return;
+    }
+    Select_Page_Cell(Saved_Cursor_Cell);
+    Show_Graph_Scales();
+    Reset_Fuel_Bar_Cache();
+    Reset_Ign_Bar_Cache();
+    Slice_Drawn = false;
+    Enable_Data_Display();
+    Start_Matrix_Timers();
+    Start_Panel_Timer();
+    Enable_Keys();
+    pic_INJ_Graph->setVisible(true);
+    pic_INJ_Graph->Refresh();
+    pic_IGN_Graph->setVisible(true);
+    pic_IGN_Graph->Refresh();
+    Focus_Graphs();
+    Stopped = false;
+    activating_ = false;
+}
+
+// ---- switches
+
+void frm_Tuner::Start_Panel_Timer() { tmr_Panel->Set_Enabled(true); }
+
+void frm_Tuner::Stop_Panel_Timer() { tmr_Panel->Set_Enabled(false); }
+
+void frm_Tuner::Restart_Panel_Timer()
+{
+    tmr_Panel->Set_Interval(200);
+    tmr_Panel->Set_Enabled(false);
+    tmr_Panel->Set_Enabled(true);
+}
+
+int16_t& frm_Tuner::Panel_Relayout_Count() { return Panel->Panel_Relayout_Count; }
+
+void frm_Tuner::Start_Matrix_Timers()
+{
+    if (!Matrix_View_On)
+        return;
+    tmr_Matrix->Set_Enabled(true);
+    tmr_m2d->Set_Enabled(true);
+}
+
+void frm_Tuner::Stop_Matrix_Timers()
+{
+    tmr_Matrix->Set_Enabled(false);
+    tmr_m2d->Set_Enabled(false);
+}
+
+void frm_Tuner::Send_Page_Zero() { Send_Command_Wait_Echo("a", 0); }
+
+void frm_Tuner::Load_Map_History()
+{
+    // The 2-D view's copies of the maps are not kept: nothing turns the view on.
+}
+
+// ---- links
 
 void frm_Tuner::Process_Link_Data()
 {
     const int slot = Get_Current_Link();
-    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
-    if (link.Link_Source == QLatin1String("Main") && link.Link_Command == QLatin1String("Start")) {
-        Show_Window();
-        Clear_Link(slot);
-    } else if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Close")) {
-        Unload();
-    } else if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Pause")) {
-        Stopped = true;
-    } else if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Run")) {
-        Stopped = false;
+    if (slot < 0 || slot >= Link_Slot_Count)
+        return;
+    const Link_Entry link = Link_Table[static_cast<size_t>(slot)]; // acting may take links of its own
+    if (link.Link_Source == QLatin1String("Main")) {
+        if (link.Link_Command == QLatin1String("Start")) {
+            Frame_Widget()->raise();
+            Clear_Link(slot);
+        }
+        return;
     }
+    if (link.Link_Source != QLatin1String("Auto"))
+        return;
+    const QString& command = link.Link_Command;
+    if (command == QLatin1String("Close")) {
+        Display_On = false;
+        tmr_Matrix->Set_Enabled(false);
+        tmr_Panel->Set_Enabled(false);
+        tmr_m2d->Set_Enabled(false);
+        Unload();
+        Yield_Events();
+        Sleep_Ms(100);
+    } else if (command == QLatin1String("Run")) {
+        Form_Activate();
+    } else if (command == QLatin1String("Pause")) {
+        Saved_Cursor_Cell = Live_Frame.Cursor_Cell;
+        Disable_Data_Display();
+        Stop_Matrix_Timers();
+        Disable_Keys();
+        Stopped = true;
+    } else if (command == QLatin1String("LReset")) {
+        if (Matrix_View_On) {
+            Stop_Matrix_Timers();
+            Load_Map_History();
+            Slice_Drawn = false;
+            Start_Matrix_Timers();
+        }
+    }
+    // "CFReset": nothing.
+}
+
+// ---- the frame
+
+void frm_Tuner::Data_Ready(bool Refresh_Only)
+{
+    if (!Refresh_Only)
+        Move_Pending = false;
+    if (!Display_On)
+        return;
+    if (Afr_Edit_Mode)
+        Draw_AFR_Targets();
+    if (Live_Frame.Chip_Code == Chip_Code_Dialog_Marker) // the map-file dialogs' mark
+        Select_Graph(false);
+    else
+        Select_Graph(true);
+    if (Live_Frame.Page_Echo != Caption_Page || (Caption_State != 1 && !Fuel_Graph_Selected)) {
+        Show_Page_Captions();
+        Caption_State = Ign_Graph_Selected ? 2 : 1;
+        Caption_Page = Live_Frame.Page_Echo;
+    }
+    Show_Cursor_Value();
+    Follow_Live_Position(); // may yield: a key or a lost connection can close the screen
+    if (!Is_Loaded())
+        return;
+    int16_t repaint = 0;
+    Show_Page(repaint);
+    Draw_Ign_Graph(repaint);
+    Ramp.Note_Cursor(Live_Frame.Cursor_Cell);
+    if (Ramp.Ramp_Active) {
+        Ramp.Step();
+        if (!Is_Loaded())
+            return;
+    }
+    if (Lambda_Correct_On)
+        Auto_Lambda_Correct();
 }

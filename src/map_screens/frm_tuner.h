@@ -1,15 +1,266 @@
 #pragma once
-// The tuning screen. For now the window itself: it opens, comes to the front
-// on "Main"/"Start" and closes on "Close"; its graphs and keys come later.
+// The tuning screen "Fuel and Ignition Management": the selected map page of
+// the ECU as two bar graphs (the page and the page after it) with captions
+// and a cursor read-out, the instrument panel at the side, and on the
+// configuration page a text view of the configuration. The screen holds no
+// copy of any map: the ECU holds the map, its cursor and the page; keys send
+// one-letter commands and every received frame redraws the screen.
+//
+// The members are split by concern over frm_tuner.cpp (load, activation,
+// links, the per-frame entry), tuner_layout.cpp, tuner_graphs.cpp,
+// tuner_captions.cpp, tuner_keys.cpp, tuner_follow.cpp, tuner_ramp.cpp and
+// tuner_afr.cpp.
+#include <array>
+#include <cstdint>
+#include <QLineF>
+#include <QWidget>
+
 #include "core/program_window.h"
+#include "map_screens/ramp_engine.h"
+
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class Picture_Box;
+class User_com_Button;
+class Vb_Timer;
+class Live_Panel;
+class cnt_Pro;
+
+// The see-through layer over the fuel graph that shows the air-fuel ratio
+// targets: its points and value labels are child widgets, the lines between
+// the points and the dotted column lines are painted.
+class Afr_Overlay : public QWidget {
+public:
+    explicit Afr_Overlay(QWidget* parent);
+    std::array<QLineF, 8> ln_afr{};       // 1-7
+    std::array<QLineF, 8> afr_dot_line{}; // 1-7
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class frm_Tuner : public Program_Window {
     Q_OBJECT
 public:
     static frm_Tuner& Instance();
 
+    // ---- window interface
     void Process_Link_Data() override;
+    bool Has_Data_Ready() const override { return true; }
+    // The per-frame entry; with Refresh_Only it redraws from the present
+    // frame record and leaves Move_Pending as it is.
+    void Data_Ready(bool Refresh_Only = false) override;
+
+    // Every variable back to its value at program start (the window keeps
+    // its variables over an unload, so tests start from here).
+    void Reset_Window_State();
+
+    // ---- state of the window
+    bool Display_On = false;     // the display gate
+    bool Move_Pending = false;   // a command was sent and no frame has come since
+    bool Keys_Enabled = false;
+    bool Fuel_Graph_Selected = false;
+    bool Ign_Graph_Selected = false;
+    int16_t Caption_State = 0;   // 1 drawn with the fuel graph selected, 2 with the ignition graph
+    int16_t Caption_Page = -1;   // the page last captioned
+    int16_t Saved_Cursor_Cell = 0;
+    int16_t Graph_Height = 0;
+    int16_t Ign_Limit = 0;       // raw limit of cells 32-63, taken at each activation
+    bool Auto_Load_On = false;
+    bool Auto_Rpm_On = false;
+    int32_t Shown_Range_Mode = 0; // 0, 2 or 3 for the range modes '0', '1', '2'
+    bool Afr_Edit_Mode = false;
+    bool Lambda_Correct_On = false; // nothing sets it
+    int16_t Fuel_Cursor_Drawn = 0;
+    int16_t Ign_Cursor_Drawn = 32;
+    bool Matrix_View_On = false;  // the 2-D view (dormant: nothing turns it on)
+    bool Slice_Drawn = false;
+    bool Lambda_Region_On = false; // a switch of the page display that nothing sets
+    std::array<int16_t, 33> Fuel_Bar_Cache{}; // 1-32
+    std::array<int16_t, 33> Ign_Bar_Cache{};  // 1-32
+    int16_t Active_First_Cell = 0;
+    int16_t Active_Last_Cell = 31;
+    uint32_t Range_Label_Colour = 0; // &HBBGGRR; 0 until first set
+    int32_t Afr_Point = 1;
+    int32_t Afr_Point_Marked = 0;
+    float Afr_Smoothed = 0; // the measured ratio of the lambda correction, smoothed
+
+    // The ramp between marked cells; Ramp_Active is com_Ramp's state.
+    Ramp_Engine Ramp;
+
+    // ---- controls
+    QWidget* Label42 = nullptr;
+    std::array<QLabel*, 9> Label26{};
+    std::array<QLabel*, 9> Analog{};
+    QWidget* Config_Fuel = nullptr;
+    std::array<QWidget*, 2> Config_Trig{};
+    std::array<QLabel*, 48> Config_1{};
+    std::array<QLabel*, 48> M1_data{};
+    std::array<QLabel*, 64> Config_T{};
+    std::array<QLabel*, 64> M1_Data_Trig{};
+    QWidget* pic_Back = nullptr;
+    QWidget* pic_INJ_Back = nullptr;
+    QWidget* pic_IGN_Back = nullptr;
+    Picture_Box* pic_INJ_Graph = nullptr;
+    Picture_Box* pic_IGN_Graph = nullptr;
+    Picture_Box* pic_Load_INJ = nullptr;
+    Picture_Box* pic_Load_IGN = nullptr;
+    Afr_Overlay* pic_INJ_AFR = nullptr;
+    QLabel* lbl_INJ_Header = nullptr;
+    QLabel* lbl_IGN_Header = nullptr;
+    QLabel* lbl_INJ_Range = nullptr;
+    QLabel* lbl_IGN_Range = nullptr;
+    QLabel* lbl_Inj_Value = nullptr;
+    QLabel* lbl_Ign_Value = nullptr;
+    QLabel* lbl_INJ_Max = nullptr;
+    QLabel* lbl_INJ_0 = nullptr;
+    QLabel* lbl_IGN_Max = nullptr;
+    QLabel* lbl_IGN_0 = nullptr;
+    QLabel* lbl_Inj_Loading = nullptr;
+    QLabel* lbl_IGN_Loading = nullptr;
+    QLabel* lbl_Rot_0 = nullptr;
+    QLabel* lbl_Rot_5 = nullptr;
+    QLabel* img_INJ = nullptr;
+    QLabel* img_IGN = nullptr;
+    QLabel* INJ_Load_Bar = nullptr;
+    QLabel* IGN_Load_Bar = nullptr;
+    QFrame* pic_INJ_0 = nullptr;
+    QFrame* pic_IGN_0 = nullptr;
+    QFrame* Y_Rot_0 = nullptr;
+    QFrame* Y_Rot_5 = nullptr;
+    std::array<QFrame*, 65> Ramp_Mark{}; // 1-64: mark k belongs to cell k - 1
+    std::array<QFrame*, 9> pic_afr_point{}; // 1-8
+    std::array<QLabel*, 9> lbl_afr_val{};   // 1-8
+    Picture_Box* pic_Panel = nullptr;
+    Live_Panel* Panel = nullptr;
+    QWidget* fra_Com = nullptr;
+    User_com_Button* com_All_Ranges = nullptr;
+    User_com_Button* com_Auto_RPM = nullptr;
+    User_com_Button* com_Auto_Load = nullptr;
+    User_com_Button* com_Ramp = nullptr;
+    Picture_Box* pic_Pro = nullptr;
+    QLabel* lbl_Pro_Header = nullptr;
+    QLabel* lbl_Pro_Val = nullptr;
+    cnt_Pro* Pro = nullptr;
+    QWidget* Slice = nullptr;  // the 2-D view's places (dormant)
+    QWidget* Matrix = nullptr;
+    Vb_Timer* tmr_Panel = nullptr; // the panel's timer
+    Vb_Timer* tmr_m2d = nullptr;
+    Vb_Timer* tmr_Matrix = nullptr;
+
+    // ---- operations that the panel, the page view and tests reach
+    void Show_Page_Captions();
+    void Show_Cursor_Value();
+    void Show_Ign_Value(float angle);
+    void Show_Page(int16_t& Repaint_All);
+    void Draw_Ign_Graph(int16_t& Repaint_All);
+    void Reset_Fuel_Bar_Cache();
+    void Reset_Ign_Bar_Cache();
+    void Restart_Panel_Timer();
+    int16_t& Panel_Relayout_Count();
+    // The screen's KeyDown event: the key (a Qt key code) and its modifiers.
+    void Key_Down(int key, Qt::KeyboardModifiers modifiers);
+    void Step_Up(bool Eight);
+    void Step_Down(bool Eight);
+    void Cursor_Right();
+    void Cursor_Left();
+    void Send_Half_Switch();
+    void Toggle_Ramp_Mark(int Mark_Index);
+    void Set_Ramp_Mark(int Mark_Index, bool Hide);
+    void Clear_Ramp_Marks();
+    void Enter_Afr_Edit_Mode();
+    void Leave_Afr_Edit_Mode();
+    void Draw_AFR_Targets();
+    void Auto_Lambda_Correct();
+    void Follow_Live_Position();
+
+protected:
+    void On_Load() override;
+    void On_Unload() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     frm_Tuner();
+    void Build_Controls();
+    void Build_Graph_Pane(bool fuel);
+    void Build_Config_Boxes();
+    void Build_Command_Buttons();
+    void Reset_Controls();
+
+    // frm_tuner.cpp
+    void Form_Activate();
+    void Sub_Window_Activated(QMdiSubWindow* window);
+    void Enable_Data_Display() { Display_On = true; }
+    void Disable_Data_Display() { Display_On = false; }
+    void Start_Panel_Timer();
+    void Stop_Panel_Timer();
+    void Start_Matrix_Timers();
+    void Stop_Matrix_Timers();
+    void Enable_Keys() { Keys_Enabled = true; }
+    void Disable_Keys() { Keys_Enabled = false; }
+    void Reset_Tuner_State();
+    void Init_Tuner_State();
+    void Send_Page_Zero();
+    void Load_Map_History();
+    void tmr_m2d_Timer() {}
+    void tmr_Matrix_Timer() {}
+
+    // tuner_layout.cpp
+    void Layout_Window();
+    void Layout_Config_Boxes();
+    void Layout_Graphs();
+    void Layout_Progress();
+    double Window_Scale_Height() const;
+
+    // tuner_graphs.cpp
+    // Makes the fuel graph (cells 0-31) or the ignition graph (32-63) the active one.
+    void Select_Graph(bool fuel);
+    void Init_Load_Bars();
+    void Hide_Graph_Images();
+    void Show_Graph_Scales();
+    void Size_Graph_Area(int page);
+    void Fuel_Layout(int page);
+    void Ignition_Layout();
+    void Draw_Fuel_Graph(int16_t& Repaint_All, int page);
+    void Paint_Fuel_Bar(int cell, bool selected);
+    void Paint_Ign_Bar(int cell, int top, bool selected);
+
+    // tuner_keys.cpp
+    bool Afr_Key(int key);
+    void Map_Page_Key(int key, bool ramp_stopped);
+    void Config_Page_Key(int key);
+    void Page_Down_Key();
+    void Page_Up_Key();
+    void Send_Page(int page);
+    void Relayout();
+    void Ign_Graph_Click();
+    void Inj_Graph_Click();
+    void Config_Click(int index, bool trig_view);
+
+    // tuner_follow.cpp
+    void Setup_Command_Buttons();
+    void Focus_Graphs();
+    void Show_Range_Mode(int page);
+    void com_All_Ranges_ButtonClick();
+    void com_Auto_RPM_ButtonClick();
+    void com_Auto_Load_ButtonClick();
+    void com_Ramp_ButtonClick();
+
+    // tuner_ramp.cpp
+    void Start_Auto_Ramp();
+    void Configure_Ramp();
+    void Move_Ramp_Mark(int Mark_Index, int top);
+
+    // tuner_afr.cpp
+    void Place_AFR_Grid_Lines();
+    void Show_Afr_Read_Out();
+
+    bool activating_ = false;
+    bool loading_ = false;
+    bool activation_deferred_ = false;
+    QMdiSubWindow* last_active_ = nullptr;
 };

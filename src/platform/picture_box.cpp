@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/numeric.h"
@@ -417,10 +418,15 @@ void Picture_Box::Line(double x1, double y1, double x2, double y2) { Line(x1, y1
 void Picture_Box::Line(double x1, double y1, double x2, double y2, const QColor& colour)
 {
     Sync_Image();
-    Draw_Line_Pixels(To_Pixels(x1, y1), To_Pixels(x2, y2), colour);
+    const QPointF from = To_Pixels(x1, y1);
+    const QPointF to = To_Pixels(x2, y2);
+    Draw_Line_Pixels(from, to, colour);
     current_x_ = x2;
     current_y_ = y2;
-    update();
+    if (Finite(from) && Finite(to))
+        Update_Pixels(QRectF(from, to).normalized());
+    else
+        update();
 }
 
 void Picture_Box::Box(double x1, double y1, double x2, double y2, const QColor& colour, bool filled)
@@ -449,7 +455,7 @@ void Picture_Box::Box(double x1, double y1, double x2, double y2, const QColor& 
         Draw_Line_Pixels(QPointF(right, bottom), QPointF(left, bottom), colour);
         Draw_Line_Pixels(QPointF(left, bottom), QPointF(left, top), colour);
     }
-    update();
+    Update_Pixels(QRectF(QPointF(left, top), QPointF(right, bottom)));
 }
 
 void Picture_Box::Circle(double x, double y, double radius, const QColor& colour)
@@ -539,9 +545,24 @@ void Picture_Box::Paint_Pixels(const QImage& source, QRectF target, QRectF sourc
     const double sy = source_rect.height() / whole.height();
     const QRectF from(source_rect.x() + (visible.x() - whole.x()) * sx, source_rect.y() + (visible.y() - whole.y()) * sy,
                       visible.width() * sx, visible.height() * sy);
-    QPainter painter(&image_);
-    painter.drawImage(visible, picture, from);
-    update();
+    const QRect target_pixels = visible.toRect();
+    const QRect source_pixels = from.toRect();
+    const bool one_to_one = QRectF(target_pixels) == visible && QRectF(source_pixels) == from
+                            && source_pixels.size() == target_pixels.size()
+                            && picture.format() == QImage::Format_RGB32 && image_.format() == QImage::Format_RGB32;
+    if (one_to_one) {
+        // The rows are copied as they are: no painter, no worker threads.
+        for (int row = 0; row < target_pixels.height(); ++row) {
+            const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(source_pixels.top() + row));
+            auto* out = reinterpret_cast<QRgb*>(image_.scanLine(target_pixels.top() + row));
+            std::copy(in + source_pixels.left(), in + source_pixels.left() + target_pixels.width(),
+                      out + target_pixels.left());
+        }
+    } else {
+        QPainter painter(&image_);
+        painter.drawImage(visible, picture, from);
+    }
+    Update_Pixels(visible);
 }
 
 void Picture_Box::Paint_Picture(const QImage& source, double x, double y)
@@ -731,14 +752,32 @@ QImage Picture_Box::Composed() const
 
 // ---- events --------------------------------------------------------------
 
-void Picture_Box::paintEvent(QPaintEvent*)
+void Picture_Box::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect inside = contentsRect();
     const QImage shown = Composed();
-    if (!shown.isNull())
-        painter.drawImage(inside.topLeft(), shown);
-    drawFrame(&painter);
+    // Only the part asked for: most drawing calls change a small area. Bands
+    // of a few rows: Qt hands a taller blit to its worker threads, which
+    // costs more than the copy itself.
+    const QRect area = event->rect().intersected(inside);
+    if (!shown.isNull() && !area.isEmpty()) {
+        constexpr int Band_Rows = 48;
+        for (int top = area.top(); top <= area.bottom(); top += Band_Rows) {
+            const QRect band(area.left(), top, area.width(), std::min(Band_Rows, area.bottom() - top + 1));
+            painter.drawImage(band, shown, band.translated(-inside.topLeft()));
+        }
+    }
+    if (frameStyle() != QFrame::NoFrame)
+        drawFrame(&painter);
+}
+
+void Picture_Box::Update_Pixels(const QRectF& pixels)
+{
+    // One pixel more all round: lines and edges are drawn on whole pixels.
+    const QRect dirty = pixels.toAlignedRect().adjusted(-1 - draw_width_, -1 - draw_width_, 1 + draw_width_,
+                                                         1 + draw_width_);
+    update(dirty.translated(contentsRect().topLeft()).intersected(rect()));
 }
 
 void Picture_Box::resizeEvent(QResizeEvent* event)

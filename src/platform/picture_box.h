@@ -147,6 +147,8 @@ protected:
 private:
     void Sync_Image() const;
     void Erase();
+    // Schedules a repaint of an area of the image (in pixels).
+    void Update_Pixels(const QRectF& pixels);
     void Draw_Line_Pixels(QPointF from, QPointF to, const QColor& colour);
     void Fill_Rect_Pixels(int x1, int y1, int x2, int y2, const QColor& colour);
     void Paint_Pixels(const QImage& source, QRectF target, QRectF source_rect);

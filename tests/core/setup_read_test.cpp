@@ -313,7 +313,8 @@ TEST_F(Setup_Read_Test, OpensTheTuningScreenOncePerIdentification)
     tuner.Unload();
     Load_ECU_Setup();
     EXPECT_FALSE(tuner.Is_Loaded());
-    EXPECT_EQ(Wire(10), "XCYCCXCYCC");
+    // The tuning screen's first activation showed page 0 and cell 0 in between.
+    EXPECT_EQ(Wire(12), std::string("XCYCCa\0XCYCC", 12));
 }
 
 TEST_F(Setup_Read_Test, ReloadReadsOnlyWhileConnected)

@@ -1,0 +1,178 @@
+// The whole receive path with the tuning screen open and redrawing: the
+// program connects to Test_Ecu by itself at 230400 baud, the screen opens,
+// then one fuel bar is drawn again on every frame and the cursor moves now
+// and then, so the cursor bars and the read-out are drawn again as well. For
+// comparison the same frames then run with the screen's drawing switched
+// off, and last all 64 bars are repainted on every frame, the worst case.
+// Prints the UI thread's time per frame and its share of the frame period at
+// 230400 baud (3.73 ms); the target (at most 5 %) holds for the first run.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/frm_main.h"
+#include "core/link_window.h"
+#include "core/startup.h"
+#include "core/window_registry.h"
+#include "map_screens/frm_tuner.h"
+#include "support/com_ports.h"
+#include "support/test_ecu.h"
+#include "support/test_environment.h"
+
+namespace {
+
+// Loaded after the tuning screen, it sees each frame right after it and
+// prepares the next one's drawing: the screen's record of one fuel bar is
+// set as if the cell had just changed (alternately from above and from
+// below), so that bar is erased and painted again on every frame, and every
+// 50 frames the ECU moves its cursor, so the two cursor bars and the read-out
+// change too. Nothing but the drawing is added to the UI thread's work.
+class Redraw_Window : public Link_Window {
+public:
+    Redraw_Window(frm_Tuner& tuner, Test_Ecu& ecu) : tuner_(tuner), ecu_(ecu) {}
+    QString Caption() const override { return QStringLiteral("redraw"); }
+    void Process_Link_Data() override {}
+    bool Has_Data_Ready() const override { return true; }
+    void Data_Ready(bool) override
+    {
+        ++Frames;
+        if (Repaint_All) {
+            tuner_.Reset_Fuel_Bar_Cache();
+            tuner_.Reset_Ign_Bar_Cache();
+        } else {
+            tuner_.Fuel_Bar_Cache[8] = static_cast<int16_t>(Frames % 2 == 0 ? 255 : 0);
+        }
+        if (Frames % 50 == 0)
+            ecu_.Set_Cursor((Frames / 50) % 2 == 0 ? 5 : 6);
+    }
+    long long Frames = 0;
+    bool Repaint_All = false;
+
+private:
+    frm_Tuner& tuner_;
+    Test_Ecu& ecu_;
+};
+
+struct Figures {
+    long long Frames = 0;
+    double Seconds = 0;
+    double Per_Frame_Us = 0;
+    double Share = 0;
+};
+
+double Thread_Cpu_Seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Serves the event loop for a while, sleeping in it while nothing happens.
+void Run_Event_Loop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool Run_Events_Until(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    Prepare_Test_Environment(home.path());
+    QApplication app(argc, argv);
+    Install_Test_Seams();
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    Test_Ecu_Options options;
+    options.Baud = 230400;
+    Test_Ecu ecu(options);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 11);  // six cylinders
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 25); // trigger degrees
+    for (int c = 0; c < 32; ++c) {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, c, static_cast<uint8_t>(8 * c));
+        ecu.Set_Cell(Ecu_Chip::Fuel, 3, c, static_cast<uint8_t>(3 * c));
+    }
+    ecu.Set_Live_Byte(Frame_Byte::Load_Site, 9);
+    Com_Port_Setup ports({{1, ecu.Slave_Path()}});
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    Main();
+    frm_Tuner& tuner = frm_Tuner::Instance();
+    if (!Run_Events_Until([&] { return Connection_State == State_Connected && !Comm_Busy && tuner.Display_On; },
+                          30000)) {
+        std::fprintf(stderr, "the program did not connect and open the tuning screen\n");
+        return 1;
+    }
+    Redraw_Window redraw(tuner, ecu);
+    Window_Registry::Load(&redraw);
+    ecu.Select_Page(2);
+    ecu.Set_Cursor(5);
+    Run_Event_Loop(500);
+
+    const double period_us = Frame_Length * 10.0 / 230400.0 * 1e6; // 3.73 ms
+    // The UI thread's time per frame varies from run to run with the load of
+    // the machine: each figure is the median of five runs.
+    auto measure = [&](const char* title) {
+        std::vector<double> per_frame;
+        Figures f;
+        for (int run = 0; run < 5; ++run) {
+            const long long frames_before = redraw.Frames;
+            const double cpu_before = Thread_Cpu_Seconds();
+            QElapsedTimer wall;
+            wall.start();
+            Run_Event_Loop(seconds * 1000 / 5);
+            const double cpu = Thread_Cpu_Seconds() - cpu_before;
+            const long long frames = redraw.Frames - frames_before;
+            f.Frames += frames;
+            f.Seconds += static_cast<double>(wall.elapsed()) / 1000.0;
+            per_frame.push_back(frames > 0 ? cpu * 1e6 / static_cast<double>(frames) : 0.0);
+        }
+        std::sort(per_frame.begin(), per_frame.end());
+        f.Per_Frame_Us = per_frame[2];
+        f.Share = f.Per_Frame_Us / period_us * 100.0;
+        std::printf("%s: %lld frames in %.2f s (%.0f a second)\n", title, f.Frames, f.Seconds,
+                    static_cast<double>(f.Frames) / f.Seconds);
+        std::printf("  UI thread time per frame  %8.1f us  (median of 5 runs; %.1f to %.1f)\n", f.Per_Frame_Us,
+                    per_frame.front(), per_frame.back());
+        std::printf("  share of the frame period %8.2f %%  (%.2f ms at 230400 baud)\n", f.Share, period_us / 1000.0);
+        return f;
+    };
+    const Figures redrawing = measure("tuning screen open and redrawing");
+    tuner.Display_On = false;
+    const Figures alone = measure("for comparison, the same frames with the screen's drawing switched off");
+    tuner.Display_On = true;
+    std::printf("  the screen's own part: %.1f us a frame\n", redrawing.Per_Frame_Us - alone.Per_Frame_Us);
+    redraw.Repaint_All = true;
+    measure("every bar of both graphs repainted on every frame");
+    std::printf("target: at most 5 %% of the frame period with the screen redrawing: %s\n",
+                redrawing.Frames > 0 && redrawing.Share <= 5.0 ? "met" : "NOT met");
+
+    Window_Registry::Unload(&redraw);
+    frm_Main::Instance().Unload();
+    Remove_Test_Seams();
+    return redrawing.Frames > 0 && redrawing.Share <= 5.0 ? 0 : 1;
+}

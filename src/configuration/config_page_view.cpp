@@ -1,0 +1,71 @@
+#include "configuration/config_page_view.h"
+
+#include <QWidget>
+
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/setup_read.h"
+
+namespace {
+
+constexpr int Cylinders_Byte = 0;
+constexpr int Rpm_Range_Byte = 42;  // fuel chip: 2 double, 3 half
+constexpr int Aux_Mode_Byte = 1;    // aux chip: 10 VVTi, 11 drive-by-wire
+constexpr int Double_Range = 2;
+constexpr int Half_Range = 3;
+constexpr int Vvti_Mode = 10;
+constexpr int Fbw_Mode = 11;
+
+void Set_Shown(QWidget* widget, bool shown)
+{
+    if (widget && widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
+void Show_Panes(const Config_Page_Panes& panes, bool trig, bool aux, QWidget* focus)
+{
+    Set_Shown(panes.pic_Back, false);
+    Set_Shown(panes.Config_Fuel, true);
+    Set_Shown(panes.Config_Trig_0, trig);
+    Set_Shown(panes.Config_Trig_1, aux);
+    if (focus && !focus->hasFocus())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void Decode_Cylinders(uint8_t value)
+{
+    Cylinder_Count = value;
+    Rotary_Engine = false;
+    switch (value) {
+    case 7: Cylinder_Count = 4; break;
+    case 11: Cylinder_Count = 6; break;
+    case 13: Cylinder_Count = 8; break;
+    case 9:
+        Cylinder_Count = 4;
+        Rotary_Engine = true;
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void Show_Config_Page(const Config_Page_Panes& panes)
+{
+    const int chip = Live_Frame.Chip_Code;
+    if (chip == Chip_Trig)
+        Show_Panes(panes, true, false, panes.Config_Trig_0);
+    if (Chip_Family == Chip_Fuel) {
+        Show_Panes(panes, false, false, panes.Config_Fuel);
+        const uint8_t range = Live_Frame.Cell(Rpm_Range_Byte);
+        Double_Rpm_Range = range == Double_Range;
+        Half_Rpm_Range = range == Half_Range;
+    }
+    if (chip == Chip_Aux) {
+        Show_Panes(panes, true, true, panes.Config_Trig_1);
+        const uint8_t mode = Live_Frame.Cell(Aux_Mode_Byte);
+        Aux_Vvti_Mode = mode == Vvti_Mode;
+        Aux_Fbw_Mode = mode == Fbw_Mode;
+    }
+    Decode_Cylinders(Live_Frame.Cell(Cylinders_Byte));
+}

@@ -1,0 +1,91 @@
+#include "live_panel/panel_label.h"
+
+#include <QMouseEvent>
+
+#include "platform/numeric.h"
+#include "platform/picture_box.h"
+#include "platform/vb_color.h"
+
+Panel_Label::Panel_Label(QWidget* parent, const QString& caption) : QLabel(caption, parent)
+{
+    Apply_Palette();
+}
+
+void Panel_Label::Set_Back_Color(uint32_t bbggrr)
+{
+    if (back_ == bbggrr && !transparent_)
+        return; // a tick sets the same colours again and again
+    back_ = bbggrr;
+    transparent_ = false;
+    Apply_Palette();
+}
+
+void Panel_Label::Set_Transparent()
+{
+    transparent_ = true;
+    Apply_Palette();
+}
+
+void Panel_Label::Set_Fore_Color(uint32_t bbggrr)
+{
+    if (fore_ == bbggrr)
+        return;
+    fore_ = bbggrr;
+    Apply_Palette();
+}
+
+void Panel_Label::Apply_Palette()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Vb_Color(fore_));
+    palette.setColor(QPalette::Window, Vb_Color(back_));
+    setPalette(palette);
+    setAutoFillBackground(!transparent_);
+}
+
+void Panel_Label::Set_Border(bool single)
+{
+    setFrameStyle(single ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    setLineWidth(1);
+}
+
+void Panel_Label::Set_Font(const QString& family, double point_size, bool bold)
+{
+    setFont(Vb_Font(family, point_size, bold));
+}
+
+void Panel_Label::Set_Font_Size(double point_size)
+{
+    QFont f = font();
+    f.setPointSizeF(point_size > 0 ? point_size : 1);
+    setFont(f);
+}
+
+void Panel_Label::Place(double left, double top, double width, double height)
+{
+    Place_Widget(this, left, top, width, height);
+}
+
+void Panel_Label::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    QLabel::mousePressEvent(event);
+}
+
+void Panel_Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click)
+        emit Clicked();
+}
+
+void Place_Widget(QWidget* widget, double left, double top, double width, double height)
+{
+    if (!widget)
+        return;
+    const int w = Round_To<int>(width);
+    const int h = Round_To<int>(height);
+    widget->setGeometry(Round_To<int>(left), Round_To<int>(top), w > 0 ? w : 0, h > 0 ? h : 0);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A label of the panel: a caption with the program's packed colours
+// (&HBBGGRR), an optional single border, a see-through mode, and a click
+// (a left press released over the label).
+#include <cstdint>
+#include <QLabel>
+
+class Panel_Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Panel_Label(QWidget* parent, const QString& caption = QString());
+
+    void Set_Back_Color(uint32_t bbggrr); // also ends the see-through mode
+    void Set_Transparent();
+    void Set_Fore_Color(uint32_t bbggrr);
+    uint32_t Back_Color() const { return back_; }
+    uint32_t Fore_Color() const { return fore_; }
+    bool Transparent() const { return transparent_; }
+
+    void Set_Border(bool single);
+    void Set_Font(const QString& family, double point_size, bool bold);
+    void Set_Font_Size(double point_size);
+    double Font_Size() const { return font().pointSizeF(); }
+
+    void Set_Caption(const QString& caption) { setText(caption); }
+    QString Caption() const { return text(); }
+
+    // Places the label by real coordinates, rounded to whole pixels.
+    void Place(double left, double top, double width, double height);
+
+signals:
+    void Clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Apply_Palette();
+
+    uint32_t back_ = 0xFFFFFF;
+    uint32_t fore_ = 0;
+    bool transparent_ = true;
+    bool pressed_ = false;
+};
+
+// Places any widget by real coordinates in pixels, rounded half to even;
+// negative sizes are held at 0.
+void Place_Widget(QWidget* widget, double left, double top, double width, double height);

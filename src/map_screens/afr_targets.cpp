@@ -1,0 +1,43 @@
+#include "map_screens/afr_targets.h"
+
+#include <algorithm>
+
+#include "core/conversions.h"
+#include "core/lambda_types.h"
+#include "platform/folders.h"
+#include "platform/settings_store.h"
+
+QString Afr_Target_Application() { return Executable_Name(); }
+
+QString Afr_Key_Text(long long number)
+{
+    const QString digits = QString::number(number);
+    return number >= 0 ? QLatin1Char(' ') + digits : digits;
+}
+
+int32_t Afr_Last_Index() { return std::clamp<int32_t>(Current_Lambda.Lambda_Last, 0, Lambda_Table_Size - 1); }
+
+int32_t Get_Afr_Target(int page, int point)
+{
+    return Get_Setting_Int(Afr_Target_Application(), Afr_Key_Text(page), Afr_Key_Text(point), 0, 0,
+                           Afr_Last_Index());
+}
+
+void Save_Afr_Target(int page, int point, int32_t value)
+{
+    Save_Setting(Afr_Target_Application(), Afr_Key_Text(page), Afr_Key_Text(point), Afr_Key_Text(value));
+}
+
+void Save_Afr_Target_Range(int first_page, int point, int32_t value, int last_page)
+{
+    for (int page = first_page; page <= last_page; ++page)
+        Save_Afr_Target(page, point, value);
+}
+
+float Afr_Target_Ratio(int32_t index)
+{
+    const int32_t last = Afr_Last_Index();
+    index = std::clamp(index, 0, last);
+    const int32_t entry = Current_Lambda.Lambda_Inverted ? last - index : index;
+    return Afr_From_Lambda(static_cast<uint8_t>(entry), -1);
+}

@@ -1,0 +1,219 @@
+#include "map_screens/ramp_engine.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/ecu_commands.h"
+#include "core/ecu_frame.h"
+#include "core/main_services.h"
+#include "core/serial_link.h"
+#include "core/status_bar.h"
+#include "platform/numeric.h"
+
+namespace {
+
+constexpr int Frame_End_Code = 84; // "T": a cell never takes it
+constexpr int Last_Cell = Frame_Cells - 1;
+constexpr int Half = Page_Size;
+constexpr int Largest_Step = 8;
+
+int Cell_Value(int cell)
+{
+    if (cell < 0 || cell > Last_Cell)
+        return 0;
+    return Live_Frame.Cell(cell);
+}
+
+void Default_Status(bool running)
+{
+    if (running)
+        Set_Status_Text(QStringLiteral("Auto Ramping Graph..."), 2, 0);
+    else
+        Set_Status_Text(QString(), 2, 2);
+}
+
+} // namespace
+
+bool Ramp_Engine::Mark(int index) const
+{
+    if (index < 1 || index > rules_.Mark_Count || index > Max_Marks)
+        return false;
+    return marks_[static_cast<size_t>(index)];
+}
+
+void Ramp_Engine::Set_Mark(int index, bool shown)
+{
+    if (index < 1 || index > rules_.Mark_Count || index > Max_Marks)
+        return;
+    marks_[static_cast<size_t>(index)] = shown;
+}
+
+bool Ramp_Engine::Toggle_Mark(int index)
+{
+    Set_Mark(index, !Mark(index));
+    return Mark(index);
+}
+
+void Ramp_Engine::Clear_Marks() { marks_.fill(false); }
+
+void Ramp_Engine::Start(bool active)
+{
+    Ramp_Active = active;
+    const auto status = host_.Show_Status ? host_.Show_Status : Default_Status;
+    if (!active) {
+        status(false);
+        return;
+    }
+    // A start never counts an arrival from before: the cursor must reach the
+    // new first cell before anything is stepped.
+    Ramp_Arrived = false;
+    status(true);
+    Calculate();
+    Next_Cell();
+}
+
+int16_t Ramp_Engine::Held(int target) const
+{
+    if (target == Frame_End_Code)
+        target = Frame_End_Code - 1;
+    if (rules_.Hold_Within_1_254)
+        target = std::clamp(target, 1, 254);
+    return static_cast<int16_t>(target);
+}
+
+void Ramp_Engine::Calculate()
+{
+    Ramp_Target.fill(0);
+    std::vector<int> marked;
+    for (int k = 1; k <= std::min(rules_.Mark_Count, Max_Marks); ++k)
+        if (marks_[static_cast<size_t>(k)])
+            marked.push_back(k - 1);
+    if (marked.size() >= 2) {
+        Calculate_Between_Marks(marked.data(), static_cast<int>(marked.size()));
+        return;
+    }
+    const int start = marked.empty() ? std::min<int>(Live_Frame.Cursor_Cell, Last_Cell) : marked.front();
+    Calculate_From_One(start);
+}
+
+void Ramp_Engine::Calculate_Between_Marks(const int* marks, int count)
+{
+    Ramp_First_Cell = marks[0];
+    Ramp_Last_Cell = marks[count - 1];
+    Ramp_Current_Cell = marks[0];
+    for (int j = 0; j + 1 < count; ++j) {
+        const int a = marks[j];
+        const int b = marks[j + 1];
+        const int ya = Cell_Value(a);
+        const int yb = Cell_Value(b);
+        const int w = b - a;
+        const float slope = static_cast<float>(yb - ya) / static_cast<float>(w);
+        for (int k = 0; k <= w; ++k) {
+            const float product = slope * static_cast<float>(k);
+            Ramp_Target[static_cast<size_t>(a + k)] = Held(ya + Round_To<int>(product));
+        }
+    }
+}
+
+int Ramp_Engine::Last_Run_Cell(int start) const
+{
+    const int last = host_.Last_Run_Cell ? host_.Last_Run_Cell(start)
+                                         : (rules_.Two_Halves && start >= Half ? Last_Cell : Half - 1);
+    return std::min(last, Last_Cell);
+}
+
+void Ramp_Engine::Calculate_From_One(int start)
+{
+    const int vs = Cell_Value(start);
+    const bool half_start = start == 0 || (rules_.Two_Halves && start == Half);
+    int step = 0;
+    if (half_start) {
+        if (rules_.Skip_Half_Start)
+            ++start; // the start cell keeps its value; the run is flat from the next
+    } else {
+        step = vs - Cell_Value(start - 1);
+    }
+    const int last = Last_Run_Cell(start);
+    const std::optional<int> run_limit = host_.Run_Limit ? host_.Run_Limit() : std::nullopt;
+    const bool limited = run_limit.has_value();
+    const int limit = run_limit.value_or(0);
+
+    int set_last = start - 1; // nothing set: the ramp ends at its first Next_Cell
+    for (int i = 0; start + i <= last; ++i) {
+        int target = vs + i * step;
+        if (target == Frame_End_Code)
+            target = Frame_End_Code - 1;
+        bool ends = false;
+        if (rules_.Hold_Within_1_254) {
+            if (limited && target > limit) {
+                target = limit;
+                ends = true;
+            } else {
+                target = std::clamp(target, 1, 254);
+            }
+        } else if (target > 255 || target < 0) {
+            target = std::clamp(target, 0, 255);
+            ends = true;
+        }
+        Ramp_Target[static_cast<size_t>(start + i)] = static_cast<int16_t>(target);
+        set_last = start + i;
+        if (ends)
+            break;
+    }
+    Ramp_First_Cell = start;
+    Ramp_Current_Cell = start;
+    Ramp_Last_Cell = set_last;
+}
+
+void Ramp_Engine::Next_Cell()
+{
+    if (Ramp_Current_Cell <= Ramp_Last_Cell) {
+        Select_Page_Cell(Ramp_Current_Cell);
+        return;
+    }
+    if (host_.End_Ramp)
+        host_.End_Ramp();
+    else
+        Start(false);
+}
+
+void Ramp_Engine::Note_Cursor(int cursor)
+{
+    if (!Ramp_Arrived && cursor == Ramp_First_Cell)
+        Ramp_Arrived = true;
+}
+
+void Ramp_Engine::Step()
+{
+    if (!Ramp_Arrived)
+        return;
+    if (Main_Window_Services* services = Main_Services())
+        services->NoComm_Status_Reset();
+    // A failed read declares the connection lost, which closes the screen.
+    const bool taken = Process_Frame_Clamped(Read_Frame());
+    if (!taken || !Loaded() || !Ramp_Active)
+        return;
+    const int cursor = Live_Frame.Cursor_Cell;
+    // An ECU that lags behind still shows its cursor on another cell: that
+    // cell must not get this one's target.
+    if (cursor != Ramp_Current_Cell || cursor < 0 || cursor > Last_Cell)
+        return;
+    const int value = Cell_Value(cursor);
+    const int target = Ramp_Target[static_cast<size_t>(Ramp_Current_Cell)];
+    if (value == target) {
+        ++Ramp_Current_Cell;
+        Next_Cell();
+        return;
+    }
+    const int difference = value < target ? target - value : value - target;
+    const char* single = value < target ? "I" : "D";
+    const char* eight = value < target ? "U" : "B";
+    if (difference <= Largest_Step)
+        Send_Command_Repeat(single, difference, 0);
+    else
+        Send_Command_Repeat(eight, difference / Largest_Step, 0);
+    if (!Loaded())
+        return;
+    Wait_For_Frame_End();
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Ramping between marked cells, shared by the map screens. The user marks
+// cells; a ramp computes a target for every cell from the first to the last
+// mark by a straight line or, with one mark or none, continues the step found
+// at the start to the end of the run, then walks the ECU's cursor from cell to
+// cell and steps each one to its target with the ordinary step commands, one
+// burst per received frame. The ECU is changed only through those commands.
+//
+// A screen keeps one engine and tells it what is its own: the limits of its
+// cells, how it stops a ramp (the tuning screen "clicks" its ramp button) and
+// whether it is still loaded after a call that can yield.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Ramp_Engine {
+public:
+    static constexpr int Max_Marks = 64;
+    static constexpr int Target_Count = 65; // indexed by cell, 0-64
+
+    struct Rules {
+        // Marks 1..Mark_Count; mark k stands for cell k - 1.
+        int Mark_Count = Max_Marks;
+        // Every target is held within 1..254 (the tuning screen). Otherwise the
+        // targets between marks are taken as they come, and a continued target
+        // that leaves 0..255 is held at the bound and ends the run there.
+        bool Hold_Within_1_254 = true;
+        // A one-point run starting on cell 0 or 32: true starts it on the next
+        // cell (the start keeps its value and the run is flat from there on);
+        // false keeps the start and takes a step of 0.
+        bool Skip_Half_Start = true;
+        // Whether cell 32 starts a half like cell 0 does for the rule above.
+        bool Two_Halves = true;
+    };
+
+    struct Host {
+        // Stops the running ramp the screen's way; it must end in Start(false).
+        std::function<void()> End_Ramp;
+        // The last cell a one-point run from `start` may reach; by default the
+        // end of the start's half (31 or 63).
+        std::function<int(int start)> Last_Run_Cell;
+        // A limit for continued targets while it applies (the tuning screen's
+        // ignition limit while its cursor is on the ignition half); a target
+        // above it is held there and ends the run.
+        std::function<std::optional<int>()> Run_Limit;
+        // Status panel 2 while a ramp runs; by default "Auto Ramping Graph...".
+        std::function<void(bool running)> Show_Status;
+        // False once the screen has unloaded (a yield may close it).
+        std::function<bool()> Still_Loaded;
+    };
+
+    Ramp_Engine() = default;
+    Ramp_Engine(Rules rules, Host host) : rules_(rules), host_(std::move(host)) {}
+    void Set_Rules(const Rules& rules) { rules_ = rules; }
+    void Set_Host(Host host) { host_ = std::move(host); }
+    const Rules& Ramp_Rules() const { return rules_; }
+
+    // ---- marks (1-based; an index outside 1..Mark_Count is ignored)
+    bool Mark(int index) const;
+    void Set_Mark(int index, bool shown);
+    // Shows a hidden mark and hides a shown one; returns the new state.
+    bool Toggle_Mark(int index);
+    void Clear_Marks();
+    int Mark_Count() const { return rules_.Mark_Count; }
+
+    // ---- the ramp
+    // Start_Auto_Ramp: with `active` the status shows, the targets are
+    // computed and the cursor is sent to the first cell; without it the status
+    // is cleared. Every start waits for the cursor to arrive again.
+    void Start(bool active);
+    // Fills Ramp_Target and the three ramp cells from the marks and Live_Frame.
+    void Calculate();
+    // Sends the cursor to Ramp_Current_Cell, or ends the ramp past the last cell.
+    void Next_Cell();
+    // Once per frame: notes when the ECU's cursor reached the first cell.
+    void Note_Cursor(int cursor);
+    // One ramp step: a fresh frame, then one burst towards the target of the
+    // current cell, or on to the next cell when it holds its target. A cell is
+    // stepped only while the frame shows the ECU's cursor on it.
+    void Step();
+
+    std::array<int16_t, Target_Count> Ramp_Target{};
+    int Ramp_First_Cell = 0;
+    int Ramp_Last_Cell = 0;
+    int Ramp_Current_Cell = 0;
+    bool Ramp_Active = false;
+    bool Ramp_Arrived = false;
+
+private:
+    bool Loaded() const { return !host_.Still_Loaded || host_.Still_Loaded(); }
+    int16_t Held(int target) const;
+    void Calculate_Between_Marks(const int* marks, int count);
+    void Calculate_From_One(int start);
+    int Last_Run_Cell(int start) const;
+
+    Rules rules_;
+    Host host_;
+    std::array<bool, Max_Marks + 1> marks_{}; // index 1..Max_Marks
+};

@@ -1,0 +1,357 @@
+// The two page bar graphs of the tuning screen: the page display (the page
+// area's size, the configuration page, the fuel graph) and the ignition
+// graph. Only the bars whose value changed are painted again; each graph
+// keeps the value it drew per bar.
+#include <unordered_map>
+#include <QLabel>
+#include <QPainter>
+
+#include "configuration/config_page_view.h"
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/picture_store.h"
+#include "core/setup_read.h"
+#include "live_panel/panel_stand_in.h"
+#include "map_screens/frm_tuner.h"
+#include "map_screens/tuner_controls.h"
+#include "map_screens/tuner_pages.h"
+#include "platform/numeric.h"
+#include "platform/picture_box.h"
+
+namespace {
+
+constexpr int Bar_Pitch = 19;      // pixels per column
+constexpr int Bar_Edge = 18;       // the right edge of a bar from its left
+constexpr int Bar_Foot = 150;      // bars run on this far below the baseline
+constexpr int Fuel_Cache_Unset = 1000;
+constexpr int Ign_Cache_Unset = -1;
+constexpr uint32_t Light_Green = 0xC0FFC0;
+constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t Black = 0;
+constexpr int Config_Page = 62;
+constexpr int Last_Row_Page = 52;  // fuel family: pages 0-52 hold the rows
+constexpr int Window_Y_Twips = 57902; // thousandths of a twip per unit down
+
+const QImage& Bar_Picture(bool selected)
+{
+    return Stored_Picture(selected ? Picture_Id::pic_Sel : Picture_Id::pic_Norm);
+}
+
+// A bar of a given height as it is painted: the bar picture stretched over
+// the column, the top edge and both side edges in black. Bars are painted on
+// every frame that changes a cell, so each height is made once.
+const QImage& Bar_Image(bool selected, int height)
+{
+    static std::unordered_map<int, QImage> made;
+    const int key = height * 2 + (selected ? 1 : 0);
+    const auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    if (made.size() > 128)
+        made.clear(); // heights of an earlier layout
+    QImage bar(Bar_Pitch, height, QImage::Format_RGB32);
+    {
+        QPainter painter(&bar);
+        painter.drawImage(QRectF(0, 0, Bar_Pitch, height), Bar_Picture(selected));
+    }
+    const QRgb black = qRgb(0, 0, 0);
+    for (int x = 0; x <= Bar_Edge; ++x)
+        bar.setPixel(x, 0, black);
+    for (int y = 0; y < height; ++y) {
+        bar.setPixel(0, y, black);
+        bar.setPixel(Bar_Edge, y, black);
+    }
+    return made.emplace(key, std::move(bar)).first->second;
+}
+
+// The bar of one column, from its top down past the baseline, outlined in black.
+void Paint_Bar(Picture_Box* graph, int column, int top, int graph_height, bool selected)
+{
+    constexpr int Largest_Made_Bar = 1024;
+    const int foot = graph_height + Bar_Foot;
+    if (foot - top <= 0)
+        return;
+    if (foot - top < Largest_Made_Bar) {
+        graph->Paint_Picture(Bar_Image(selected, foot - top + 1), Bar_Pitch * column, top);
+        return;
+    }
+    // A bar far above the graph (a scale for small values): painted as it comes.
+    const int x = Bar_Pitch * column;
+    graph->Paint_Picture(Bar_Picture(selected), x, top, Bar_Pitch, foot - top);
+    graph->Line(x, top, x + Bar_Edge, top, Qt::black);
+    graph->Line(x, top, x, foot, Qt::black);
+    graph->Line(x + Bar_Edge, top, x + Bar_Edge, foot, Qt::black);
+}
+
+bool Fuel_Family() { return Chip_Family == Chip_Fuel; }
+
+} // namespace
+
+void frm_Tuner::Reset_Fuel_Bar_Cache()
+{
+    for (size_t i = 1; i <= 32; ++i)
+        Fuel_Bar_Cache[i] = Fuel_Cache_Unset;
+}
+
+void frm_Tuner::Reset_Ign_Bar_Cache()
+{
+    for (size_t i = 1; i <= 32; ++i)
+        Ign_Bar_Cache[i] = Ign_Cache_Unset;
+}
+
+// ---- the page display
+
+void frm_Tuner::Show_Page(int16_t& Repaint_All)
+{
+    const int page = Get_Page(Live_Frame.Page_Echo);
+    QLabel* big = Panel->Big_Analog;
+    Set_Point_Size(big, big->height() * Twips_Per_Pixel / 25.0);
+    Size_Graph_Area(page);
+    if (page == Config_Page) {
+        Show_Config_Page({pic_Back, Config_Fuel, Config_Trig[0], Config_Trig[1]});
+        return;
+    }
+    Set_Shown(pic_Back, true);
+    Set_Shown(Config_Fuel, false);
+    Set_Shown(Config_Trig[0], false);
+    Set_Shown(Config_Trig[1], false);
+    if (Live_Frame.Cursor_Cell < 32 || page > Last_Row_Page) {
+        Fuel_Layout(page);
+        Draw_Fuel_Graph(Repaint_All, page);
+    } else {
+        Ignition_Layout();
+    }
+}
+
+void frm_Tuner::Size_Graph_Area(int page)
+{
+    const int chip = Live_Frame.Chip_Code;
+    const double scale_height = Window_Scale_Height();
+    const bool two_graphs = chip != Chip_Trig && chip != Chip_Aux && page <= Last_Row_Page;
+    const double units = two_graphs ? scale_height * 2 / 3 : scale_height / 3;
+    const int height = Round_To<int>(units * Window_Y_Twips / 1000.0 / Twips_Per_Pixel);
+    if (pic_Back->height() != height)
+        pic_Back->resize(pic_Back->width(), height);
+    const QRect pane(0, 0, pic_Back->width(), two_graphs ? Round_To<int>(pic_Back->height() / 2.0) : pic_Back->height());
+    if (pic_INJ_Back->geometry() != pane)
+        pic_INJ_Back->setGeometry(pane);
+}
+
+void frm_Tuner::Fuel_Layout(int page)
+{
+    Set_Text_Colour(lbl_INJ_Header, Vb_Color(Black));
+    Set_Text_Colour(lbl_IGN_Header, Vb_Color(White));
+    if (Range_Label_Colour == 0)
+        Range_Label_Colour = Light_Green;
+    Set_Back_Colour(lbl_INJ_Range, Range_Label_Colour);
+    Set_Shown(IGN_Load_Bar, false);
+    Set_Shown(INJ_Load_Bar, true);
+    Active_First_Cell = 0;
+    Active_Last_Cell = 31;
+    Slice_Drawn = false;
+    Set_Shown(pic_INJ_Graph, true);
+    const bool ignition_row = Fuel_Family() && page <= Last_Row_Page;
+    Set_Back_Colour(lbl_IGN_Range, ignition_row ? White : Black);
+    Set_Shown(pic_IGN_Graph, ignition_row);
+    pic_IGN_Graph->Set_Fill_Color(Qt::black);
+}
+
+void frm_Tuner::Ignition_Layout()
+{
+    Set_Text_Colour(lbl_IGN_Header, Vb_Color(Black));
+    Set_Text_Colour(lbl_INJ_Header, Vb_Color(White));
+    if (Range_Label_Colour == 0)
+        Range_Label_Colour = Light_Green;
+    Set_Back_Colour(lbl_IGN_Range, Range_Label_Colour);
+    Set_Back_Colour(lbl_INJ_Range, White);
+    Set_Shown(INJ_Load_Bar, false);
+    Set_Shown(IGN_Load_Bar, true);
+    Active_First_Cell = 32;
+    Active_Last_Cell = 63;
+    Slice_Drawn = false;
+    Set_Shown(pic_INJ_Graph, true);
+    Set_Shown(pic_IGN_Graph, true);
+    pic_INJ_Graph->Set_Fill_Color(Qt::black);
+}
+
+void frm_Tuner::Paint_Fuel_Bar(int cell, bool selected)
+{
+    if (cell < 0 || cell > 31)
+        return;
+    const int page = Live_Frame.Page_Echo;
+    const float full = Live_Frame.Chip_Code == Chip_Trig && (page == 61 || page == 63) ? 15.0f : 255.0f;
+    const float scale = static_cast<float>(Graph_Height) / full;
+    const int top = Graph_Height - Round_To<int>(scale * Live_Frame.Cells_A[cell]);
+    Paint_Bar(pic_INJ_Graph, cell, top, Graph_Height, selected);
+}
+
+void frm_Tuner::Draw_Fuel_Graph(int16_t& Repaint_All, int page)
+{
+    const int cursor = Live_Frame.Cursor_Cell;
+    const float full = Live_Frame.Chip_Code == Chip_Trig && (page == 61 || page == 63) ? 15.0f : 255.0f;
+    const float scale = static_cast<float>(Graph_Height) / full;
+    if (Repaint_All)
+        Reset_Fuel_Bar_Cache();
+
+    if (cursor < 32 && cursor != Fuel_Cursor_Drawn) {
+        Paint_Fuel_Bar(Fuel_Cursor_Drawn, false);
+        Paint_Fuel_Bar(cursor, true);
+        Fuel_Cursor_Drawn = static_cast<int16_t>(cursor);
+    }
+
+    for (int i = 1; i <= 32; ++i) {
+        const int k = i - 1;
+        const int value = Live_Frame.Cells_A[k];
+        int16_t& cached = Fuel_Bar_Cache[static_cast<size_t>(i)];
+        if (cached != value) {
+            const double x = Bar_Pitch * k;
+            if (cached > value) {
+                // The bar shrinks: the strip above its new top goes white.
+                const double old_top = Graph_Height - Round_To<int>(scale * cached);
+                pic_INJ_Graph->Box(x, old_top, x + Bar_Edge, old_top + scale * (cached - value), Qt::white, true);
+            }
+            const bool is_cursor = k == cursor;
+            const bool last_cursor = k == Fuel_Cursor_Drawn;
+            const int top = Graph_Height - Round_To<int>(scale * value);
+            if (is_cursor || !last_cursor || cursor >= 32) {
+                Paint_Bar(pic_INJ_Graph, k, top, Graph_Height, is_cursor || last_cursor);
+            } else {
+                pic_INJ_Graph->Line(x, top, x + Bar_Edge, top, Qt::black);
+                pic_INJ_Graph->Line(x, top, x, Graph_Height + Bar_Foot, Qt::black);
+                pic_INJ_Graph->Line(x + Bar_Edge, top, x + Bar_Edge, Graph_Height + Bar_Foot, Qt::black);
+            }
+            cached = static_cast<int16_t>(value);
+        }
+        QFrame* mark = Ramp_Mark[static_cast<size_t>(i)];
+        if (!mark->isHidden())
+            Move_Ramp_Mark(i, Round_To<int>(Graph_Height - scale * value + 3));
+    }
+}
+
+// ---- the ignition graph
+
+void frm_Tuner::Paint_Ign_Bar(int cell, int top, bool selected)
+{
+    if (cell < 0 || cell > 31)
+        return;
+    Paint_Bar(pic_IGN_Graph, cell, top, Graph_Height, selected);
+}
+
+void frm_Tuner::Draw_Ign_Graph(int16_t& Repaint_All)
+{
+    if (!Fuel_Family() || Get_Page(Live_Frame.Page_Echo) >= 53)
+        return;
+    const int cursor = Live_Frame.Cursor_Cell;
+    const int limit = Ign_Limit;
+    // Without a limit there is no scale: every bar stands full height.
+    const float scale = limit != 0 ? static_cast<float>(Graph_Height) / static_cast<float>(limit) : 0.0f;
+    if (Repaint_All)
+        Reset_Ign_Bar_Cache();
+
+    if (cursor >= 32 && cursor < Frame_Cells && cursor != Ign_Cursor_Drawn) {
+        const int old_cell = Ign_Cursor_Drawn - 32;
+        if (old_cell >= 0 && old_cell < 32)
+            Paint_Ign_Bar(old_cell, Round_To<int>(scale * Live_Frame.Cells_B[old_cell]), false);
+        Paint_Ign_Bar(cursor - 32, Round_To<int>(scale * Live_Frame.Cells_B[cursor - 32]), true);
+        Ign_Cursor_Drawn = static_cast<int16_t>(cursor);
+    }
+
+    for (int i = 1; i <= 32; ++i) {
+        const int k = i - 1;
+        const int raw = Live_Frame.Cells_B[k];
+        int16_t& cached = Ign_Bar_Cache[static_cast<size_t>(i)];
+        if (cached != raw) {
+            const int value = std::min(raw, limit);
+            const double x = Bar_Pitch * k;
+            if (cached < value) // the bar shrinks: the old one goes
+                pic_IGN_Graph->Box(x, Round_To<int>(scale * cached), x + Bar_Edge, Graph_Height + Bar_Foot, Qt::white,
+                                   true);
+            const bool is_cursor = k + 32 == cursor;
+            const bool last_cursor = k + 32 == Ign_Cursor_Drawn;
+            const int top = Round_To<int>(scale * value);
+            if (is_cursor || !last_cursor || cursor < 32) {
+                Paint_Ign_Bar(k, top, is_cursor || last_cursor);
+            } else {
+                pic_IGN_Graph->Line(x, top, x + Bar_Edge, top, Qt::black);
+                pic_IGN_Graph->Line(x, top, x, Graph_Height + Bar_Foot, Qt::black);
+                pic_IGN_Graph->Line(x + Bar_Edge, top, x + Bar_Edge, Graph_Height + Bar_Foot, Qt::black);
+            }
+            cached = static_cast<int16_t>(value);
+        }
+        QFrame* mark = Ramp_Mark[static_cast<size_t>(i + 32)];
+        if (!mark->isHidden())
+            Move_Ramp_Mark(i + 32, Round_To<int>(scale * raw + 3));
+    }
+}
+
+// ---- which graph the frame selects
+
+void frm_Tuner::Select_Graph(bool fuel)
+{
+    if (fuel ? Fuel_Graph_Selected : Ign_Graph_Selected)
+        return;
+    Fuel_Graph_Selected = fuel;
+    Ign_Graph_Selected = !fuel;
+    // The selected graph's header turns white and the other pane grey.
+    Set_Text_Colour(fuel ? lbl_INJ_Header : lbl_IGN_Header, Vb_Color(White));
+    Set_Back_Colour(fuel ? pic_IGN_Back : pic_INJ_Back, Vb_Color(Vb_Rgb(128, 128, 128)));
+    Set_Text_Colour(fuel ? lbl_IGN_Header : lbl_INJ_Header, Vb_Color(Black));
+    if (Range_Label_Colour == 0)
+        Range_Label_Colour = Light_Green;
+    Set_Back_Colour(fuel ? lbl_IGN_Range : lbl_INJ_Range, White);
+    Set_Back_Colour(fuel ? lbl_INJ_Range : lbl_IGN_Range, Range_Label_Colour);
+    Set_Shown(fuel ? IGN_Load_Bar : INJ_Load_Bar, false);
+    Set_Shown(fuel ? INJ_Load_Bar : IGN_Load_Bar, true);
+    Active_First_Cell = fuel ? 0 : 32;
+    Active_Last_Cell = fuel ? 31 : 63;
+    Slice_Drawn = false;
+}
+
+// ---- scales and load bars
+
+void frm_Tuner::Show_Graph_Scales()
+{
+    Get_Page(Live_Frame.Page_Echo);
+    Set_Label_Text(lbl_INJ_Max, Number_Text(Round_To<int>(Inj_Full_Scale_Ms)));
+    pic_INJ_0->setGeometry(0, Graph_Height, pic_INJ_Graph->width(), 1);
+    pic_IGN_0->setGeometry(0, Graph_Height, pic_IGN_Graph->width(), 1);
+    if (Rotary_Engine) {
+        // Ignition reads 20 degrees lower on a rotary engine.
+        Set_Label_Text(lbl_IGN_Max, Number_Text(Round_To<int>(Trigger_Degrees) - 20));
+        Set_Label_Text(lbl_IGN_0, QStringLiteral("-20"));
+        if (Trigger_Degrees != 0) {
+            const int zero_row = Graph_Height - Round_To<int>(20 / Trigger_Degrees * Graph_Height);
+            const int five_row = Graph_Height - Round_To<int>(15 / Trigger_Degrees * Graph_Height);
+            Y_Rot_0->setGeometry(0, zero_row, pic_IGN_Graph->width(), 1);
+            Y_Rot_5->setGeometry(0, five_row, pic_IGN_Graph->width(), 1);
+            lbl_Rot_5->move(lbl_Rot_5->x(), lbl_IGN_Header->height() + five_row - lbl_Rot_5->height() / 2);
+            lbl_Rot_0->move(lbl_Rot_0->x(), lbl_IGN_Header->height() + zero_row - lbl_Rot_0->height() / 2);
+        }
+        lbl_Rot_0->setVisible(!(lbl_IGN_Max->y() + lbl_IGN_Max->height() - 2 > lbl_Rot_0->y()));
+        lbl_Rot_5->show();
+        Y_Rot_0->show();
+        Y_Rot_5->show();
+    } else {
+        Set_Label_Text(lbl_IGN_Max, Number_Text(Round_To<int>(Trigger_Degrees)));
+        Set_Label_Text(lbl_IGN_0, QStringLiteral("0"));
+        lbl_Rot_0->hide();
+        lbl_Rot_5->hide();
+        Y_Rot_0->hide();
+        Y_Rot_5->hide();
+    }
+}
+
+void frm_Tuner::Init_Load_Bars()
+{
+    const QPixmap picture = QPixmap::fromImage(Stored_Picture(Picture_Id::pic_engine_bar));
+    for (QLabel* bar : {INJ_Load_Bar, IGN_Load_Bar}) {
+        bar->setGeometry(0, -1, 9, pic_INJ_Graph->height() + 1);
+        bar->setPixmap(picture);
+    }
+}
+
+void frm_Tuner::Hide_Graph_Images()
+{
+    img_INJ->hide();
+    img_IGN->hide();
+}

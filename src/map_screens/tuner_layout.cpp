@@ -1,0 +1,409 @@
+// The tuning screen's controls and their layout: the analog column, the graph
+// area with its two panes, the configuration boxes, the side panel and the
+// progress box.
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "controls/cnt_pro.h"
+#include "controls/user_com_button.h"
+#include "core/frm_main.h"
+#include "core/picture_store.h"
+#include "live_panel/panel_stand_in.h"
+#include "map_screens/frm_tuner.h"
+#include "platform/numeric.h"
+#include "platform/picture_box.h"
+#include "platform/vb_color.h"
+#include "platform/vb_timer.h"
+
+namespace {
+
+// The window measures across in pixels and down in units of 57.902 twips.
+constexpr double Window_Y_Unit_Px = 57.902 / Twips_Per_Pixel;
+// The graph area keeps its designed width: room for 32 bars of 19 pixels.
+constexpr int Graph_Area_Width_Px = 9555 / Twips_Per_Pixel;
+// Inside each pane, as designed.
+constexpr int Graph_Left_Px = 360 / Twips_Per_Pixel;
+constexpr int Graph_Width_Px = 9240 / Twips_Per_Pixel;
+constexpr int Header_Height_Px = 24;
+constexpr int Load_Strip_Height_Px = 12;
+constexpr int Wide_Window_Twips = 18000;
+constexpr int Mark_Width_Px = 17;
+constexpr int Mark_Height_Px = 5;
+constexpr int Afr_Point_Size_Px = 10;
+
+int Y_Px(double units) { return Round_To<int>(units * Window_Y_Unit_Px); }
+
+QLabel* New_Label(QWidget* parent, const QString& text = QString())
+{
+    auto* label = new QLabel(text, parent);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QFrame* New_Strip(QWidget* parent, const QColor& colour)
+{
+    auto* strip = new QFrame(parent);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, colour);
+    strip->setPalette(palette);
+    return strip;
+}
+
+void Set_Back(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void Set_Font_Size(QWidget* widget, int points)
+{
+    QFont font = widget->font();
+    font.setPointSize(points > 0 ? points : 1);
+    widget->setFont(font);
+}
+
+} // namespace
+
+// ---- building
+
+void frm_Tuner::Build_Controls()
+{
+    Set_Back(this, Vb_Color(Vb_Rgb(64, 64, 64)));
+    setFocusPolicy(Qt::StrongFocus);
+
+    Label42 = new QWidget(this);
+    Set_Back(Label42, Vb_Color(Vb_Rgb(0, 0, 0)));
+    for (size_t n = 0; n < Label26.size(); ++n) {
+        Label26[n] = new QLabel(Label42);
+        Label26[n]->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192);"));
+        Analog[n] = new QLabel(Label42);
+        Analog[n]->setStyleSheet(QStringLiteral("color: rgb(128, 128, 0);"));
+    }
+
+    pic_Back = new QWidget(this);
+    pic_Back->setFocusPolicy(Qt::StrongFocus);
+    Set_Back(pic_Back, Vb_Color(Vb_Rgb(64, 64, 64)));
+    Build_Graph_Pane(true);
+    Build_Graph_Pane(false);
+
+    Build_Config_Boxes();
+
+    pic_Panel = new Picture_Box(this);
+    Panel = new Live_Panel(pic_Panel);
+    tmr_Panel = Panel->tmr_Panel;
+    Panel->Page_Captions = [this] { Show_Page_Captions(); };
+    Build_Command_Buttons();
+
+    pic_Pro = new Picture_Box(this);
+    lbl_Pro_Header = new QLabel(QStringLiteral("Loading Active Site History Data..."), pic_Pro);
+    lbl_Pro_Header->adjustSize();
+    lbl_Pro_Val = new QLabel(pic_Pro);
+    lbl_Pro_Val->resize(60, 16);
+    Pro = new cnt_Pro(pic_Pro);
+    Pro->resize(200, 16);
+    Slice = new QWidget(this);
+    Matrix = new QWidget(this);
+
+    tmr_m2d = new Vb_Timer(this);
+    tmr_m2d->Set_Interval(200);
+    connect(tmr_m2d, &Vb_Timer::Timer, this, [this] { tmr_m2d_Timer(); });
+    tmr_Matrix = new Vb_Timer(this);
+    tmr_Matrix->Set_Interval(70);
+    connect(tmr_Matrix, &Vb_Timer::Timer, this, [this] { tmr_Matrix_Timer(); });
+
+    // Tab reaches the key handler from whichever control has the focus.
+    for (QWidget* focusable : std::initializer_list<QWidget*>{pic_Back, Config_Fuel, Config_Trig[0], Config_Trig[1],
+                                                              com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp})
+        focusable->installEventFilter(this);
+}
+
+void frm_Tuner::Build_Graph_Pane(bool fuel)
+{
+    auto* pane = new QWidget(pic_Back);
+    Set_Back(pane, Vb_Color(Vb_Rgb(128, 128, 128)));
+    auto* graph = new Picture_Box(pane);
+    graph->Set_Scale_Mode(Picture_Box::Scale_Unit::Pixels);
+    graph->Set_Back_Color(fuel ? Vb_Color(Vb_Rgb(192, 192, 192)) : Vb_Color(Vb_Rgb(255, 255, 255)));
+    graph->setGeometry(Graph_Left_Px, Header_Height_Px, Graph_Width_Px, 2055 / Twips_Per_Pixel);
+    auto* strip = new Picture_Box(pane);
+    strip->Set_Scale_Mode(Picture_Box::Scale_Unit::Pixels);
+    strip->setGeometry(Graph_Left_Px, 0, Graph_Width_Px, Load_Strip_Height_Px);
+
+    auto* header = New_Label(pane, fuel ? QStringLiteral(" FUEL") : QStringLiteral(" IGNITION"));
+    Set_Back(header, Vb_Color(Vb_Rgb(128, 128, 128)));
+    header->setFont(Vb_Font(QStringLiteral("Arial"), 10, true));
+    header->setGeometry(0, 0, 86, Header_Height_Px);
+    auto* range = New_Label(pane);
+    range->setGeometry(90, 2, 250, Header_Height_Px - 4);
+    auto* value = New_Label(pane);
+    value->setAutoFillBackground(false);
+    value->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
+    value->setGeometry(350, 2, 140, Header_Height_Px - 4);
+    auto* max = new QLabel(pane);
+    max->setGeometry(0, Header_Height_Px, Graph_Left_Px, 14);
+    auto* zero = new QLabel(pane);
+    zero->setGeometry(0, Header_Height_Px, Graph_Left_Px, 14);
+    auto* loading = new QLabel(QStringLiteral("Loading..."), pane);
+    loading->adjustSize();
+    loading->hide();
+    auto* image = new QLabel(pane);
+    image->setScaledContents(true);
+    image->setGeometry(0, Header_Height_Px, Graph_Left_Px - 2, graph->height());
+
+    auto* load_bar = new QLabel(graph);
+    load_bar->setScaledContents(true);
+    auto* zero_strip = New_Strip(graph, Vb_Color(Vb_Rgb(0, 255, 255)));
+
+    for (int k = 1; k <= 32; ++k) {
+        QFrame* mark = New_Strip(graph, Vb_Color(Vb_Rgb(255, 0, 0)));
+        mark->resize(Mark_Width_Px, Mark_Height_Px);
+        mark->hide();
+        Ramp_Mark[static_cast<size_t>(fuel ? k : k + 32)] = mark;
+    }
+
+    if (fuel) {
+        pic_INJ_Back = pane;
+        pic_INJ_Graph = graph;
+        pic_Load_INJ = strip;
+        lbl_INJ_Header = header;
+        lbl_INJ_Range = range;
+        lbl_Inj_Value = value;
+        lbl_INJ_Max = max;
+        lbl_INJ_0 = zero;
+        lbl_Inj_Loading = loading;
+        img_INJ = image;
+        INJ_Load_Bar = load_bar;
+        pic_INJ_0 = zero_strip;
+        pic_INJ_AFR = new Afr_Overlay(pane);
+        pic_INJ_AFR->setGeometry(graph->geometry());
+        for (size_t i = 1; i <= 8; ++i) {
+            pic_afr_point[i] = New_Strip(pic_INJ_AFR, Vb_Color(Vb_Rgb(0, 255, 0)));
+            pic_afr_point[i]->resize(Afr_Point_Size_Px, Afr_Point_Size_Px);
+            lbl_afr_val[i] = new QLabel(pic_INJ_AFR);
+            lbl_afr_val[i]->resize(48, 14);
+        }
+        connect(graph, &Picture_Box::Clicked, this, [this] { Inj_Graph_Click(); });
+    } else {
+        pic_IGN_Back = pane;
+        pic_IGN_Graph = graph;
+        pic_Load_IGN = strip;
+        lbl_IGN_Header = header;
+        lbl_IGN_Range = range;
+        lbl_Ign_Value = value;
+        lbl_IGN_Max = max;
+        lbl_IGN_0 = zero;
+        lbl_IGN_Loading = loading;
+        img_IGN = image;
+        IGN_Load_Bar = load_bar;
+        pic_IGN_0 = zero_strip;
+        Y_Rot_0 = New_Strip(graph, Vb_Color(Vb_Rgb(192, 192, 0)));
+        Y_Rot_5 = New_Strip(graph, Vb_Color(Vb_Rgb(255, 0, 0)));
+        lbl_Rot_0 = new QLabel(QStringLiteral("0"), pane);
+        lbl_Rot_0->setGeometry(0, 0, Graph_Left_Px, 14);
+        lbl_Rot_5 = new QLabel(QStringLiteral("-5"), pane);
+        lbl_Rot_5->setGeometry(0, 0, Graph_Left_Px, 14);
+        connect(graph, &Picture_Box::Clicked, this, [this] { Ign_Graph_Click(); });
+    }
+}
+
+void frm_Tuner::Build_Config_Boxes()
+{
+    Config_Fuel = new QWidget(this);
+    Config_Fuel->setFocusPolicy(Qt::StrongFocus);
+    Set_Back(Config_Fuel, Vb_Color(Vb_Rgb(64, 64, 64)));
+    for (size_t i = 0; i < Config_1.size(); ++i) {
+        Config_1[i] = New_Label(Config_Fuel);
+        M1_data[i] = New_Label(Config_Fuel);
+        M1_data[i]->setProperty("config_index", static_cast<int>(i));
+        M1_data[i]->installEventFilter(this);
+    }
+    Config_Trig[0] = new QWidget(Config_Fuel);
+    Config_Trig[1] = new QWidget(Config_Trig[0]);
+    for (QWidget* box : Config_Trig) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        Set_Back(box, Vb_Color(Vb_Rgb(64, 64, 64)));
+    }
+    for (size_t i = 0; i < Config_T.size(); ++i) {
+        QWidget* box = Config_Trig[i < 32 ? 0 : 1];
+        Config_T[i] = New_Label(box);
+        M1_Data_Trig[i] = New_Label(box);
+        M1_Data_Trig[i]->setProperty("config_trig_index", static_cast<int>(i));
+        M1_Data_Trig[i]->installEventFilter(this);
+    }
+}
+
+void frm_Tuner::Build_Command_Buttons()
+{
+    fra_Com = new QWidget(pic_Panel);
+    com_All_Ranges = new User_com_Button(fra_Com);
+    com_Auto_RPM = new User_com_Button(fra_Com);
+    com_Auto_Load = new User_com_Button(fra_Com);
+    com_Ramp = new User_com_Button(fra_Com);
+    int top = 0;
+    for (User_com_Button* button : {com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp}) {
+        button->setGeometry(0, top, 150, 22);
+        top += 24;
+    }
+    fra_Com->resize(150, top);
+    connect(com_All_Ranges, &User_com_Button::ButtonClick, this, [this] { com_All_Ranges_ButtonClick(); });
+    connect(com_Auto_RPM, &User_com_Button::ButtonClick, this, [this] { com_Auto_RPM_ButtonClick(); });
+    connect(com_Auto_Load, &User_com_Button::ButtonClick, this, [this] { com_Auto_Load_ButtonClick(); });
+    connect(com_Ramp, &User_com_Button::ButtonClick, this, [this] { com_Ramp_ButtonClick(); });
+}
+
+// The controls as designed, as each load finds them.
+void frm_Tuner::Reset_Controls()
+{
+    pic_Back->hide();
+    Label42->hide();
+    Config_Fuel->hide();
+    pic_Panel->hide();
+    pic_Pro->hide();
+    Slice->hide();
+    Matrix->hide();
+    pic_INJ_Back->hide();
+    pic_IGN_Back->hide();
+    pic_INJ_Graph->hide();
+    pic_IGN_Graph->hide();
+    pic_INJ_AFR->hide();
+    for (QLabel* label : {lbl_INJ_Range, lbl_IGN_Range, lbl_Inj_Value, lbl_Ign_Value})
+        label->setText(QStringLiteral("N/A"));
+    lbl_INJ_0->setText(QStringLiteral("0"));
+    for (size_t k = 1; k < Ramp_Mark.size(); ++k)
+        Ramp_Mark[k]->hide();
+    Ramp.Clear_Marks();
+    for (User_com_Button* button : {com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp})
+        button->Button_Status = false;
+    pic_Load_INJ->Set_Picture(QImage());
+    pic_Load_IGN->Set_Picture(QImage());
+    img_INJ->setPixmap(QPixmap::fromImage(Stored_Picture(Picture_Id::Pic_Bar_Fuel)));
+    img_IGN->setPixmap(QPixmap::fromImage(Stored_Picture(Picture_Id::Pic_Bar_Fuel)));
+}
+
+// ---- layout at load
+
+double frm_Tuner::Window_Scale_Height() const { return height() / Window_Y_Unit_Px; }
+
+void frm_Tuner::Layout_Window()
+{
+    // The whole client area of the main window.
+    QMdiArea* area = frm_Main::Instance().Mdi_Area();
+    QWidget* frame = Frame_Widget();
+    frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+    frame->show();
+
+    const double scale_width = width();
+    const double scale_height = Window_Scale_Height();
+    const int width_twips = frame->width() * Twips_Per_Pixel;
+
+    // The analog column.
+    const bool wide = width_twips >= Wide_Window_Twips;
+    const int column_left = wide ? 20 : 5;
+    const int column_width = Round_To<int>(wide ? scale_width / 8 : scale_width / 10);
+    Label42->setGeometry(column_left, Y_Px(2), column_width, Y_Px(scale_height - 5));
+    Label42->show();
+    const double h = Label42->height();
+    const double w = Label42->width();
+    for (int n = 8; n >= 0; --n) {
+        QLabel* caption = Label26[static_cast<size_t>(n)];
+        caption->setGeometry(Round_To<int>(w / 10), Round_To<int>(h / 9 * (8 - n) + 10), Round_To<int>(w - w / 5),
+                             Round_To<int>(h / 18));
+        Set_Font_Size(caption, Round_To<int>(scale_height / 18));
+        QLabel* value = Analog[static_cast<size_t>(n)];
+        value->setGeometry(Round_To<int>(w / 10), caption->y() + caption->height() / 4 * 2, Round_To<int>(w - w / 5),
+                           Round_To<int>(h / 15));
+        Set_Font_Size(value, Round_To<int>(scale_height / 8));
+    }
+
+    // The configuration boxes, then the graph area and the side panel.
+    const int area_left = Label42->x() + Label42->width() + 10;
+    Config_Fuel->setGeometry(area_left, Y_Px(2), Graph_Area_Width_Px, Y_Px(scale_height - 5));
+    Layout_Config_Boxes();
+
+    pic_Back->setGeometry(area_left, Label42->y(), Graph_Area_Width_Px, Y_Px(scale_height * 2 / 3));
+    pic_Panel->setGeometry(pic_Back->x() + pic_Back->width() + 5, Label42->y(), Round_To<int>(scale_width / 6),
+                           Label42->height());
+
+    // The progress box sits at the foot of the graph area; the 2-D view shares its band.
+    const int pro_height = pic_Back->height() / 3 - lbl_INJ_Header->height() - 6;
+    pic_Pro->setGeometry(pic_Back->x(), pic_Back->y() + pic_Back->height() - pro_height, pic_Back->width(),
+                         pro_height > 0 ? pro_height : 0);
+    Slice->setGeometry(pic_Back->x(), pic_Pro->y(), Graph_Left_Px + 287 / Twips_Per_Pixel, pic_Pro->height());
+    Matrix->setGeometry(pic_Back->x() + Slice->width(), pic_Pro->y(), pic_Back->width() - Slice->width(),
+                        pic_Pro->height());
+}
+
+void frm_Tuner::Layout_Config_Boxes()
+{
+    // FH and FW count in the window's units; the items inside in pixels.
+    const double fh = Config_Fuel->height() / Window_Y_Unit_Px;
+    const double fw = Config_Fuel->width();
+    for (size_t i = 0; i < Config_1.size(); ++i) {
+        const int column = static_cast<int>(i) / 16;
+        const int row = static_cast<int>(i) - 16 * column;
+        const double left = column == 0 ? 1 : (column == 1 ? fw / 3 : fw * 2 / 3);
+        QLabel* name = Config_1[i];
+        name->setGeometry(Round_To<int>(left), Round_To<int>(2 * fh / 9 * row + 20), Round_To<int>(fw / 6),
+                          Round_To<int>(fh / 8));
+        Set_Font_Size(name, Round_To<int>(fh / 25));
+        M1_data[i]->setGeometry(name->x() + name->width() + 5, name->y(), Round_To<int>(fw / 8), Round_To<int>(fh / 7));
+        Set_Font_Size(M1_data[i], Round_To<int>(fh / 25));
+    }
+    // Each nested box covers the one that holds it.
+    Config_Trig[0]->setGeometry(0, 0, Config_Fuel->width(), Config_Fuel->height());
+    Config_Trig[1]->setGeometry(0, 0, Config_Fuel->width(), Config_Fuel->height());
+    for (size_t i = 0; i < Config_T.size(); ++i) {
+        const int counted = static_cast<int>(i % 32);
+        const int column = counted / 16;
+        const int row = counted - 16 * column;
+        QLabel* name = Config_T[i];
+        name->setGeometry(column == 0 ? 1 : Round_To<int>(fw / 2), Round_To<int>(2 * fh / 11 * row + 20),
+                          Round_To<int>(fw / 4), Round_To<int>(fh / 8));
+        Set_Font_Size(name, Round_To<int>(fh / 20));
+        const double value_height = i < 32 ? fh / 10 : fh / 8;
+        M1_Data_Trig[i]->setGeometry(name->x() + name->width() + 10, name->y(), Round_To<int>(fw / 6),
+                                     Round_To<int>(value_height));
+        Set_Font_Size(M1_Data_Trig[i], Round_To<int>(fh / 20));
+    }
+}
+
+void frm_Tuner::Layout_Graphs()
+{
+    const int sw = pic_Back->width();
+    const int sh = pic_Back->height();
+    pic_INJ_Back->setGeometry(0, 0, sw, Round_To<int>(sh / 2.0));
+    const int inj_height = pic_INJ_Back->height() - pic_Load_INJ->height() - lbl_INJ_Header->height() - 1;
+    img_INJ->resize(img_INJ->width(), inj_height > 0 ? inj_height : 0);
+    pic_INJ_Graph->resize(pic_INJ_Graph->width(), img_INJ->height());
+    pic_INJ_AFR->setGeometry(pic_INJ_Graph->geometry());
+    pic_Load_INJ->move(pic_Load_INJ->x(), pic_INJ_Back->height() - pic_Load_INJ->height() - 1);
+    lbl_INJ_0->move(lbl_INJ_0->x(), img_INJ->height());
+    const QPoint loading_at((pic_INJ_Back->width() - lbl_Inj_Loading->width()) / 2,
+                            (pic_INJ_Back->height() - lbl_Inj_Loading->height()) / 2);
+    lbl_Inj_Loading->move(loading_at);
+
+    pic_IGN_Back->setGeometry(0, pic_INJ_Back->height(), sw, pic_INJ_Back->height());
+    const int ign_height = pic_IGN_Back->height() - pic_Load_IGN->height() - lbl_IGN_Header->height() - 1;
+    img_IGN->resize(img_IGN->width(), ign_height > 0 ? ign_height : 0);
+    pic_IGN_Graph->resize(pic_IGN_Graph->width(), img_IGN->height());
+    pic_Load_IGN->move(pic_Load_IGN->x(), pic_IGN_Back->height() - pic_Load_IGN->height() - 1);
+    lbl_IGN_0->move(lbl_IGN_0->x(), img_IGN->height());
+    lbl_IGN_Loading->move(loading_at);
+
+    Graph_Height = Round_To<int16_t>(pic_INJ_Graph->Scale_Height() - 10);
+}
+
+void frm_Tuner::Layout_Progress()
+{
+    const int w = pic_Pro->width();
+    const int h = pic_Pro->height();
+    lbl_Pro_Header->move((w - lbl_Pro_Header->width()) / 2,
+                         ((h - lbl_Pro_Header->height() - lbl_Pro_Val->height()) - Pro->height()) / 2);
+    lbl_Pro_Val->move((w - lbl_Pro_Val->width()) / 2, lbl_Pro_Header->y() + lbl_Pro_Header->height() + 2);
+    Pro->resize(w / 2, Pro->height());
+    Pro->move((w - Pro->width()) / 2, lbl_Pro_Val->y() + lbl_Pro_Val->height() + 2);
+}

@@ -1,0 +1,183 @@
+// The air-fuel ratio targets: the keys of the edit mode write the settings
+// store as the program always wrote it, the values are read back (also after
+// the screen is opened again) and drawn as eight points over the fuel graph.
+#include <QFile>
+
+#include "core/conversions.h"
+#include "map_screens/afr_targets.h"
+#include "map_screens/tuner_fixture.h"
+#include "platform/numeric.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+class Afr_Targets_Test : public Tuner_Fixture {
+protected:
+    void SetUp() override
+    {
+        Tuner_Fixture::SetUp();
+        QFile::remove(Settings_File(Afr_Target_Application()));
+    }
+    void TearDown() override
+    {
+        QFile::remove(Settings_File(Afr_Target_Application()));
+        Tuner_Fixture::TearDown();
+    }
+    static QString Stored(int page, int point)
+    {
+        return Get_Setting(Afr_Target_Application(), Afr_Key_Text(page), Afr_Key_Text(point), QStringLiteral("none"));
+    }
+    // Connected with the narrow-band sensor type chosen (table 0..46).
+    void Connect_With_Lambda(Test_Ecu& ecu, int32_t type = 1)
+    {
+        Connect(ecu);
+        Current_Lambda = Get_Lambda_Type(type);
+    }
+};
+
+} // namespace
+
+TEST_F(Afr_Targets_Test, UpStoresThePointOfThePageOrOfThePagesTheRangeModeChanges)
+{
+    Test_Ecu ecu;
+    Connect_With_Lambda(ecu);
+    Show(ecu, 4, 3);
+    Press(Qt::Key_V);
+    ASSERT_TRUE(Tuner().Afr_Edit_Mode);
+    EXPECT_FALSE(Tuner().pic_INJ_AFR->isHidden());
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Stored(4, 1), QStringLiteral(" 1"));
+    EXPECT_EQ(Stored(5, 1), QStringLiteral("none"));
+    EXPECT_EQ(ecu.Received(), ""); // targets never go to the ECU
+
+    // Range mode '2': pages 4 to 7, whatever they held.
+    Save_Afr_Target(4, 3, 10);
+    Save_Afr_Target(6, 3, 40);
+    Show(ecu, 4, 3, '2');
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Up);
+    for (int page : {4, 5, 6, 7})
+        EXPECT_EQ(Stored(page, 3), QStringLiteral(" 11")) << page;
+    EXPECT_EQ(Stored(8, 3), QStringLiteral("none"));
+
+    // Range mode '1' from a page above row 26 writes nothing.
+    Show(ecu, 30, 3, '1');
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Stored(30, 3), QStringLiteral("none"));
+
+    // Ctrl does not stop the target keys; V leaves the mode.
+    Show(ecu, 4, 3, '0');
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Stored(4, 3), QStringLiteral(" 12"));
+    Press(Qt::Key_V);
+    EXPECT_FALSE(Tuner().Afr_Edit_Mode);
+    EXPECT_TRUE(Tuner().pic_INJ_AFR->isHidden());
+    EXPECT_EQ(Tuner().lbl_INJ_0->text(), QStringLiteral("0"));
+}
+
+TEST_F(Afr_Targets_Test, PointsAndStepsStayWithinTheirRanges)
+{
+    Test_Ecu ecu;
+    Connect_With_Lambda(ecu);
+    Show(ecu, 4, 3);
+    Press(Qt::Key_V);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(Tuner().Afr_Point, 1);
+    for (int i = 0; i < 8; ++i)
+        Press(Qt::Key_Right);
+    EXPECT_EQ(Tuner().Afr_Point, 8);
+
+    Save_Afr_Target(4, 8, 46 - 3);
+    Press(Qt::Key_Insert);
+    EXPECT_EQ(Stored(4, 8), QStringLiteral(" 46"));
+    Save_Afr_Target(4, 8, 2);
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Stored(4, 8), QStringLiteral(" 0"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Stored(4, 8), QStringLiteral(" 0"));
+    Press(Qt::Key_Escape); // leaves the mode, not the screen
+    EXPECT_FALSE(Tuner().Afr_Edit_Mode);
+    EXPECT_TRUE(Tuner().Is_Loaded());
+}
+
+TEST_F(Afr_Targets_Test, DamagedOrTooLargeValuesAreReadSafely)
+{
+    Init_Lambda_Types();
+    Current_Lambda = Get_Lambda_Type(1);
+    const QString app = Afr_Target_Application();
+    Save_Setting(app, QStringLiteral(" 4"), QStringLiteral(" 1"), QStringLiteral("12x"));
+    Save_Setting(app, QStringLiteral(" 4"), QStringLiteral(" 2"), QStringLiteral(" 300"));
+    Save_Setting(app, QStringLiteral(" 4"), QStringLiteral(" 3"), QStringLiteral("-7"));
+    Save_Setting(app, QStringLiteral(" 4"), QStringLiteral(" 4"), QStringLiteral(" 12"));
+    EXPECT_EQ(Get_Afr_Target(4, 1), 0);
+    EXPECT_EQ(Get_Afr_Target(4, 2), 46);
+    EXPECT_EQ(Get_Afr_Target(4, 3), 0);
+    EXPECT_EQ(Get_Afr_Target(4, 4), 12);
+    EXPECT_EQ(Get_Afr_Target(4, 5), 0); // missing
+    // Without a sensor type every target reads 0 and shows the ratio 0.
+    Current_Lambda = Lambda_Type{};
+    EXPECT_EQ(Get_Afr_Target(4, 4), 0);
+    EXPECT_EQ(Afr_Target_Ratio(Get_Afr_Target(4, 4)), 0.0f);
+}
+
+TEST_F(Afr_Targets_Test, StoredTargetsAreDrawnOverTheFuelGraphAfterARestart)
+{
+    {
+        Test_Ecu ecu;
+        Connect_With_Lambda(ecu);
+        Show(ecu, 6, 3);
+        Press(Qt::Key_V);
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_Up); // point 1: 3
+        Press(Qt::Key_Right);
+        for (int i = 0; i < 4; ++i)
+            Press(Qt::Key_Insert); // point 2: 20
+        Press(Qt::Key_Escape);
+        // The program ends.
+        Tuner().Unload();
+        Tuner().Reset_Window_State();
+        Program_Fixture::TearDown();
+    }
+
+    // Started again: the targets come from the store.
+    Test_Ecu ecu;
+    Connect_With_Lambda(ecu);
+    Show(ecu, 6, 3);
+    Press(Qt::Key_V);
+    Wait_For_Frame(ecu);
+
+    frm_Tuner& t = Tuner();
+    const int margin = t.pic_afr_point[1]->height() + t.lbl_afr_val[1]->height();
+    const int h = t.pic_INJ_AFR->height() - 2 * margin;
+    const float step = static_cast<float>(h) / 46.0f;
+    const double w = t.pic_INJ_AFR->width() / 8.0;
+    const int targets[] = {0, 3, 20, 0, 0, 0, 0, 0, 0};
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_EQ(t.pic_afr_point[static_cast<size_t>(i)]->x(), Round_To<int>(w * i - w / 2 - 5)) << i;
+        EXPECT_EQ(t.pic_afr_point[static_cast<size_t>(i)]->y(), Round_To<int>(h - (step * targets[i] - margin))) << i;
+        EXPECT_EQ(t.lbl_afr_val[static_cast<size_t>(i)]->text(), Number_Text(Afr_From_Lambda(targets[i], -1))) << i;
+    }
+    EXPECT_LT(t.pic_afr_point[2]->y(), t.pic_afr_point[1]->y()); // a larger target is higher
+    EXPECT_EQ(t.pic_INJ_AFR->ln_afr[1].p2(), QPointF(t.pic_afr_point[2]->x() + 5, t.pic_afr_point[2]->y() + 5));
+    // The selected point is red, the read-out its ratio.
+    EXPECT_EQ(t.pic_afr_point[1]->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(t.lbl_Inj_Value->text(), Number_Text(Afr_From_Lambda(3, -1)) + QStringLiteral(":1"));
+    Press(Qt::Key_Right);
+    Wait_For_Frame(ecu);
+    EXPECT_EQ(t.pic_afr_point[1]->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(t.lbl_Inj_Value->text(), Number_Text(Afr_From_Lambda(20, -1)) + QStringLiteral(":1"));
+}
+
+TEST_F(Afr_Targets_Test, AnInvertedSensorReadsItsTableFromTheFarEnd)
+{
+    Test_Ecu ecu;
+    Connect_With_Lambda(ecu, 2); // inverted, table 0..255
+    ASSERT_TRUE(Current_Lambda.Lambda_Inverted);
+    Show(ecu, 4, 3);
+    Press(Qt::Key_V);
+    EXPECT_EQ(Tuner().lbl_INJ_0->text(), Number_Text(Afr_From_Lambda(255, -1)));
+    EXPECT_EQ(Tuner().lbl_INJ_Max->text(), Number_Text(Afr_From_Lambda(0, -1)));
+    Wait_For_Frame(ecu);
+    EXPECT_EQ(Tuner().lbl_afr_val[1]->text(), Number_Text(Afr_From_Lambda(255, -1)));
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The whole program connected to Test_Ecu with the tuning screen open: the
+// ECU set up as a six-cylinder engine whose ignition limit is the raw byte
+// 100, and helpers to press keys on the screen and wait for what it shows.
+#include <string>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+
+#include "controls/user_com_button.h"
+#include "core/connection.h"
+#include "core/ecu_frame.h"
+#include "core/lambda_types.h"
+#include "core/serial_link.h"
+#include "core/setup_read.h"
+#include "map_screens/frm_tuner.h"
+#include "platform/picture_box.h"
+#include "platform/vb_timer.h"
+#include "support/program_fixture.h"
+#include "support/test_ecu.h"
+
+class Tuner_Fixture : public Program_Fixture {
+protected:
+    void SetUp() override
+    {
+        Program_Fixture::SetUp();
+        Tuner().Reset_Window_State();
+        Current_Lambda = Lambda_Type{};
+    }
+    void TearDown() override
+    {
+        Tuner().Unload();
+        Tuner().Reset_Window_State();
+        Current_Lambda = Lambda_Type{};
+        Program_Fixture::TearDown();
+    }
+
+    static frm_Tuner& Tuner() { return frm_Tuner::Instance(); }
+
+    // Six cylinders, trigger at 25 degrees (ignition limit 100), connected,
+    // the tuning screen open and drawing. A rotary engine (byte 9, four
+    // rotors' worth) has the same limit with the trigger at 39 degrees.
+    void Connect(Test_Ecu& ecu, uint8_t cylinders_byte = 11, uint8_t trigger_degrees = 25)
+    {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, cylinders_byte);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);                // ignition divide
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, trigger_degrees); // byte 47
+        Start_Program({{1, ecu.Slave_Path()}});
+        ASSERT_TRUE(Run_Until([] { return Connection_State == State_Connected && !Comm_Busy; }, 20000));
+        ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
+        ASSERT_EQ(Tuner().Ign_Limit, 100);
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        Run_For(50);
+    }
+
+    // Shows a page and puts the cursor on a cell, as the ECU would after the
+    // user's commands, and waits until the screen has drawn it.
+    void Show(Test_Ecu& ecu, int page, int cursor, char range_mode = '0')
+    {
+        // Commands still on the line would land after the settings below.
+        ASSERT_TRUE(ecu.Wait_For_Frames(2, 3000));
+        ecu.Set_Range_Mode(range_mode);
+        ecu.Select_Page(page);
+        ecu.Set_Cursor(cursor);
+        Wait_For_Frame(ecu);
+    }
+
+    // Waits until the frame record shows what the ECU shows now (plus one
+    // more frame, so the screen has drawn it), then clears the wire record.
+    void Wait_For_Frame(Test_Ecu& ecu)
+    {
+        const std::string expected = ecu.Current_Frame();
+        ASSERT_TRUE(Run_Until(
+            [&] {
+                const Ecu_Frame& f = Live_Frame;
+                return std::string(reinterpret_cast<const char*>(f.Bytes()), 65) == expected.substr(0, 65)
+                       && f.Page_Echo == static_cast<uint8_t>(expected[65])
+                       && f.Cursor_Cell == static_cast<uint8_t>(expected[80])
+                       && f.Range_Mode == static_cast<uint8_t>(expected[76]);
+            },
+            5000))
+            << "the screen never saw the ECU's state: page " << int(Live_Frame.Page_Echo) << " cursor "
+            << int(Live_Frame.Cursor_Cell) << " chip " << int(Live_Frame.Chip_Code) << ", the ECU shows page "
+            << ecu.Page() << " cursor " << ecu.Cursor() << " chip " << ecu.Chip_Code() << " frames "
+            << ecu.Frames_Sent() << " tuner loaded " << Tuner().Is_Loaded();
+        ecu.Wait_For_Frames(2, 2000);
+        Run_For(60);
+        ecu.Clear_Received();
+    }
+
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&Tuner(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    static std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
+    static std::string Page_Byte(int page) { return Byte(97 + page); }
+};

@@ -1,0 +1,179 @@
+// The tuning screen as a window: it opens after a connection, comes back to
+// its page and cell after a pause, and draws only while its display is on.
+#include <QLabel>
+
+#include "core/broadcasts.h"
+#include "core/frm_main.h"
+#include "live_panel/panel_stand_in.h"
+#include "core/link_table.h"
+#include "core/window_registry.h"
+#include "map_screens/tuner_fixture.h"
+
+namespace {
+
+class Tuner_Frame_Test : public Tuner_Fixture {
+protected:
+    static void Send(const QString& source, const QString& command)
+    {
+        const int slot = Set_Link(source, command);
+        Tuner().Activate_Link_Processing();
+        if (source == QLatin1String("Auto"))
+            Clear_Link(slot);
+    }
+};
+
+} // namespace
+
+TEST_F(Tuner_Frame_Test, OpensAfterTheConnectionOnPageZeroAndCellZero)
+{
+    Test_Ecu ecu;
+    ecu.Select_Page(5); // where the ECU happened to be
+    Connect(ecu);
+    EXPECT_EQ(Tuner().Caption(), QStringLiteral("Fuel and Ignition Management"));
+    // The setup read, then the screen's first activation: page 0, then cell 0.
+    const std::string wire = ecu.Received();
+    const size_t setup = wire.find("XCYCC");
+    ASSERT_NE(setup, std::string::npos) << wire;
+    EXPECT_EQ(wire.substr(setup + 5, 2), Page_Byte(0) + Byte(0)) << wire;
+    EXPECT_EQ(ecu.Page(), 0);
+    EXPECT_TRUE(Tuner().Keys_Enabled);
+    EXPECT_TRUE(Tuner().tmr_Panel->Enabled());
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Tuner_Frame_Test, PauseStopsTheDrawingAndRunReturnsToThePageAndCell)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 4, 9);
+    EXPECT_EQ(Tuner().Caption_Page, 4);
+
+    Send(QStringLiteral("Auto"), QStringLiteral("Pause"));
+    EXPECT_TRUE(Tuner().Stopped);
+    EXPECT_FALSE(Tuner().Display_On);
+    EXPECT_FALSE(Tuner().Keys_Enabled);
+    EXPECT_TRUE(Tuner().tmr_Panel->Enabled()); // the panel keeps updating
+    EXPECT_EQ(Tuner().Saved_Cursor_Cell, 9);
+
+    // Paused, a frame only clears the pending mark; keys do nothing.
+    ecu.Select_Page(10);
+    ecu.Set_Cursor(2);
+    Tuner().Move_Pending = true;
+    Wait_For_Frame(ecu);
+    EXPECT_FALSE(Tuner().Move_Pending);
+    Press(Qt::Key_Up);
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_EQ(Tuner().Fuel_Cursor_Drawn, 9);
+
+    Send(QStringLiteral("Auto"), QStringLiteral("Run"));
+    EXPECT_FALSE(Tuner().Stopped);
+    EXPECT_TRUE(Tuner().Display_On);
+    EXPECT_EQ(ecu.Page(), 4);
+    Run_For(100);
+    EXPECT_EQ(ecu.Cursor(), 9);
+    EXPECT_EQ(ecu.Received().substr(0, 1), Page_Byte(4));
+    EXPECT_NE(ecu.Received().find(Byte(9)), std::string::npos);
+
+    // A redraw of the present frame keeps the pending mark.
+    Tuner().Move_Pending = true;
+    Comm_Busy = true;
+    Tuner().Data_Ready(true);
+    Comm_Busy = false;
+    EXPECT_TRUE(Tuner().Move_Pending);
+}
+
+TEST_F(Tuner_Frame_Test, LinksFromMainAndCloseFromAuto)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Send(QStringLiteral("Main"), QStringLiteral("Start"));
+    EXPECT_EQ(Links_Used, 0);
+    Send(QStringLiteral("Main"), QStringLiteral("Other"));
+    EXPECT_EQ(Links_Used, 1); // not one of its commands: the link stays
+    Clear_Link(Get_Current_Link());
+    Send(QStringLiteral("Auto"), QStringLiteral("CFReset"));
+    Send(QStringLiteral("Auto"), QStringLiteral("LReset"));
+    EXPECT_TRUE(Tuner().Is_Loaded());
+    EXPECT_TRUE(Tuner().Display_On);
+
+    Send(QStringLiteral("Auto"), QStringLiteral("Close"));
+    EXPECT_FALSE(Tuner().Is_Loaded());
+    EXPECT_FALSE(Tuner().Display_On);
+    EXPECT_FALSE(Tuner().tmr_Panel->Enabled());
+    EXPECT_FALSE(Tuner().tmr_m2d->Enabled());
+    EXPECT_FALSE(Tuner().tmr_Matrix->Enabled());
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Tuner_Frame_Test, ThePanelTimerRewritesTheCaptionsAndLaysThePanelOutAgain)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    // 250 ms as laid out until the first tick, then 50.
+    EXPECT_TRUE(Run_Until([] { return Tuner().tmr_Panel->Interval() == 50; }, 2000));
+    Tuner().lbl_INJ_Range->setText(QStringLiteral("span"));
+    const int laid_out = Tuner().Panel->Layout_Runs;
+    Press(Qt::Key_0); // a page key: two more layouts
+    ASSERT_TRUE(Run_Until([&] { return Tuner().Panel->Layout_Runs >= laid_out + 2; }, 2000));
+    EXPECT_EQ(Tuner().Panel_Relayout_Count(), 0);
+    ASSERT_TRUE(Run_Until([] { return Tuner().lbl_INJ_Range->text() != QStringLiteral("span"); }, 2000));
+    EXPECT_FALSE(Tuner().pic_Panel->isHidden());
+    // The command buttons sit at the foot of the panel.
+    EXPECT_EQ(Tuner().fra_Com->y() + Tuner().fra_Com->height(), Tuner().pic_Panel->height());
+    EXPECT_EQ(Tuner().com_Ramp->Text(), QStringLiteral("(3) Auto Ramp Graph"));
+}
+
+TEST_F(Tuner_Frame_Test, TheConfigurationPageShowsItsBoxAndSetsTheSetupItDecodes)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Aux, 62, 1, 10); // VVTi mode
+    ecu.Set_Cell(Ecu_Chip::Aux, 62, 0, 13); // eight cylinders
+    Connect(ecu);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 10, 2); // byte 42: double range
+    Show(ecu, 62, 5);
+    EXPECT_TRUE(Tuner().pic_Back->isHidden());
+    EXPECT_FALSE(Tuner().Config_Fuel->isHidden());
+    EXPECT_TRUE(Tuner().Config_Trig[0]->isHidden());
+    EXPECT_TRUE(Double_Rpm_Range);
+    EXPECT_EQ(Cylinder_Count, 6);
+
+    ecu.Select_Chip(Ecu_Chip::Aux);
+    Show(ecu, 62, 5);
+    EXPECT_FALSE(Tuner().Config_Trig[1]->isHidden());
+    EXPECT_TRUE(Aux_Vvti_Mode);
+    EXPECT_FALSE(Aux_Fbw_Mode);
+    EXPECT_EQ(Cylinder_Count, 8);
+
+    // A click on an item's value moves the ECU's cursor there.
+    QTest::mouseClick(Tuner().M1_Data_Trig[40], Qt::LeftButton);
+    ASSERT_TRUE(ecu.Wait_For_Received(Byte(8), 2000));
+    QTest::mouseClick(Tuner().M1_data[20], Qt::LeftButton);
+    ASSERT_TRUE(ecu.Wait_For_Received(Byte(8) + Byte(20), 2000));
+
+    // Back on a map page the graphs return.
+    ecu.Select_Chip(Ecu_Chip::Fuel);
+    Show(ecu, 2, 5);
+    EXPECT_FALSE(Tuner().pic_Back->isHidden());
+    EXPECT_TRUE(Tuner().Config_Fuel->isHidden());
+}
+
+TEST_F(Tuner_Frame_Test, TheAnalogColumnIsWiderOnAWideWindow)
+{
+    Start_Program();
+    Main_Window().resize(800, 700);
+    Run_For(50);
+    Tuner().Show_Window();
+    EXPECT_EQ(Tuner().Label42->x(), 5);
+    EXPECT_EQ(Tuner().Label42->width(), Tuner().width() / 10);
+    Tuner().Unload();
+
+    Main_Window().resize(1400, 900);
+    Run_For(50);
+    Tuner().Show_Window();
+    EXPECT_EQ(Tuner().Label42->x(), 20);
+    EXPECT_EQ(Tuner().Label42->width(), Tuner().width() / 8);
+    EXPECT_EQ(Tuner().pic_Back->x(), Tuner().Label42->x() + Tuner().Label42->width() + 10);
+    EXPECT_EQ(Tuner().pic_Back->width(), 637);
+}

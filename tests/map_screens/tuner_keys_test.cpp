@@ -1,0 +1,276 @@
+// The tuning screen's keys against Test_Ecu: the bytes each key puts on the
+// wire, the pending lock, the ignition limit and the configuration page.
+#include <QElapsedTimer>
+
+#include "live_panel/panel_stand_in.h"
+#include "map_screens/tuner_fixture.h"
+#include "platform/picture_box.h"
+
+namespace {
+
+class Tuner_Keys_Test : public Tuner_Fixture {
+protected:
+    // Presses a key while the ECU sends no frame, so nothing clears the
+    // pending lock meanwhile; returns the time the key handler took.
+    static int Press_Without_Frames(Test_Ecu& ecu, int key)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Press(key);
+        (void)ecu;
+        return static_cast<int>(timer.elapsed());
+    }
+    static void Silence(Test_Ecu& ecu)
+    {
+        ecu.Stop_Streaming();
+        Run_For(80); // what is on the line is taken in
+        ecu.Clear_Received();
+    }
+    void Resume(Test_Ecu& ecu)
+    {
+        ecu.Resume_Streaming();
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        Run_For(60);
+    }
+};
+
+} // namespace
+
+TEST_F(Tuner_Keys_Test, UpStepsAFuelCellAndTheIgnitionHalfTheOtherWay)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 5, 40);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 8, 50);
+    Connect(ecu);
+
+    Show(ecu, 2, 5);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), "I");
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 5), 41);
+
+    // Cell 40 is cell 8 of the ignition row: Up makes its bar taller, a smaller byte.
+    Show(ecu, 2, 40);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(ecu.Wait_For_Received("D", 2000));
+    Wait_For_Frame(ecu);
+    Press(Qt::Key_Insert);
+    ASSERT_TRUE(ecu.Wait_For_Received("B", 2000));
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), "B");
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3 * 32 + 8), 50 - 1 - 8);
+}
+
+TEST_F(Tuner_Keys_Test, OnTheAuxChipTheSecondHalfStepsUpWithUp)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Aux, 3, 8, 10);
+    Connect(ecu);
+    ecu.Select_Chip(Ecu_Chip::Aux);
+    Show(ecu, 2, 40);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), "I");
+}
+
+TEST_F(Tuner_Keys_Test, NearTheIgnitionLimitStepsAreSentAloneAndWaitedFor)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    struct Case {
+        uint8_t Raw;
+        int Key;
+        const char* Sent;
+        bool Waited;
+    };
+    // Ign_Limit is 100: 70 and 90 are the bounds of the careful zone.
+    const Case cases[] = {
+        {69, Qt::Key_Delete, "U", false}, {70, Qt::Key_Delete, "U", true}, {90, Qt::Key_Delete, "U", true},
+        {91, Qt::Key_Delete, "I", true},  {100, Qt::Key_Delete, "", false}, {89, Qt::Key_Down, "I", false},
+        {90, Qt::Key_Down, "I", true},
+    };
+    for (const Case& c : cases) {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 3, 8, c.Raw);
+        Show(ecu, 2, 40);
+        Silence(ecu);
+        const int took = Press_Without_Frames(ecu, c.Key);
+        Run_For(50);
+        EXPECT_EQ(ecu.Received(), c.Sent) << "raw " << int(c.Raw);
+        // A waited step looks for the next frame end, which does not come.
+        if (c.Waited)
+            EXPECT_GE(took, 900) << "raw " << int(c.Raw);
+        else
+            EXPECT_LT(took, 600) << "raw " << int(c.Raw);
+        if (c.Raw == 90 && c.Key == Qt::Key_Down) {
+            // The step is still pending: a second one is dropped.
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Delete);
+            Run_For(50);
+            EXPECT_EQ(ecu.Received(), "I");
+        }
+        Resume(ecu);
+    }
+}
+
+TEST_F(Tuner_Keys_Test, OneCursorMovePerFrameAndNoneAcrossTheHalves)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    Silence(ecu);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Left);
+    Run_For(50);
+    EXPECT_EQ(ecu.Received(), "R");
+    Resume(ecu);
+
+    Show(ecu, 2, 31);
+    Press(Qt::Key_Right);
+    Show(ecu, 2, 32);
+    Press(Qt::Key_Left);
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), "");
+    Press(Qt::Key_Right);
+    ASSERT_TRUE(ecu.Wait_For_Received("R", 2000));
+}
+
+TEST_F(Tuner_Keys_Test, PageKeysMoveByRowsAndSwitchHalvesPastTheRows)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 50, 40);
+    QElapsedTimer timer;
+    timer.start();
+    Press(Qt::Key_PageUp);
+    EXPECT_GE(timer.elapsed(), 300);
+    ASSERT_TRUE(ecu.Wait_For_Received(Byte(0x95) + "K", 2000)) << ecu.Received();
+    Run_For(50);
+    EXPECT_EQ(ecu.Received(), Byte(0x95) + "K");
+
+    Show(ecu, 57, 10);
+    Press(Qt::Key_PageDown);
+    ASSERT_TRUE(ecu.Wait_For_Received(Page_Byte(52), 2000));
+    Run_For(50);
+    EXPECT_EQ(ecu.Received(), Page_Byte(52));
+
+    Show(ecu, 6, 10);
+    Press(Qt::Key_PageDown);
+    ASSERT_TRUE(ecu.Wait_For_Received(Page_Byte(4), 2000));
+
+    // From the odd page 1 there is no row below: page 0.
+    Show(ecu, 1, 10);
+    Press(Qt::Key_PageDown);
+    ASSERT_TRUE(ecu.Wait_For_Received(Page_Byte(0), 2000));
+    Run_For(50);
+    EXPECT_EQ(ecu.Received(), Page_Byte(0));
+}
+
+TEST_F(Tuner_Keys_Test, TheLetterAndDigitKeysSendTheirCommands)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    struct Case {
+        int Key;
+        std::string Sent;
+        bool Relayout;
+    };
+    const Case cases[] = {
+        {Qt::Key_0, Page_Byte(0), true},        {Qt::Key_4, Page_Byte(8), true},
+        {Qt::Key_F, "Y" + Page_Byte(0), true},  {Qt::Key_5, "X" + Page_Byte(62), true},
+        {Qt::Key_6, "Y" + Page_Byte(62), true}, {Qt::Key_8, "W" + Page_Byte(62), true},
+        {Qt::Key_9, "C", false},                {Qt::Key_D, "J", true},
+        {Qt::Key_I, "K", true},
+    };
+    for (const Case& c : cases) {
+        ecu.Select_Chip(Ecu_Chip::Fuel);
+        Show(ecu, 2, 5);
+        Tuner().Panel_Relayout_Count() = 0;
+        Press(c.Key);
+        EXPECT_EQ(Tuner().Panel_Relayout_Count(), c.Relayout ? 2 : 0) << c.Sent;
+        ASSERT_TRUE(ecu.Wait_For_Received(c.Sent, 2000)) << c.Sent << " got " << ecu.Received();
+        Run_For(50);
+        EXPECT_EQ(ecu.Received(), c.Sent);
+    }
+}
+
+TEST_F(Tuner_Keys_Test, ModifiersAndUnlistedKeysSendNothing)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    for (int key : {Qt::Key_Up, Qt::Key_I, Qt::Key_0, Qt::Key_Escape})
+        Press(key, Qt::ControlModifier);
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    Press(Qt::Key_Q);
+    Press(Qt::Key_Tab);
+    QTest::keyClick(&Tuner(), Qt::Key_3, Qt::KeypadModifier); // not the 3 of the main row
+    Run_For(200);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_TRUE(Tuner().Is_Loaded());
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+}
+
+TEST_F(Tuner_Keys_Test, EscClosesTheScreenAndOnTheConfigurationPageSendsE)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 62, 5);
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(ecu.Wait_For_Received("E", 2000));
+    EXPECT_TRUE(Tuner().Is_Loaded());
+
+    Show(ecu, 2, 5);
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Tuner().Is_Loaded());
+    EXPECT_FALSE(Tuner().tmr_Panel->Enabled());
+    Run_For(200); // frames keep coming; the closed screen takes no part
+    EXPECT_EQ(ecu.Received(), "");
+}
+
+TEST_F(Tuner_Keys_Test, ConfigurationPageArrowsWalkTheItemColumns)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    struct Case {
+        Ecu_Chip Chip;
+        int From;
+        int Key;
+        int To;
+    };
+    const Case cases[] = {
+        {Ecu_Chip::Aux, 20, Qt::Key_Right, 4},  {Ecu_Chip::Aux, 4, Qt::Key_Left, 20},
+        {Ecu_Chip::Fuel, 40, Qt::Key_Right, 8}, {Ecu_Chip::Fuel, 5, Qt::Key_Left, 37},
+        {Ecu_Chip::Fuel, 47, Qt::Key_Down, 0},  {Ecu_Chip::Aux, 0, Qt::Key_Up, 31},
+    };
+    for (const Case& c : cases) {
+        ecu.Select_Chip(c.Chip);
+        Show(ecu, 62, c.From);
+        Press(c.Key);
+        ASSERT_TRUE(ecu.Wait_For_Received(Byte(c.To), 2000)) << c.From << " -> " << c.To;
+        Run_For(50);
+        EXPECT_EQ(ecu.Received(), Byte(c.To));
+    }
+    // Page Up steps the item under the cursor, without the ignition limit.
+    ecu.Select_Chip(Ecu_Chip::Fuel);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 8, 200);
+    Show(ecu, 62, 40);
+    Press(Qt::Key_PageUp);
+    ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+}
+
+TEST_F(Tuner_Keys_Test, AClickOnTheOtherGraphSwitchesHalves)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    QTest::mouseClick(Tuner().pic_INJ_Graph, Qt::LeftButton); // already there
+    Run_For(50);
+    EXPECT_EQ(ecu.Received(), "");
+    QTest::mouseClick(Tuner().pic_IGN_Graph, Qt::LeftButton);
+    ASSERT_TRUE(ecu.Wait_For_Received("K", 2000));
+    ASSERT_TRUE(Run_Until([] { return Live_Frame.Cursor_Cell == 37; }, 2000));
+    EXPECT_EQ(Tuner().Active_First_Cell, 32);
+}

@@ -1,0 +1,187 @@
+// Ramps on the tuning screen against Test_Ecu: the cells end on the line
+// between the marks in the ECU's own memory, also when the ECU lags behind
+// the commands; a key stops a ramp; a screen closed under a ramp is safe.
+#include <QKeyEvent>
+
+#include "core/status_bar.h"
+#include "map_screens/tuner_fixture.h"
+
+namespace {
+
+class Tuner_Ramp_Test : public Tuner_Fixture {
+protected:
+    static std::vector<int> Cells(const Test_Ecu& ecu, int page, int first, int last)
+    {
+        std::vector<int> out;
+        for (int c = first; c <= last; ++c)
+            out.push_back(ecu.Memory(Ecu_Chip::Fuel, page * 32 + c));
+        return out;
+    }
+    // Marks cells 3 and 7 of page 2, which hold 10 and 20, with the cells
+    // between far from the line, and starts the ramp with R.
+    void Ramp_Between_Three_And_Seven(Test_Ecu& ecu)
+    {
+        const uint8_t start[] = {10, 60, 3, 33, 20};
+        for (int i = 0; i < 5; ++i)
+            ecu.Set_Cell(Ecu_Chip::Fuel, 2, 3 + i, start[i]);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, 2, 90); // outside the ramp
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, 8, 90);
+        Show(ecu, 2, 3);
+        Press(Qt::Key_Space);
+        Show(ecu, 2, 7);
+        Press(Qt::Key_Space);
+        EXPECT_TRUE(Tuner().Ramp.Mark(4));
+        EXPECT_TRUE(Tuner().Ramp.Mark(8));
+        EXPECT_FALSE(Tuner().Ramp_Mark[4]->isHidden());
+        Press(Qt::Key_R);
+        EXPECT_TRUE(Tuner().Ramp.Ramp_Active);
+        EXPECT_EQ(Panel_Text(2), QStringLiteral("Auto Ramping Graph..."));
+    }
+};
+
+} // namespace
+
+TEST_F(Tuner_Ramp_Test, MarkedCellsEndOnTheLineBetweenTheMarks)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000)) << "the ramp never ended";
+    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
+    EXPECT_EQ(Panel_Text(2), QString());
+    EXPECT_FALSE(Tuner().com_Ramp->Button_Status);
+    // The marks stay and ride on their bars.
+    EXPECT_FALSE(Tuner().Ramp_Mark[8]->isHidden());
+}
+
+TEST_F(Tuner_Ramp_Test, ALaggingEcuGetsNoNeighboursTarget)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    ecu.Set_Lag_Frames(3);
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
+    Run_For(300); // what the ECU still had queued
+    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
+}
+
+TEST_F(Tuner_Ramp_Test, ALaggingEcuHasEveryCellOfAFlatRunStepped)
+{
+    // A flat run: every target is 30. A frame from before the cursor moved
+    // shows the last cell already on 30; taken for the new cell, it would
+    // pass that cell over.
+    Test_Ecu ecu;
+    for (int c = 23; c < 32; ++c)
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, c, c <= 24 ? 30 : 46);
+    Connect(ecu);
+    ecu.Set_Lag_Frames(3);
+    Show(ecu, 2, 24);
+    Press(Qt::Key_R);
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
+    Run_For(300);
+    EXPECT_EQ(Cells(ecu, 2, 23, 31), std::vector<int>(9, 30));
+}
+
+TEST_F(Tuner_Ramp_Test, AnyKeyStopsARampAndTheRampKeyOnlyStops)
+{
+    Test_Ecu ecu;
+    for (int c = 1; c < 32; ++c)
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, c, 200);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 0, 30); // no marks: a flat run at 30 from cell 1
+    Connect(ecu);
+    Show(ecu, 2, 0);
+    Press(Qt::Key_3);
+    ASSERT_TRUE(Tuner().Ramp.Ramp_Active);
+    EXPECT_EQ(Tuner().Ramp.Ramp_First_Cell, 1);
+    // stepping has begun
+    ASSERT_TRUE(Run_Until([&] { return ecu.Received().find('B') != std::string::npos; }, 5000));
+    Press(Qt::Key_Q);                               // a key the tables do not list
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+    EXPECT_EQ(Panel_Text(2), QString());
+    Run_For(300);
+    ecu.Clear_Received();
+    Run_For(300);
+    EXPECT_EQ(ecu.Received(), "");
+
+    // A ramp key that stops a ramp does not start the next one; pressed again it does.
+    Press(Qt::Key_C);
+    ASSERT_TRUE(Tuner().Ramp.Ramp_Active);
+    Press(Qt::Key_C);
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+    Press(Qt::Key_C);
+    EXPECT_TRUE(Tuner().Ramp.Ramp_Active);
+    Press(Qt::Key_Tab); // stops it too
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+
+    // The button starts one as well, and waits again for the cursor to arrive.
+    Tuner().Ramp.Ramp_Arrived = true;
+    QTest::mouseClick(Tuner().com_Ramp, Qt::LeftButton);
+    EXPECT_TRUE(Tuner().Ramp.Ramp_Active);
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Arrived);
+    QTest::mouseClick(Tuner().com_Ramp, Qt::LeftButton);
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+}
+
+TEST_F(Tuner_Ramp_Test, TheMarksGoWithTheHalfSwitchAndThePageKeys)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 2, 3);
+    Press(Qt::Key_Space);
+    EXPECT_FALSE(Tuner().Ramp_Mark[4]->isHidden());
+    const int top = Tuner().Ramp_Mark[4]->y();
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(Tuner().Ramp_Mark[4]->isHidden());
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Tuner().Ramp_Mark[4]->y(), top);
+    EXPECT_EQ(Tuner().Ramp_Mark[4]->x(), 19 * 3 + 1);
+    Press(Qt::Key_PageUp);
+    EXPECT_TRUE(Tuner().Ramp_Mark[4]->isHidden());
+    EXPECT_FALSE(Tuner().Ramp.Mark(4));
+}
+
+TEST_F(Tuner_Ramp_Test, ALostConnectionInsideARampStepClosesTheScreenSafely)
+{
+    Test_Ecu ecu;
+    for (int c = 0; c < 32; ++c)
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, c, 40);
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    Press(Qt::Key_Space);
+    Show(ecu, 2, 9);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_R);
+    ASSERT_TRUE(Run_Until([] { return Tuner().Ramp.Ramp_Arrived; }, 3000));
+
+    // The ECU falls silent just as a frame is handed to the screen: the
+    // ramp's own frame read fails, the connection is declared lost and every
+    // window closed, the screen among them, inside its own handler.
+    ecu.Stop_Streaming();
+    Run_For(100);
+    Comm_Busy = true;
+    Tuner().Data_Ready();
+    EXPECT_FALSE(Tuner().Is_Loaded());
+    EXPECT_EQ(Connection_State, State_Lost);
+    EXPECT_FALSE(Tuner().tmr_Panel->Enabled());
+}
+
+TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
+{
+    Test_Ecu ecu;
+    ecu.Set_Live_Byte(Frame_Byte::Load_Site, 20);
+    Connect(ecu);
+    Show(ecu, 2, 0);
+    ecu.Stop_Streaming();
+    Run_For(100);
+    Tuner().Auto_Load_On = true;
+    const int16_t drawn = Tuner().Fuel_Cursor_Drawn;
+    Live_Frame.Cursor_Cell = 3;
+    // The key waits in the queue; the cursor commands of the follow yield to it.
+    QCoreApplication::postEvent(&Tuner(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    Comm_Busy = true;
+    Tuner().Data_Ready();
+    Comm_Busy = false;
+    EXPECT_FALSE(Tuner().Is_Loaded());
+    EXPECT_EQ(Tuner().Fuel_Cursor_Drawn, drawn); // nothing drawn after the close
+    ecu.Resume_Streaming();
+}
