@@ -85,7 +85,7 @@ void Set_Rect(Picture_Box* box, int index, const QRectF& rect)
     item.Y1 = rect.top();
     item.X2 = rect.right();
     item.Y2 = rect.bottom();
-    box->Set_Overlay(index, item);
+    Set_Overlay_If_Changed(box, index, item);
 }
 
 void Set_Start(Picture_Box* box, int index, QPointF start)
@@ -93,7 +93,7 @@ void Set_Start(Picture_Box* box, int index, QPointF start)
     Overlay item = box->Overlay(index);
     item.X1 = start.x();
     item.Y1 = start.y();
-    box->Set_Overlay(index, item);
+    Set_Overlay_If_Changed(box, index, item);
 }
 
 QRectF Rect_Of(const Overlay& item) { return QRectF(QPointF(item.X1, item.Y1), QPointF(item.X2, item.Y2)); }
@@ -138,7 +138,7 @@ bool Shown(const QWidget* widget) { return widget && !widget->isHidden(); }
 
 } // namespace
 
-Live_Data_Panel::Live_Data_Panel(const Panel_Host& host, Panel_Context& context, QObject* parent)
+Live_Panel::Live_Panel(const Panel_Host& host, Panel_Context& context, QObject* parent)
     : QObject(parent ? parent : host.pic_Panel), host_(host), context_(context)
 {
     if (!host_.Outer)
@@ -150,24 +150,66 @@ Live_Data_Panel::Live_Data_Panel(const Panel_Host& host, Panel_Context& context,
             value->installEventFilter(this);
         }
     }
-    gauge_angle_.fill(-45);
-    dial_angle_.fill(0);
-    dial_angle_[0] = dial_angle_[3] = 90;
     if (host_.pic_Panel)
         host_.pic_Panel->Set_Back_Color(Vb_Color(Panel_Back));
     Build_Rows();
     Build_Gauges();
     Build_Dials();
     Build_Big_Analog();
+    Reset_Controls();
 }
 
-QWidget* Live_Data_Panel::Screen() const { return host_.Screen ? host_.Screen : host_.pic_Panel; }
+void Live_Panel::Set_Outer(QWidget* outer) { host_.Outer = outer ? outer : host_.Screen; }
 
-int Live_Data_Panel::Chip_Code() { return Live_Frame.Chip_Code; }
+void Live_Panel::Reset_Controls()
+{
+    lbl_Panel_Header->setText(QString());
+    lbl_Panel_Header->Set_Font_Size(Header_Normal_Size);
+    lbl_Panel_Header->Set_Fore_Color(Black);
+    for (int k = 0; k < Panel_Row_Count; ++k) {
+        Panel_Label* caption = lbl_Disp[static_cast<size_t>(k)];
+        caption->setText(Initial_Caption[k]);
+        caption->Set_Back_Color(Row_Colour::Caption_Back);
+        Panel_Label* value = Row_Value[static_cast<size_t>(k)];
+        value->setText(Initial_Value[k]);
+        value->Set_Back_Color(Row_Colour::White);
+        value->Set_Fore_Color(k <= Traction_Row ? Row_Colour::Upper_Value_Text : Row_Colour::Lower_Value_Text);
+    }
+    lbl_Disp[Panel_Row_Count]->setText(QStringLiteral("Show Analog Gauge"));
+    lbl_Isp_Api->hide();
+
+    for (int k = 0; k < Gauge_Count; ++k) {
+        Picture_Box* box = pic_Gauge[static_cast<size_t>(k)];
+        box->hide();
+        Overlay frame = box->Overlay(Gauge_Od_Item);
+        frame.Fill = Vb_Color(k == 7 ? Gauge_7_Face : Face_Back);
+        Set_Overlay_If_Changed(box, Gauge_Od_Item, frame);
+        Set_Gauge_Needle(k, -45);
+    }
+    for (QLabel* alarm : Alarm)
+        alarm->setText(QStringLiteral("000"));
+
+    for (Picture_Box* box : pic_Ign_Angle)
+        box->hide();
+    for (int n = 0; n < Dial_Needle_Count; ++n)
+        Set_Dial_Needle(n, n == 0 || n == 3 ? 90 : 0);
+    Label26[31]->setText(Dial_Face(0).Title);
+    Label26[32]->setText(Dial_Face(1).Title);
+    Label26[73]->setText(Dial_Face(2).Title);
+    Label28->hide();
+
+    Pic_Big_Analog->hide();
+    lbl_Big_Analog->setText(QString());
+    Big_Analog->setText(QStringLiteral("18500"));
+}
+
+QWidget* Live_Panel::Screen() const { return host_.Screen ? host_.Screen : host_.pic_Panel; }
+
+int Live_Panel::Chip_Code() { return Live_Frame.Chip_Code; }
 
 // ---- building
 
-void Live_Data_Panel::Build_Rows()
+void Live_Panel::Build_Rows()
 {
     QWidget* panel = host_.pic_Panel;
     lbl_Panel_Header = new Panel_Label(panel);
@@ -239,7 +281,7 @@ void Live_Data_Panel::Build_Rows()
     lbl_Isp_Api->hide();
 }
 
-void Live_Data_Panel::Build_Gauges()
+void Live_Panel::Build_Gauges()
 {
     for (int k = 0; k < Gauge_Count; ++k) {
         Picture_Box* box = New_Box(Screen(), Black);
@@ -264,7 +306,7 @@ void Live_Data_Panel::Build_Gauges()
     }
 }
 
-void Live_Data_Panel::Build_Dials()
+void Live_Panel::Build_Dials()
 {
     for (int k = 0; k < Dial_Count; ++k) {
         Picture_Box* box = New_Box(Screen(), Black);
@@ -312,7 +354,7 @@ void Live_Data_Panel::Build_Dials()
     connect(Label28, &Panel_Label::Clicked, this, [this] { Label28_Click(); });
 }
 
-void Live_Data_Panel::Build_Big_Analog()
+void Live_Panel::Build_Big_Analog()
 {
     Pic_Big_Analog = New_Box(Screen(), To_Vb_Color(Screen()->palette().color(QPalette::WindowText)));
     Pic_Big_Analog->resize(Big_Analog_Width, Big_Analog_Height);
@@ -338,7 +380,7 @@ void Live_Data_Panel::Build_Big_Analog()
 
 // ---- layout
 
-Panel_Layout_Inputs Live_Data_Panel::Read_Layout_Inputs() const
+Panel_Layout_Inputs Live_Panel::Read_Layout_Inputs() const
 {
     using namespace Panel_Units;
     Panel_Layout_Inputs in;
@@ -367,7 +409,7 @@ Panel_Layout_Inputs Live_Data_Panel::Read_Layout_Inputs() const
     return in;
 }
 
-void Live_Data_Panel::Layout_Panel()
+void Live_Panel::Layout_Panel()
 {
     ++Layout_Runs;
     geometry_ = Compute_Panel_Geometry(Read_Layout_Inputs());
@@ -383,7 +425,7 @@ void Live_Data_Panel::Layout_Panel()
         Alarm[static_cast<size_t>(n)]->setText(texts[static_cast<size_t>(n)]);
 }
 
-void Live_Data_Panel::Place_Rows()
+void Live_Panel::Place_Rows()
 {
     const QRectF& header = geometry_.Header;
     lbl_Panel_Header->Place(header.left(), header.top(), header.width(), header.height());
@@ -398,7 +440,7 @@ void Live_Data_Panel::Place_Rows()
     button->setGeometry(0, std::max(fra_Com->height() - Gauge_Button_Height, 0), fra_Com->width(), Gauge_Button_Height);
 }
 
-void Live_Data_Panel::Write_Header_For_Chip()
+void Live_Panel::Write_Header_For_Chip()
 {
     lbl_Panel_Header->Set_Font_Size(Header_Normal_Size);
     lbl_Panel_Header->Set_Fore_Color(Black);
@@ -406,7 +448,7 @@ void Live_Data_Panel::Write_Header_For_Chip()
         lbl_Panel_Header->setText(*text);
 }
 
-void Live_Data_Panel::Place_Face_Texts(const std::vector<QLabel*>& texts, const std::vector<double>& angles,
+void Live_Panel::Place_Face_Texts(const std::vector<QLabel*>& texts, const std::vector<double>& angles,
                                        QPointF centre_px, QSizeF half_px)
 {
     for (size_t i = 0; i < texts.size() && i < angles.size(); ++i) {
@@ -416,7 +458,7 @@ void Live_Data_Panel::Place_Face_Texts(const std::vector<QLabel*>& texts, const 
     }
 }
 
-void Live_Data_Panel::Place_Gauges()
+void Live_Panel::Place_Gauges()
 {
     using namespace Panel_Units;
     for (int k = 0; k < Gauge_Count; ++k) {
@@ -447,7 +489,7 @@ void Live_Data_Panel::Place_Gauges()
     }
 }
 
-void Live_Data_Panel::Place_Dials()
+void Live_Panel::Place_Dials()
 {
     using namespace Panel_Units;
     const bool wide = geometry_.Wide;
@@ -513,7 +555,7 @@ void Live_Data_Panel::Place_Dials()
 
 // ---- needles
 
-void Live_Data_Panel::Set_Gauge_Needle(int k, double angle)
+void Live_Panel::Set_Gauge_Needle(int k, double angle)
 {
     gauge_angle_[static_cast<size_t>(k)] = angle;
     Picture_Box* box = pic_Gauge[static_cast<size_t>(k)];
@@ -522,10 +564,10 @@ void Live_Data_Panel::Set_Gauge_Needle(int k, double angle)
     Overlay item = box->Overlay(Pointer_Item);
     item.X2 = end.x();
     item.Y2 = end.y();
-    box->Set_Overlay(Pointer_Item, item);
+    Set_Overlay_If_Changed(box, Pointer_Item, item);
 }
 
-void Live_Data_Panel::Set_Dial_Needle(int n, double angle)
+void Live_Panel::Set_Dial_Needle(int n, double angle)
 {
     dial_angle_[static_cast<size_t>(n)] = angle;
     const Needle_Place& place = needle_place_[static_cast<size_t>(n)];
@@ -541,63 +583,63 @@ void Live_Data_Panel::Set_Dial_Needle(int n, double angle)
     Overlay item = box->Overlay(place.Overlay);
     item.X2 = end.x();
     item.Y2 = end.y();
-    box->Set_Overlay(place.Overlay, item);
+    Set_Overlay_If_Changed(box, place.Overlay, item);
 }
 
-QPointF Live_Data_Panel::Pointer_End(int k) const
+QPointF Live_Panel::Pointer_End(int k) const
 {
     const Overlay& item = pic_Gauge[static_cast<size_t>(std::clamp(k, 0, Gauge_Count - 1))]->Overlay(Pointer_Item);
     return QPointF(item.X2, item.Y2);
 }
 
-QPointF Live_Data_Panel::Pointer_Start(int k) const
+QPointF Live_Panel::Pointer_Start(int k) const
 {
     const Overlay& item = pic_Gauge[static_cast<size_t>(std::clamp(k, 0, Gauge_Count - 1))]->Overlay(Pointer_Item);
     return QPointF(item.X1, item.Y1);
 }
 
-uint32_t Live_Data_Panel::Gauge_Frame_Colour(int k) const
+uint32_t Live_Panel::Gauge_Frame_Colour(int k) const
 {
     return To_Vb_Color(pic_Gauge[static_cast<size_t>(std::clamp(k, 0, Gauge_Count - 1))]->Overlay(Gauge_Od_Item).Fill);
 }
 
-QPointF Live_Data_Panel::Dial_Needle_End(int n) const
+QPointF Live_Panel::Dial_Needle_End(int n) const
 {
     const Needle_Place& place = needle_place_[static_cast<size_t>(std::clamp(n, 0, Dial_Needle_Count - 1))];
     const Overlay& item = pic_Ign_Angle[static_cast<size_t>(place.Box)]->Overlay(place.Overlay);
     return QPointF(item.X2, item.Y2);
 }
 
-QPointF Live_Data_Panel::Dial_Needle_Start(int n) const
+QPointF Live_Panel::Dial_Needle_Start(int n) const
 {
     const Needle_Place& place = needle_place_[static_cast<size_t>(std::clamp(n, 0, Dial_Needle_Count - 1))];
     const Overlay& item = pic_Ign_Angle[static_cast<size_t>(place.Box)]->Overlay(place.Overlay);
     return QPointF(item.X1, item.Y1);
 }
 
-double Live_Data_Panel::Gauge_Angle(int k) const
+double Live_Panel::Gauge_Angle(int k) const
 {
     return gauge_angle_[static_cast<size_t>(std::clamp(k, 0, Gauge_Count - 1))];
 }
 
-double Live_Data_Panel::Dial_Angle(int n) const
+double Live_Panel::Dial_Angle(int n) const
 {
     return dial_angle_[static_cast<size_t>(std::clamp(n, 0, Dial_Needle_Count - 1))];
 }
 
-bool Live_Data_Panel::Gauge_Shown(int k) const
+bool Live_Panel::Gauge_Shown(int k) const
 {
     return k >= 0 && k < Gauge_Count && Shown(pic_Gauge[static_cast<size_t>(k)]);
 }
 
-bool Live_Data_Panel::Dial_Shown(int k) const
+bool Live_Panel::Dial_Shown(int k) const
 {
     return k >= 0 && k < Dial_Count && Shown(pic_Ign_Angle[static_cast<size_t>(k)]);
 }
 
 // ---- the analog column's clicks (its labels are the screen's)
 
-bool Live_Data_Panel::eventFilter(QObject* watched, QEvent* event)
+bool Live_Panel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QVariant index = watched->property("panel_analog_index");

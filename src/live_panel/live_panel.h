@@ -6,22 +6,22 @@
 // everything from the last frame and the setup values, and never writes the
 // shared frame record.
 //
-// How the tuning screen uses it:
+// How the tuning screen uses it (frm_Tuner does exactly this):
 //
-//   // At load, after the screen has made its analog column, graph area,
-//   // side panel and command-button frame:
+//   // While it builds its controls, after the analog column, the graph area,
+//   // the side panel and the command-button frame:
 //   Panel_Host host;
 //   host.Screen = this;                // frm_Tuner's own widget (the client area)
-//   host.Outer = Frame_Widget();       // whose Width and Height (twips) the layout reads
 //   host.pic_Panel = pic_Panel;  host.pic_Back = pic_Back;  host.Label42 = Label42;
 //   host.Label26 = Label26;      host.Analog = Analog;      // the analog column
 //   host.fra_Com = fra_Com;            // the gauge button lbl_Disp(12) goes at its foot
 //   host.Ignition_Graph = pic_IGN_Back; // lbl_Isp_Api stands on it
 //   Panel_State.Page_Captions = [this] { Get_Page(Live_Frame.Page_Echo); Show_Page_Captions(); };
 //   Panel_State.Stop_Ramp = [this] { if (Ramp.Ramp_Active) com_Ramp->Click(); };
-//   Panel = new Live_Data_Panel(host, Panel_State, this);   // Panel_State: a Panel_Context member
+//   Panel = new Live_Panel(host, Panel_State, this);   // Panel_State: a Panel_Context member
 //   Panel->Attach_Timer(tmr_Panel);    // tmr_Panel: 250 ms, stopped, as laid out
 //
+//   Load:                Panel->Reset_Controls(); Panel->Set_Outer(Frame_Widget());
 //   Activation:          Panel->Layout_Panel(); ... Start_Panel_Timer();
 //   Page and chip keys:  Panel_State.Panel_Relayout_Count = 2;
 //   Value-step keys, graph clicks: Restart_Panel_Timer() (interval 200, off, on).
@@ -89,14 +89,22 @@ struct Panel_Host {
 // The five values a click can put in the header.
 enum class Big_Value { Inj, Ign, Acc, Inj_Dc, Coil_Dc };
 
-class Live_Data_Panel : public QObject {
+class Live_Panel : public QObject {
     Q_OBJECT
 public:
-    Live_Data_Panel(const Panel_Host& host, Panel_Context& context, QObject* parent = nullptr);
+    Live_Panel(const Panel_Host& host, Panel_Context& context, QObject* parent = nullptr);
 
     // Sizes and places the instruments from the screen's present size, shows
     // gauges 0, 1 and 3, arranges the dials and fills the alarm texts.
     void Layout_Panel();
+
+    // The instruments as designed, as each load of the screen finds them:
+    // the form's texts and colours, needles at rest, gauges, dials, the view
+    // button, the big analog box and the reflash warning hidden.
+    void Reset_Controls();
+    // The window whose outer size (twips) the layout reads; null reads the
+    // screen itself. A screen whose frame comes after the panel sets it then.
+    void Set_Outer(QWidget* outer);
 
     // One tick of the panel timer, every step in order; returns the interval
     // (ms) the timer must run at from now on.

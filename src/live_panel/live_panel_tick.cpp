@@ -33,14 +33,14 @@ QString Text_Of(const QLabel* label) { return label ? label->text() : QString();
 
 } // namespace
 
-void Live_Data_Panel::Attach_Timer(Vb_Timer* timer)
+void Live_Panel::Attach_Timer(Vb_Timer* timer)
 {
     if (!timer)
         return;
     connect(timer, &Vb_Timer::Timer, this, [this, timer] { timer->Set_Interval(Tick()); });
 }
 
-int Live_Data_Panel::Tick()
+int Live_Panel::Tick()
 {
     ++Tick_Runs;
     // The screen's own steps first: its page lookup and page captions.
@@ -79,7 +79,7 @@ int Live_Data_Panel::Tick()
         Picture_Box* box = pic_Gauge[static_cast<size_t>(k)];
         Picture_Box::Overlay_Item frame = box->Overlay(0);
         frame.Fill = Vb_Color(g.Frame_Colour);
-        box->Set_Overlay(0, frame);
+        Set_Overlay_If_Changed(box, 0, frame);
     }
 
     Apply_Dials(Compute_Dials(readings));
@@ -118,7 +118,7 @@ int Live_Data_Panel::Tick()
     return Running_Interval_Ms;
 }
 
-void Live_Data_Panel::Apply_Dials(const Dial_Update& update)
+void Live_Panel::Apply_Dials(const Dial_Update& update)
 {
     if (update.Caption_31)
         Label26[31]->setText(*update.Caption_31);
@@ -139,7 +139,7 @@ void Live_Data_Panel::Apply_Dials(const Dial_Update& update)
 
 // ---- clicks
 
-void Live_Data_Panel::Analog_Click(int Index)
+void Live_Panel::Analog_Click(int Index)
 {
     if (Index < 0 || Index >= Analog_Channel_Count)
         return;
@@ -153,9 +153,9 @@ void Live_Data_Panel::Analog_Click(int Index)
     Sleep_Ms(Big_Analog_Wait_Ms);
 }
 
-void Live_Data_Panel::Label5_Click() { Pic_Big_Analog->hide(); }
+void Live_Panel::Label5_Click() { Pic_Big_Analog->hide(); }
 
-void Live_Data_Panel::Disp_Click(Big_Value value)
+void Live_Panel::Disp_Click(Big_Value value)
 {
     const std::array<Panel_Label*, 5> labels{Disp_Inj, Disp_Ign, Disp_Acc, Disp_Inj_Dc, Disp_Coil_Dc};
     const auto index = static_cast<size_t>(value);
@@ -169,15 +169,15 @@ void Live_Data_Panel::Disp_Click(Big_Value value)
     context_.Big_Coil_Dc_Mode = value == Big_Value::Coil_Dc;
 }
 
-void Live_Data_Panel::lbl_Panel_Header_Click()
+void Live_Panel::lbl_Panel_Header_Click()
 {
     context_.Clear_Big_Modes();
     Write_Header_For_Chip();
 }
 
-void Live_Data_Panel::Label28_Click() { Show_Panel_Or_Dials(!(host_.pic_Panel && !host_.pic_Panel->isHidden())); }
+void Live_Panel::Label28_Click() { Show_Panel_Or_Dials(!(host_.pic_Panel && !host_.pic_Panel->isHidden())); }
 
-void Live_Data_Panel::Show_Panel_Or_Dials(bool panel)
+void Live_Panel::Show_Panel_Or_Dials(bool panel)
 {
     if (host_.pic_Panel)
         host_.pic_Panel->setVisible(panel);
@@ -185,7 +185,7 @@ void Live_Data_Panel::Show_Panel_Or_Dials(bool panel)
         box->setVisible(!panel);
 }
 
-void Live_Data_Panel::lbl_Disp_Click(int)
+void Live_Panel::lbl_Disp_Click(int)
 {
     Gauge_Slot slot;
     for (int k = 0; k < Gauge_Count; ++k)
@@ -198,19 +198,19 @@ void Live_Data_Panel::lbl_Disp_Click(int)
     button->setText(slot.Button_Caption);
 }
 
-void Live_Data_Panel::lbl_Val_Eng_Cyl_Click() { Jump_To_Config_Item(Config_Cell::Cylinders, true, context_.Stop_Ramp); }
+void Live_Panel::lbl_Val_Eng_Cyl_Click() { Jump_To_Config_Item(Config_Cell::Cylinders, true, context_.Stop_Ramp); }
 
-void Live_Data_Panel::lbl_Val_Inj_Fac_Click()
+void Live_Panel::lbl_Val_Inj_Fac_Click()
 {
     Jump_To_Config_Item(Config_Cell::Inj_Factor, false, context_.Stop_Ramp);
 }
 
-void Live_Data_Panel::lbl_Val_Ign_Div_Click()
+void Live_Panel::lbl_Val_Ign_Div_Click()
 {
     Jump_To_Config_Item(Config_Cell::Ign_Divide, false, context_.Stop_Ramp);
 }
 
-void Live_Data_Panel::lbl_Val_Trg_Deg_Click()
+void Live_Panel::lbl_Val_Trg_Deg_Click()
 {
     Jump_To_Config_Item(Config_Cell::Trg_Degrees, false, context_.Stop_Ramp);
 }

@@ -89,3 +89,16 @@ void Place_Widget(QWidget* widget, double left, double top, double width, double
     const int h = Round_To<int>(height);
     widget->setGeometry(Round_To<int>(left), Round_To<int>(top), w > 0 ? w : 0, h > 0 ? h : 0);
 }
+
+void Set_Overlay_If_Changed(Picture_Box* box, int index, const Picture_Box::Overlay_Item& item)
+{
+    if (!box || index < 0 || index >= box->Overlay_Count())
+        return;
+    const Picture_Box::Overlay_Item& now = box->Overlay(index);
+    const bool same = now.Shape == item.Shape && now.X1 == item.X1 && now.Y1 == item.Y1 && now.X2 == item.X2
+                      && now.Y2 == item.Y2 && now.Border == item.Border && now.Border_Width == item.Border_Width
+                      && now.Filled == item.Filled && now.Fill == item.Fill && now.Invert == item.Invert
+                      && now.Visible == item.Visible;
+    if (!same)
+        box->Set_Overlay(index, item);
+}

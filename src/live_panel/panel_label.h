@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <QLabel>
 
+#include "platform/picture_box.h"
+
 class Panel_Label : public QLabel {
     Q_OBJECT
 public:
@@ -47,3 +49,8 @@ private:
 // Places any widget by real coordinates in pixels, rounded half to even;
 // negative sizes are held at 0.
 void Place_Widget(QWidget* widget, double left, double top, double width, double height);
+
+// Sets a box's overlay item only when it differs from what the box holds:
+// each tick sets every needle and frame again, and a box whose instruments
+// stand still must not be recomposed and repainted.
+void Set_Overlay_If_Changed(Picture_Box* box, int index, const Picture_Box::Overlay_Item& item);

@@ -12,7 +12,7 @@
 #include "core/ecu_frame.h"
 #include "core/frm_main.h"
 #include "core/link_table.h"
-#include "live_panel/panel_stand_in.h"
+#include "live_panel/live_panel.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
 #include "platform/numeric.h"
@@ -72,7 +72,9 @@ void frm_Tuner::Reset_Window_State()
     Ramp.Ramp_Current_Cell = 0;
     Ramp.Ramp_Active = false;
     Ramp.Ramp_Arrived = false;
-    Panel_Relayout_Count() = 0;
+    Panel_State.Panel_Relayout_Count = 0;
+    Panel_State.Clear_Big_Modes();
+    Panel_State.Big_Analog_Channel = 0;
     Reset_Controls();
 }
 
@@ -86,6 +88,11 @@ void frm_Tuner::On_Load()
     activation_deferred_ = false;
     Get_Page(Live_Frame.Page_Echo); // only clamps the frame's page
     Reset_Controls();               // the controls come back as designed
+    // The panel's modes start clear with each load; its layout reads the
+    // size of the window's frame, which exists from the first load on.
+    Panel_State.Clear_Big_Modes();
+    Panel_State.Big_Analog_Channel = 0;
+    Panel->Set_Outer(Frame_Widget());
     Layout_Window();
     Layout_Graphs();
     Layout_Progress();
@@ -210,8 +217,6 @@ void frm_Tuner::Restart_Panel_Timer()
     tmr_Panel->Set_Enabled(false);
     tmr_Panel->Set_Enabled(true);
 }
-
-int16_t& frm_Tuner::Panel_Relayout_Count() { return Panel->Panel_Relayout_Count; }
 
 void frm_Tuner::Start_Matrix_Timers()
 {

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "core/program_window.h"
+#include "live_panel/live_panel.h"
 #include "map_screens/ramp_engine.h"
 
 class QFrame;
@@ -24,7 +25,6 @@ class QMdiSubWindow;
 class Picture_Box;
 class User_com_Button;
 class Vb_Timer;
-class Live_Panel;
 class cnt_Pro;
 
 // The see-through layer over the fuel graph that shows the air-fuel ratio
@@ -89,6 +89,11 @@ public:
     // The ramp between marked cells; Ramp_Active is com_Ramp's state.
     Ramp_Engine Ramp;
 
+    // What the instrument panel reads and its clicks set: the relayout count
+    // the page and chip keys set, the big-header modes and the big analog
+    // box's channel, and the screen's steps the panel calls back.
+    Panel_Context Panel_State;
+
     // ---- controls
     QWidget* Label42 = nullptr;
     std::array<QLabel*, 9> Label26{};
@@ -145,7 +150,7 @@ public:
     cnt_Pro* Pro = nullptr;
     QWidget* Slice = nullptr;  // the 2-D view's places (dormant)
     QWidget* Matrix = nullptr;
-    Vb_Timer* tmr_Panel = nullptr; // the panel's timer
+    Vb_Timer* tmr_Panel = nullptr; // the panel's refresh: 250 ms as laid out, stopped at load
     Vb_Timer* tmr_m2d = nullptr;
     Vb_Timer* tmr_Matrix = nullptr;
 
@@ -158,7 +163,8 @@ public:
     void Reset_Fuel_Bar_Cache();
     void Reset_Ign_Bar_Cache();
     void Restart_Panel_Timer();
-    int16_t& Panel_Relayout_Count();
+    // The page and chip keys set it to 2: the panel is laid out again on the next two ticks.
+    int16_t& Panel_Relayout_Count() { return Panel_State.Panel_Relayout_Count; }
     // The screen's KeyDown event: the key (a Qt key code) and its modifiers.
     void Key_Down(int key, Qt::KeyboardModifiers modifiers);
     void Step_Up(bool Eight);
@@ -189,6 +195,7 @@ private:
     void Build_Graph_Pane(bool fuel);
     void Build_Config_Boxes();
     void Build_Command_Buttons();
+    void Build_Panel();
     void Reset_Controls();
 
     // frm_tuner.cpp

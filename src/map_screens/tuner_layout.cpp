@@ -7,10 +7,12 @@
 
 #include "controls/cnt_pro.h"
 #include "controls/user_com_button.h"
+#include "core/ecu_frame.h"
 #include "core/frm_main.h"
 #include "core/picture_store.h"
-#include "live_panel/panel_stand_in.h"
+#include "live_panel/live_panel.h"
 #include "map_screens/frm_tuner.h"
+#include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
 #include "platform/vb_color.h"
@@ -31,6 +33,12 @@ constexpr int Wide_Window_Twips = 18000;
 constexpr int Mark_Width_Px = 17;
 constexpr int Mark_Height_Px = 5;
 constexpr int Afr_Point_Size_Px = 10;
+// The command-button frame's room for the panel's gauge button at its foot.
+constexpr int Gauge_Button_Room_Px = 26;
+constexpr int Panel_Laid_Out_Interval_Ms = 250;
+// The analog column's captions as designed, channel 0 to 8; the panel
+// renames 1, 2 and 8 by chip.
+constexpr const char* Analog_Caption[9] = {"AFR mV", "POT I", "POT F", "AIR TMP", "TEMP ", "VOLTS", "TPS", "MAP", "RPM"};
 
 int Y_Px(double units) { return Round_To<int>(units * Window_Y_Unit_Px); }
 
@@ -82,6 +90,7 @@ void frm_Tuner::Build_Controls()
         Label26[n]->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192);"));
         Analog[n] = new QLabel(Label42);
         Analog[n]->setStyleSheet(QStringLiteral("color: rgb(128, 128, 0);"));
+        Analog[n]->setCursor(Qt::PointingHandCursor); // a click shows the value in the big box
     }
 
     pic_Back = new QWidget(this);
@@ -93,10 +102,8 @@ void frm_Tuner::Build_Controls()
     Build_Config_Boxes();
 
     pic_Panel = new Picture_Box(this);
-    Panel = new Live_Panel(pic_Panel);
-    tmr_Panel = Panel->tmr_Panel;
-    Panel->Page_Captions = [this] { Show_Page_Captions(); };
     Build_Command_Buttons();
+    Build_Panel();
 
     pic_Pro = new Picture_Box(this);
     lbl_Pro_Header = new QLabel(QStringLiteral("Loading Active Site History Data..."), pic_Pro);
@@ -248,16 +255,57 @@ void frm_Tuner::Build_Command_Buttons()
         button->setGeometry(0, top, 150, 22);
         top += 24;
     }
-    fra_Com->resize(150, top);
+    // Below the four buttons the panel puts its gauge button.
+    fra_Com->resize(150, top + Gauge_Button_Room_Px);
     connect(com_All_Ranges, &User_com_Button::ButtonClick, this, [this] { com_All_Ranges_ButtonClick(); });
     connect(com_Auto_RPM, &User_com_Button::ButtonClick, this, [this] { com_Auto_RPM_ButtonClick(); });
     connect(com_Auto_Load, &User_com_Button::ButtonClick, this, [this] { com_Auto_Load_ButtonClick(); });
     connect(com_Ramp, &User_com_Button::ButtonClick, this, [this] { com_Ramp_ButtonClick(); });
 }
 
+void frm_Tuner::Build_Panel()
+{
+    tmr_Panel = new Vb_Timer(this);
+    tmr_Panel->Set_Interval(Panel_Laid_Out_Interval_Ms);
+
+    // Each tick starts with the screen's own page lookup and page captions;
+    // a page the lookup cannot bring into 0-63 is captioned twice.
+    Panel_State.Page_Captions = [this] {
+        const int page = Get_Page(Live_Frame.Page_Echo);
+        Show_Page_Captions();
+        if (page < 0 || page > 63)
+            Show_Page_Captions();
+    };
+    // A click that moves the ECU's cursor stops a running ramp as a key does.
+    Panel_State.Stop_Ramp = [this] {
+        if (Ramp.Ramp_Active)
+            com_Ramp->Click();
+    };
+
+    Panel_Host host;
+    host.Screen = this;
+    host.Outer = Frame_Widget();
+    host.pic_Panel = pic_Panel;
+    host.pic_Back = pic_Back;
+    host.Label42 = Label42;
+    host.Label26 = Label26;
+    host.Analog = Analog;
+    host.fra_Com = fra_Com;
+    host.Ignition_Graph = pic_IGN_Back;
+    Panel = new Live_Panel(host, Panel_State, this);
+    Panel->Attach_Timer(tmr_Panel);
+}
+
 // The controls as designed, as each load finds them.
 void frm_Tuner::Reset_Controls()
 {
+    tmr_Panel->Set_Enabled(false);
+    tmr_Panel->Set_Interval(Panel_Laid_Out_Interval_Ms);
+    for (size_t n = 0; n < Label26.size(); ++n) {
+        Label26[n]->setText(QString::fromLatin1(Analog_Caption[n]));
+        Analog[n]->setText(QStringLiteral("0"));
+    }
+    Panel->Reset_Controls();
     pic_Back->hide();
     Label42->hide();
     Config_Fuel->hide();

@@ -21,7 +21,7 @@ struct Row_Text {
     QString Value;
 };
 
-void Expect_Rows(const Live_Data_Panel& panel, const std::vector<Row_Text>& rows)
+void Expect_Rows(const Live_Panel& panel, const std::vector<Row_Text>& rows)
 {
     for (const Row_Text& r : rows) {
         if (*r.Caption) {
@@ -31,7 +31,7 @@ void Expect_Rows(const Live_Data_Panel& panel, const std::vector<Row_Text>& rows
     }
 }
 
-void Expect_Dials(const Live_Data_Panel& panel, const std::vector<std::pair<int, double>>& needles)
+void Expect_Dials(const Live_Panel& panel, const std::vector<std::pair<int, double>>& needles)
 {
     for (const auto& [n, angle] : needles)
         EXPECT_NEAR(panel.Dial_Angle(n), angle, 0.001) << "Dial_Ign_Angle(" << n << ")";

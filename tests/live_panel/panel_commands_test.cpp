@@ -79,15 +79,15 @@ TEST_F(Config_Jump_Test, EachItemLabelStopsTheRampThenSendsPage62AndItsCell)
 {
     struct Case {
         const char* name;
-        Panel_Label* Live_Data_Panel::*label;
+        Panel_Label* Live_Panel::*label;
         int cell;
         std::vector<int> sleeps;
     };
     const Case cases[] = {
-        {"cylinders", &Live_Data_Panel::lbl_Val_Eng_Cyl, 0, {200, 200}},
-        {"injection factor", &Live_Data_Panel::lbl_Val_Inj_Fac, 28, {200}},
-        {"ignition divide", &Live_Data_Panel::lbl_Val_Ign_Div, 1, {200}},
-        {"trigger degrees", &Live_Data_Panel::lbl_Val_Trg_Deg, 47, {200}},
+        {"cylinders", &Live_Panel::lbl_Val_Eng_Cyl, 0, {200, 200}},
+        {"injection factor", &Live_Panel::lbl_Val_Inj_Fac, 28, {200}},
+        {"ignition divide", &Live_Panel::lbl_Val_Ign_Div, 1, {200}},
+        {"trigger degrees", &Live_Panel::lbl_Val_Trg_Deg, 47, {200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,7 +48,7 @@ Panel_Screen::Panel_Screen(int width, int height)
     host.Ignition_Graph = Ignition_Graph;
     Context.Page_Captions = [this] { ++Page_Caption_Calls; };
     Context.Stop_Ramp = [this] { ++Ramp_Stops; };
-    Panel = std::make_unique<Live_Data_Panel>(host, Context, nullptr);
+    Panel = std::make_unique<Live_Panel>(host, Context, nullptr);
     Screen.show();
 }
 

@@ -32,7 +32,7 @@ struct Panel_Screen {
     Panel_Context Context;
     int Page_Caption_Calls = 0;
     int Ramp_Stops = 0;
-    std::unique_ptr<Live_Data_Panel> Panel;
+    std::unique_ptr<Live_Panel> Panel;
 };
 
 // Setup values of a four-cylinder fuel chip as a connection reads them.
@@ -51,5 +51,5 @@ protected:
     QString Caption(int k) const;
 
     std::unique_ptr<Panel_Screen> screen;
-    Live_Data_Panel* panel = nullptr;
+    Live_Panel* panel = nullptr;
 };

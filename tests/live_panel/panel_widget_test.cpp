@@ -18,7 +18,7 @@ namespace {
 
 constexpr double Y_Unit_Px = 57.902 / 15;
 
-std::vector<int> Shown_Gauges(const Live_Data_Panel& panel)
+std::vector<int> Shown_Gauges(const Live_Panel& panel)
 {
     std::vector<int> shown;
     for (int k = 0; k < Gauge_Count; ++k) {
@@ -87,7 +87,7 @@ TEST(Panel_Narrow_Screen, TheViewButtonSwitchesBetweenPanelAndDialsAndALayoutKee
     Reset_Panel_Globals();
     Set_Typical_Setup();
     Panel_Screen screen(1200, 700); // 18000 twips: narrow
-    Live_Data_Panel& panel = *screen.Panel;
+    Live_Panel& panel = *screen.Panel;
     panel.Layout_Panel();
     EXPECT_FALSE(panel.Geometry().Wide);
     EXPECT_FALSE(panel.Label28->isHidden());

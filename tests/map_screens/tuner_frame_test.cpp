@@ -4,7 +4,7 @@
 
 #include "core/broadcasts.h"
 #include "core/frm_main.h"
-#include "live_panel/panel_stand_in.h"
+#include "live_panel/live_panel.h"
 #include "core/link_table.h"
 #include "core/window_registry.h"
 #include "map_screens/tuner_fixture.h"

@@ -2,7 +2,7 @@
 // wire, the pending lock, the ignition limit and the configuration page.
 #include <QElapsedTimer>
 
-#include "live_panel/panel_stand_in.h"
+#include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/picture_box.h"
 
