@@ -32,6 +32,7 @@ void Identify_Model(uint8_t chip_code)
 int16_t Identify_ECU()
 {
     std::string s;
+    Loose_Frame_Check = false; // each identification judges frames afresh
     if (Offline_Mode) {
         const std::string frame = objPortSim ? objPortSim->getPortStr() : std::string();
         s = frame + frame;
@@ -39,8 +40,10 @@ int16_t Identify_ECU()
         s = Synchronize_Frames(true);
         const SYSTEMTIME stamp = Get_Time();
         while (PORT().InBufferCount() < 2 * Frame_Length) {
-            if (Time_Elapsed(stamp).Second > 0 || !PORT().PortOpen())
+            if (Time_Elapsed(stamp).Second > 0 || !PORT().PortOpen()) {
+                Loose_Frame_Check = false;
                 return 1;
+            }
             PORT().Wait_For_Input(1);
         }
         if (s.empty())

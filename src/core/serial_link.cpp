@@ -15,6 +15,7 @@ int16_t Default_Wait = 0;
 int16_t Port_Count = 15;
 std::array<bool, 16> Port_Present{};
 uint64_t Resync_Count = 0;
+bool Loose_Frame_Check = false;
 
 namespace {
 
@@ -30,10 +31,17 @@ bool Is_Chip_Code(uint8_t code)
            || code == Chip_Fuel || code == Chip_Aux || code == Chip_Single_A || code == Chip_Single_B;
 }
 
+bool Ends_In_Marker(const std::string& text)
+{
+    return text.size() == static_cast<size_t>(Frame_Length) && End_Marker_At(text, Frame_Length);
+}
+
 bool Is_Whole_Frame(const std::string& text)
 {
-    if (text.size() != static_cast<size_t>(Frame_Length) || !End_Marker_At(text, Frame_Length))
+    if (!Ends_In_Marker(text))
         return false;
+    if (Loose_Frame_Check)
+        return true; // a device of unknown chip code: its end marker is all we know
     const auto code = static_cast<uint8_t>(text[Frame_Byte::Chip_Code]);
     if (!Is_Chip_Code(code))
         return false;
@@ -46,6 +54,43 @@ bool Short_Frames_Connected() { return Ecu_Variant_Name == Variant_Short_Frames;
 
 // Waits briefly for input instead of spinning; never serves the event queue.
 void Pause_For_Input() { PORT().Wait_For_Input(1); }
+
+// Reads single characters until one is the end marker; false when none came
+// within 200 ms or the port went away.
+bool Hunt_Frame_End(Comm_Port& port)
+{
+    const SYSTEMTIME pass = Get_Time();
+    port.Set_InputLen(1);
+    for (;;) {
+        if (Time_Elapsed(pass).Milliseconds > 200) {
+            port.Set_InputLen(Main_Input_Len);
+            return false;
+        }
+        const std::string one = port.Input();
+        if (one.size() == 1 && one[0] == End_Marker_Char)
+            return true;
+        if (one.empty()) {
+            if (!port.PortOpen())
+                return false;
+            Pause_For_Input();
+        }
+    }
+}
+
+// One read of a whole frame's length; false when it did not come within 500 ms.
+bool Read_Frame_Length(Comm_Port& port, std::string& read)
+{
+    const SYSTEMTIME pass = Get_Time();
+    port.Set_InputLen(Main_Input_Len);
+    port.Set_RThreshold(86);
+    while (port.InBufferCount() <= 85) {
+        if (Time_Elapsed(pass).Milliseconds > 500 || !port.PortOpen())
+            return false;
+        Pause_For_Input();
+    }
+    read = port.Input();
+    return true;
+}
 
 } // namespace
 
@@ -174,43 +219,51 @@ std::string Synchronize_Frames(bool Identifying)
     Comm_Port& port = PORT();
     const bool accept_short = Identifying || Short_Frames_Connected();
     const SYSTEMTIME start = Get_Time();
+    // While identifying, a read that ends in "T" but carries no chip code we
+    // know may be the frame of a model we do not know. The hunt still goes on
+    // for a frame of a known chip (a page of cells of 84 gives many such reads
+    // before the real end); only when the time is up does one count, and then
+    // only when the read right after it ends in "T" on the same byte too.
+    bool fallback_seen = false;
+    bool late = false;
+    SYSTEMTIME late_start{};
     for (;;) {
-        if (!port.PortOpen())
+        if (!port.PortOpen() || !Hunt_Frame_End(port))
             return std::string();
-        // Hunt for a frame end, one character at a time.
-        SYSTEMTIME pass = Get_Time();
-        port.Set_InputLen(1);
-        for (;;) {
-            if (Time_Elapsed(pass).Milliseconds > 200) {
-                port.Set_InputLen(Main_Input_Len);
-                return std::string();
-            }
-            const std::string one = port.Input();
-            if (one.size() == 1 && one[0] == End_Marker_Char)
-                break;
-            if (one.empty()) {
-                if (!port.PortOpen())
-                    return std::string();
-                Pause_For_Input();
-            }
-        }
-        // Then one whole read.
-        pass = Get_Time();
-        port.Set_InputLen(Main_Input_Len);
-        port.Set_RThreshold(86);
-        while (port.InBufferCount() <= 85) {
-            if (Time_Elapsed(pass).Milliseconds > 500 || !port.PortOpen())
-                return std::string();
-            Pause_For_Input();
-        }
-        const std::string read = port.Input();
+        std::string read;
+        if (!Read_Frame_Length(port, read))
+            return std::string();
         // Only a "T" in the last place makes a frame; a "T" one place early
         // is a frame shifted by a byte, and is never taken.
         if (Is_Whole_Frame(read))
             return read;
-        if (accept_short && read.size() == static_cast<size_t>(Frame_Length) && End_Marker_At(read, Short_Frame_Length))
+        // While identifying, a read that ends in "T" as well is an 86-byte
+        // frame shifted onto a cell of 84 rather than the 51-byte variant.
+        const bool candidate = Identifying && Ends_In_Marker(read);
+        if (accept_short && !candidate && read.size() == static_cast<size_t>(Frame_Length)
+            && End_Marker_At(read, Short_Frame_Length))
             return read;
-        if (Time_Elapsed(start).Second > 6)
+        fallback_seen = fallback_seen || candidate;
+        if (!late && Time_Elapsed(start).Second > 6) {
+            if (!fallback_seen)
+                return std::string();
+            late = true;
+            late_start = Get_Time();
+        }
+        if (!late)
+            continue;
+        if (candidate) {
+            std::string next;
+            if (!Read_Frame_Length(port, next))
+                return std::string();
+            if (Is_Whole_Frame(next))
+                return next;
+            if (Ends_In_Marker(next) && next[Frame_Byte::Chip_Code] == read[Frame_Byte::Chip_Code]) {
+                Loose_Frame_Check = true;
+                return next;
+            }
+        }
+        if (Time_Elapsed(late_start).Second > 0)
             return std::string();
     }
 }
@@ -267,6 +320,7 @@ void Reset_Serial_Link_State()
     Port_Count = 15;
     Port_Present.fill(false);
     Resync_Count = 0;
+    Loose_Frame_Check = false;
     objPortSim = nullptr;
     if (PORT().PortOpen())
         PORT().Set_PortOpen(false);

@@ -22,6 +22,9 @@ extern int16_t Port_Count;
 extern std::array<bool, 16> Port_Present; // index 1-15
 // Frame-boundary searches since start (the benchmark and tests read it).
 extern uint64_t Resync_Count;
+// Raised when the identification could only find an 86-byte device by its end
+// marker (its chip code is none we know): from then on that alone makes a frame.
+extern bool Loose_Frame_Check;
 
 bool Open_Port();
 bool Close_Port();
@@ -39,7 +42,9 @@ void Read_Frames(int n);
 std::string Read_Comm_Frame();
 // Finds the frame boundary again: an 86-character text or the empty text.
 // `Identifying` lets a read with "T" at its 51st character count (the
-// variant with 51-byte frames), as it does once that variant is connected.
+// variant with 51-byte frames), as it does once that variant is connected,
+// and lets a device of unknown chip code be found once the time is up
+// (see Loose_Frame_Check).
 std::string Synchronize_Frames(bool Identifying = false);
 
 void Reset_Serial_Link_State();
