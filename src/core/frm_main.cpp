@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -166,6 +167,18 @@ void frm_Main::Reset_Search_State()
     key_pending_.fill(false);
 }
 
+bool frm_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on panel 3's text while recording asks for the logging path.
+    if (watched == lbl_Panel(3) && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && lbl_Panel(3)->rect().contains(mouse->position().toPoint())
+            && Logging_Active)
+            submnu_Log_Path_Click();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frm_Main::closeEvent(QCloseEvent* event)
 {
     Unload();
@@ -190,8 +203,16 @@ void frm_Main::resizeEvent(QResizeEvent* event)
 
 void frm_Main::Process_Link_Data()
 {
-    // The main window acts only on "Auto"/"Close", which stops a running
-    // real-time recording; the broadcast that sent it releases the link.
+    // Only "Auto"/"Close" matters here: it stops a running real-time
+    // recording. The menus are left to the sender, and so is the link.
+    const int slot = Get_Current_Link();
+    if (slot < 0 || slot >= Link_Slot_Count)
+        return;
+    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
+    if (link.Link_Source != QLatin1String("Auto") || link.Link_Command != QLatin1String("Close"))
+        return;
+    if (Logging_Active)
+        Stop_Logging();
 }
 
 void frm_Main::Disable_Menus()

@@ -67,6 +67,8 @@ public:
 
     // The real-time recorder's switch.
     bool Logging_Active = false;
+    // Writes the recorded samples to the default log file.
+    void Save_Recorded_Log();
 
     QMdiArea* Mdi_Area() const { return mdi_; }
 
@@ -121,6 +123,7 @@ public:
     void Reset_Search_State();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -135,6 +138,11 @@ private:
     void End_Connection(int state);
     void tmr_PortActivetyCheck_Timer();
     void tmr_Keyboard_Timer();
+    // Real-time logging off: caption, panel 3, flag and timer back, samples saved.
+    void Stop_Logging();
+    // A search under way stops (its listener timer and state); auto-detect runs
+    // again and waits for a state that calls for a search.
+    void Stop_Search();
     void Connect_Menu_Commands();
     // The map stores and loads act only on a connected (or simulated) ECU.
     void Map_Store_Command(const QString& question, const std::string& command);

@@ -203,27 +203,42 @@ void frm_Main::submnu_Auxillary_Maps_Click()
 
 void frm_Main::submnu_Log_Click()
 {
-    // The recorder's switch: panel 3 turns red while it records.
-    QWidget* panel = pic_Panel(3);
-    QPalette palette = panel->palette();
-    if (!Logging_Active) {
-        submnu_Log->setText(QStringLiteral("Deactivate Logging - L"));
-        palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 0, 0)));
-        Logging_Active = true;
-        tmr_Log->Set_Enabled(true);
-        submnu_Load->setEnabled(false);
-        submnu_Save->setEnabled(false);
-    } else {
-        submnu_Log->setText(QStringLiteral("Activate Logging - L"));
-        palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 255, 255)));
-        lbl_Panel(3)->setText(QString());
-        Logging_Active = false;
-        tmr_Log->Set_Enabled(false);
+    if (Logging_Active) {
+        Stop_Logging();
         submnu_Load->setEnabled(true);
         submnu_Save->setEnabled(true);
+        return;
     }
+    // The recorder's switch: panel 3 turns red while it records.
+    submnu_Log->setText(QStringLiteral("Deactivate Logging - L"));
+    QWidget* panel = pic_Panel(3);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 0, 0)));
     panel->setPalette(palette);
     panel->repaint();
+    Logging_Active = true;
+    tmr_Log->Set_Enabled(true);
+    submnu_Load->setEnabled(false);
+    submnu_Save->setEnabled(false);
+}
+
+void frm_Main::Stop_Logging()
+{
+    submnu_Log->setText(QStringLiteral("Activate Logging - L"));
+    QWidget* panel = pic_Panel(3);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 255, 255)));
+    panel->setPalette(palette);
+    lbl_Panel(3)->setText(QString());
+    panel->repaint();
+    Logging_Active = false;
+    tmr_Log->Set_Enabled(false);
+    Save_Recorded_Log();
+}
+
+void frm_Main::Save_Recorded_Log()
+{
+    // Nothing is recorded yet: the recorder writes its samples here.
 }
 
 void frm_Main::submnu_View_Log_Click()
@@ -262,6 +277,10 @@ void frm_Main::submnu_Key_Click() { frm_Menu::Instance().Show_Window(); }
 
 bool frm_Main::Is_Form_Loaded(const QString& name) const
 {
+    // The key-assignment window takes no part in the links, so it is not among
+    // the registered windows; it counts as loaded all the same.
+    if (frm_Menu::Is_Loaded() && name == QLatin1String(frm_Menu::staticMetaObject.className()))
+        return true;
     for (Link_Window* window : Window_Registry::Loaded()) {
         const auto* object = dynamic_cast<const QObject*>(window);
         if (object && QString::fromLatin1(object->metaObject()->className()) == name)

@@ -27,8 +27,14 @@ void frm_Main::tmr_Auto_Detect_Timer()
     if (std::none_of(Port_Present.begin(), Port_Present.end(), [](bool present) { return present; }))
         return;
     Scan_Running = true;
+    // Connect pressed while connected leaves the receive event live: it would
+    // take every byte the listener waits for, and no search could succeed.
+    Set_Comm_Busy();
     tmr_Auto_Detect->Set_Enabled(false);
     Yield_Events();
+    // A Disconnect handled in the yield has called the search off.
+    if (!Scan_Running)
+        return;
     Show_Connection_Picture(2);
     Show_Connection_Status(QStringLiteral("Connecting to Zelt."));
     Close_Port();
@@ -106,6 +112,10 @@ void frm_Main::Scan_Port(int port)
                                    + QStringLiteral(",N,8,1"));
             Prog_Connect_Hide(QStringLiteral("KV Corvantis Zelt_Z Variant Connection Found."),
                               QStringLiteral("Scan Completed."));
+            // The progress window yields as it closes: a Disconnect queued
+            // during the scan runs there and has ended the connection already.
+            if (Connection_State != State_Connected)
+                return;
             Calculate_Timing();
             Enable_Menus();
             Enable_Status_Timer();
@@ -154,8 +164,21 @@ void frm_Main::NoComm_Status_Reset() { tmr_Status->Restart(); }
 
 void frm_Main::submnu_Connect_Click() { Set_Connection_Status(State_Not_Connected); }
 
+void frm_Main::Stop_Search()
+{
+    tmr_PortActivetyCheck->Set_Enabled(false);
+    Port_Listening = false;
+    if (Scan_Running) {
+        // The search had stopped auto-detect; it runs again, and acts once Connect sets the state.
+        Scan_Running = false;
+        tmr_Auto_Detect->Set_Enabled(true);
+    }
+}
+
 void frm_Main::submnu_Disconnect_Click()
 {
+    // A search under way (Connect while connected) stops too: no search runs until Connect.
+    Stop_Search();
     tmr_Status->Set_Enabled(false);
-    End_Connection(State_Disconnected);
+    End_Connection(State_Disconnected); // closes the probe port as well
 }

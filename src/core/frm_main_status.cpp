@@ -47,6 +47,7 @@ void frm_Main::Build_Status_Bar()
     QPalette white_text = panel_labels_[2]->palette();
     white_text.setColor(QPalette::WindowText, Qt::white);
     panel_labels_[2]->setPalette(white_text);
+    panel_labels_[2]->installEventFilter(this); // its click while logging
     pic_Con_State = new QLabel(panels_[0]);
     pic_Con_State->setFixedSize(0, 0);
 }

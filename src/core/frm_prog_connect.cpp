@@ -114,13 +114,17 @@ void frm_Prog_Connect::Show_At_Once()
     Show_Window();
     // The scan holds the user-interface thread, and a window the window system
     // has not mapped yet takes no repaint. Let only window-system events in
-    // (no input, no timers, no port notifications) until it is mapped.
+    // (no input, no timers, no port notifications) until it is mapped. On a
+    // second showing the platform window may still read as exposed while the
+    // widget waits for its expose event, so both are waited for.
     QElapsedTimer waited;
     waited.start();
     const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                        QEventLoop::X11ExcludeTimers;
-    while (Is_Loaded() && isVisible() && windowHandle() && !windowHandle()->isExposed() &&
-           waited.elapsed() < Expose_Wait_Ms)
+    const auto mapped = [this] {
+        return windowHandle() && windowHandle()->isExposed() && testAttribute(Qt::WA_Mapped);
+    };
+    while (Is_Loaded() && isVisible() && !mapped() && waited.elapsed() < Expose_Wait_Ms)
         QCoreApplication::processEvents(flags);
 }
 

@@ -155,10 +155,15 @@ void frm_Tuner::Sub_Window_Activated(QMdiSubWindow* window)
 {
     if (!window)
         return; // the main window lost the focus: no child became active
+    // Unloaded, the window keeps no record: the area may re-activate its
+    // hidden frame (when the main window shows again), and that record would
+    // swallow the first activation of the next opening.
+    if (!Is_Loaded())
+        return;
     const bool ours = window == Frame_Widget();
     const bool newly = window != last_active_;
     last_active_ = window;
-    if (!ours || !newly || !Is_Loaded())
+    if (!ours || !newly)
         return;
     if (loading_)
         activation_deferred_ = true;

@@ -42,6 +42,36 @@ private:
     int64_t leap_ms_ = 0;
 };
 
+// Real time; each yield after a stepping burst puts a frame on the line, just
+// behind a lone end marker, that shows the cell at the target: the stepping
+// loop reads that frame, the frames after it show the ECU's own value.
+class Target_Shown_Once_Clock final : public Clock {
+public:
+    Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target)
+    {
+        Set_Clock(this);
+    }
+    ~Target_Shown_Once_Clock() override { Set_Clock(nullptr); }
+    int64_t Utc_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void Yield_Events() override
+    {
+        std::string frame = ecu_.Current_Frame();
+        frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
+        ecu_.Insert_Before_Next_Frame("T" + frame);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    Test_Ecu& ecu_;
+    const int cell_;
+    const uint8_t target_;
+};
+
 class Ecu_Commands_Test : public Serial_Fixture {
 protected:
     void SetUp() override
@@ -148,6 +178,22 @@ TEST_F(Ecu_Commands_Test, SetCellValueTimesOutOnASilentLine)
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
     EXPECT_GT(services.Watchdog_Calls, 0); // every failed read was reported
+}
+
+TEST_F(Ecu_Commands_Test, SetCellValueFailsWhenTheTargetDoesNotHoldInTheNextFrame)
+{
+    ecu.Ignore_Command('I'); // the cell never really moves
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 10);
+    ecu.Set_Cursor(3);
+    Take_Frame();
+    Target_Shown_Once_Clock clock(ecu, 3, 11);
+
+    EXPECT_FALSE(Set_Cell_Value(3, 11));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Error setting Bar Value"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Finalize Error"));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    EXPECT_EQ(Live_Frame.Cells_A[3], 10);
 }
 
 TEST_F(Ecu_Commands_Test, SelectPageShowsThePageAndRefusesOnesWithoutACommand)

@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "core/broadcasts.h"
 #include "core/connection.h"
 #include "core/frm_main.h"
 #include "core/link_table.h"
 #include "core/status_bar.h"
 #include "core/window_registry.h"
+#include "logging/frm_log_path.h"
+#include "platform/vb_timer.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -151,4 +156,59 @@ TEST_F(Main_Window_Test, ExitEndsTheProgramThroughTheCloseSteps)
     QApplication::processEvents();
     EXPECT_FALSE(Window_Registry::Is_Loaded(&Main_Window()));
     EXPECT_FALSE(Main_Window().isVisible());
+}
+
+TEST_F(Main_Window_Test, TheCloseBroadcastStopsARunningRecording)
+{
+    Start_Program();
+    frm_Main& main_window = Main_Window();
+    const QColor untouched = main_window.pic_Panel(3)->palette().color(QPalette::Window);
+    Close_All_Forms(); // not recording: nothing changes
+    EXPECT_EQ(main_window.pic_Panel(3)->palette().color(QPalette::Window), untouched);
+
+    main_window.Enable_Menus();
+    main_window.submnu_Log_Click();
+    ASSERT_TRUE(main_window.Logging_Active);
+    EXPECT_EQ(main_window.submnu_Log->text(), QStringLiteral("Deactivate Logging - L"));
+    EXPECT_EQ(main_window.pic_Panel(3)->palette().color(QPalette::Window), QColor(255, 0, 0));
+    Set_Status_Text(QStringLiteral("Logged Time : 0 min, 1 sec, 30 ms."), 3, 0);
+
+    Close_All_Forms();
+    EXPECT_FALSE(main_window.Logging_Active);
+    EXPECT_FALSE(main_window.tmr_Log->Enabled());
+    EXPECT_EQ(main_window.submnu_Log->text(), QStringLiteral("Activate Logging - L"));
+    EXPECT_EQ(main_window.pic_Panel(3)->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(Status_Text(3), QString());
+    // Unlike the logging command, the broadcast leaves the file entries to its sender.
+    EXPECT_FALSE(main_window.submnu_Load->isEnabled());
+    EXPECT_FALSE(main_window.submnu_Save->isEnabled());
+    EXPECT_EQ(Count_Links(), 0);
+}
+
+TEST_F(Main_Window_Test, OnlyAClickOnPanelThreeWhileRecordingAsksForTheLoggingPath)
+{
+    Start_Program();
+    frm_Main& main_window = Main_Window();
+    main_window.Layout_Status_Bar();
+    const struct {
+        int panel;
+        bool logging;
+        bool opens;
+    } cases[] = {{3, true, true}, {3, false, false}, {1, true, false}, {2, true, false}};
+    for (const auto& c : cases) {
+        if (main_window.Logging_Active != c.logging)
+            main_window.submnu_Log_Click();
+        bool opened = false;
+        // The dialog holds its opener until it closes: look, then cancel it.
+        QTimer::singleShot(50, [&opened] {
+            frm_Log_Path& dialog = frm_Log_Path::Instance();
+            opened = dialog.Is_Loaded();
+            if (opened)
+                QTest::mouseClick(dialog.com_Cancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(main_window.lbl_Panel(c.panel), Qt::LeftButton);
+        Run_For(100);
+        EXPECT_EQ(opened, c.opens) << "panel " << c.panel << (c.logging ? ", logging" : "");
+        EXPECT_FALSE(frm_Log_Path::Instance().Is_Loaded());
+    }
 }

@@ -226,3 +226,17 @@ TEST_F(Prog_Connect_Test, LoadingPausesTheOtherWindowsOnceAndClosingSendsNoRun)
     EXPECT_EQ(tuner.Seen.size(), 1);
     EXPECT_EQ(Links_Used, 0);
 }
+
+TEST_F(Prog_Connect_Test, EveryLaterScanDrawsItsTextsAtOnceToo)
+{
+    // The search repeats every second while no ECU answers; the window is
+    // shown again each time and must draw before the scan holds the thread.
+    for (int scan = 1; scan <= 3; ++scan) {
+        SCOPED_TRACE(scan);
+        Label_Recorder drawn(window.lbl_Caption);
+        Prog_Connect_Start(5, QString(), QStringLiteral("Scanning COM3"));
+        Prog_Connect_Text(QStringLiteral("115200,N,8,1"), QStringLiteral("Scanning COM3"));
+        Prog_Connect_Hide(QStringLiteral("No Connections Found."), QStringLiteral("Scan Completed."));
+        EXPECT_EQ(drawn.Texts, QStringList({QStringLiteral("115200,N,8,1"), QStringLiteral("No Connections Found.")}));
+    }
+}

@@ -1,10 +1,12 @@
 // The setup read against Test_Ecu over a real pseudo-terminal: the commands
 // on the wire, the values decoded, the repairs and the boxes the user sees.
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "core/connection.h"
 #include "core/debug_log.h"
 #include "core/ecu_frame.h"
+#include "core/frm_main.h"
 #include "core/link_table.h"
 #include "core/main_services.h"
 #include "core/serial_link.h"
@@ -315,6 +317,33 @@ TEST_F(Setup_Read_Test, OpensTheTuningScreenOncePerIdentification)
     EXPECT_FALSE(tuner.Is_Loaded());
     // The tuning screen's first activation showed page 0 and cell 0 in between.
     EXPECT_EQ(Wire(12), std::string("XCYCCa\0XCYCC", 12));
+}
+
+TEST_F(Setup_Read_Test, TheNextOpeningActivatesTheTuningScreenAfterTheMainWindowShowedAgain)
+{
+    // Showing the main window again re-activates the closed screen's hidden
+    // frame; the next opening must still run its first activation.
+    frm_Main& main_window = frm_Main::Instance();
+    const auto show_main = [&main_window] {
+        main_window.show();
+        QApplication::setActiveWindow(&main_window);
+        QApplication::processEvents();
+    };
+    show_main();
+    frm_Tuner& tuner = frm_Tuner::Instance();
+    tuner.Show_Window();
+    tuner.Unload();
+    main_window.hide();
+    show_main();
+    main_window.hide();
+    QApplication::processEvents();
+    ecu.Wait_For_Frames(3, 2000);
+    ecu.Clear_Received();
+
+    Tuner_Opened = false;
+    Load_ECU_Setup();
+    EXPECT_TRUE(tuner.Is_Loaded());
+    EXPECT_EQ(Wire(7), std::string("XCYCCa\0", 7));
 }
 
 TEST_F(Setup_Read_Test, ReloadReadsOnlyWhileConnected)

@@ -18,6 +18,8 @@ protected:
 
     // Points the COM numbers at devices, then runs start-up (the main window shows).
     void Start_Program(const std::map<int, std::string>& devices = {});
+    // Points a COM number at another device; a port open already stays on its device.
+    void Point_Port(int number, const std::string& device) { ports_->Point(number, device); }
 
     // Serves the event loop until the condition holds or the time is up.
     static bool Run_Until(const std::function<bool()>& condition, int timeout_ms);
