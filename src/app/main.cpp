@@ -1,17 +1,23 @@
+#include <cstdio>
 #include <QApplication>
-#include <QStringList>
-#include <QTimer>
 
-#include "core/frm_main.h"
-#include "core/startup.h"
+#include "core/command_line.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrevane"));
-    Main();
-    // --offline: work on the simulated ECU from the start (a machine without an ECU).
-    if (QApplication::arguments().contains(QStringLiteral("--offline")))
-        QTimer::singleShot(0, [] { frm_Main::Instance().Go_Offline(); });
+
+    // Qt's own options (-platform, -style, ...) are taken out by now.
+    const Command_Line line = Parse_Command_Line(QApplication::arguments());
+    if (!line.Error.isEmpty()) {
+        std::fprintf(stderr, "ostrevane: %s\n%s\n", qPrintable(line.Error), qPrintable(Usage_Hint()));
+        return 2;
+    }
+    if (line.Show_Help) {
+        std::fputs(qPrintable(Usage_Text()), stdout);
+        return 0;
+    }
+    Start_As_Asked(line);
     return app.exec();
 }

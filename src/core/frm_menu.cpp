@@ -1,6 +1,7 @@
 #include "core/frm_menu.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -146,13 +147,18 @@ QWidget* Group_Box(const Key_Group& group, QWidget* parent)
     return box;
 }
 
+frm_Menu* the_window = nullptr; // created on first use, lives as long as the program
+
 } // namespace
 
 frm_Menu& frm_Menu::Instance()
 {
-    static frm_Menu* window = new frm_Menu(); // lives as long as the program
-    return *window;
+    if (!the_window)
+        the_window = new frm_Menu();
+    return *the_window;
 }
+
+bool frm_Menu::Is_Loaded() { return the_window && the_window->loaded_; }
 
 frm_Menu::frm_Menu() : QWidget(nullptr)
 {
@@ -160,6 +166,11 @@ frm_Menu::frm_Menu() : QWidget(nullptr)
     // A fixed border with a close button only.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // A window beside the main window, not one that keeps the program alive;
+    // it goes with the program however that ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &frm_Menu::Unload);
     Build_Content();
     setFixedSize(sizeHint());
 

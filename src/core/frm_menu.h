@@ -1,7 +1,9 @@
 #pragma once
 // The key-assignment window: a list of the keys the program answers to. A
 // top-level window of its own beside the main window, kept on top while it
-// is open; it takes no part in the links and broadcasts.
+// is open; it takes no part in the links and broadcasts. It never keeps the
+// program running: the program ends when the main window closes, and the
+// orderly shutdown unloads this window.
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +12,8 @@ class frm_Menu : public QWidget {
     Q_OBJECT
 public:
     static frm_Menu& Instance();
+    // True while the window is loaded; never creates it.
+    static bool Is_Loaded();
 
     // Loads the window when it is not open, then shows it in front.
     void Show_Window();

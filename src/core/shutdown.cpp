@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "core/frm_menu.h"
 #include "core/link_table.h"
 
 namespace {
@@ -22,8 +23,11 @@ void Request_Orderly_Shutdown()
             Reset_Link_State();
         if (shutdown_handler)
             shutdown_handler();
-        else if (QCoreApplication::instance())
-            QCoreApplication::quit();
+        // The key-assignment window is no part of the close steps.
+        if (frm_Menu::Is_Loaded())
+            frm_Menu::Instance().Unload();
+        // Outside the event loop (nothing to end) this does nothing.
+        QCoreApplication::quit();
     });
 }
 

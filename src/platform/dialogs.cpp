@@ -84,6 +84,9 @@ QString Show_File_Dialog(const File_Dialog_Request& request)
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The program's patterns were written for a system where names ignore
+    // case ("Ostrevane.HLP" finds "Ostrevane.hlp"): the dialog matches them so.
+    dialog.setFilter(dialog.filter() & ~QDir::Filters(QDir::CaseSensitive));
     const QStringList filters = Qt_Name_Filters(request.Filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -98,25 +101,16 @@ QString Show_File_Dialog(const File_Dialog_Request& request)
     return files.isEmpty() ? QString() : files.constFirst();
 }
 
-// "*.kvt" -> "*.kvt *.KVT"; "*.*" (every file on the program's home system) -> "*".
+// "*.kvt;*.osl" -> "*.kvt *.osl"; "*.*" (every file on the program's home system) -> "*".
 QStringList Qt_Patterns(const QString& patterns)
 {
     QStringList result;
-    const auto add = [&result](const QString& pattern) {
-        if (!pattern.isEmpty() && !result.contains(pattern))
-            result.append(pattern);
-    };
     for (QString pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         pattern = pattern.trimmed();
-        if (pattern == QLatin1String("*.*")) {
-            add(QStringLiteral("*"));
-            continue;
-        }
-        add(pattern);
-        if (pattern.startsWith(QLatin1String("*."))) {
-            add(pattern.toLower());
-            add(pattern.toUpper());
-        }
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        if (!pattern.isEmpty() && !result.contains(pattern))
+            result.append(pattern);
     }
     return result;
 }

@@ -37,8 +37,9 @@ struct File_Dialog_Request {
 QString File_Dialog(const File_Dialog_Request& request);
 
 // The program's filter form as Qt name filters, one per description:
-// "Map (*.kvt)|*.kvt|All Files (*.*)|*.*" -> {"Map (*.kvt *.KVT)", "All Files (*)"}.
-// Linux names are case-sensitive, so each "*.ext" also offers "*.EXT".
+// "Map (*.kvt)|*.kvt|All Files (*.*)|*.*" -> {"Map (*.kvt)", "All Files (*)"}.
+// The file dialog matches them whatever the case of a name, as the program's
+// home system does: "*.kvt" lists "MAP1.KVT", "Ostrevane.HLP" "Ostrevane.hlp".
 QStringList Qt_Name_Filters(const QString& filter);
 
 // Handlers; an empty function restores the real dialogs.

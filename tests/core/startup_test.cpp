@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "core/broadcasts.h"
+#include "core/command_line.h"
 #include "core/connection.h"
 #include "core/ecu_frame.h"
 #include "core/frm_main.h"
@@ -14,6 +15,8 @@
 #include "support/com_ports.h"
 #include "support/debug_log_lines.h"
 #include "support/dialog_script.h"
+#include "support/program_fixture.h"
+#include "platform/vb_timer.h"
 
 namespace {
 
@@ -103,4 +106,62 @@ TEST_F(Startup_Test, NoLinkSpaceEndsTheProgramThroughTheCloseSteps)
     EXPECT_FALSE(Window_Registry::Is_Loaded(&frm_Main::Instance()));
     EXPECT_FALSE(frm_Main::Instance().isVisible());
     EXPECT_EQ(script.Boxes().size(), 1u);
+}
+
+TEST(Command_Line, OfflineOnlyWhenAskedAndEverythingUnknownRefused)
+{
+    struct Case {
+        QStringList Arguments;
+        bool Offline;
+        bool Help;
+        QString Error; // a part of the message; empty when the line is taken
+    };
+    const Case cases[] = {
+        {{"ostrevane"}, false, false, {}},
+        {{"ostrevane", "--offline"}, true, false, {}},
+        {{"ostrevane", "--offline", "--offline"}, true, false, {}},
+        {{"ostrevane", "--help"}, false, true, {}},
+        {{"ostrevane", "-h"}, false, true, {}},
+        {{"ostrevane", "--ofline"}, false, false, "Unknown option 'ofline'"},
+        {{"ostrevane", "-offline"}, false, false, "Unknown options"}, // read as -o -f -f ...
+        {{"ostrevane", "offline"}, false, false, "Unexpected argument 'offline'"},
+        {{"ostrevane", "--offline", "COM1"}, false, false, "Unexpected argument 'COM1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const Command_Line line = Parse_Command_Line(c.Arguments);
+        EXPECT_EQ(line.Offline, c.Offline);
+        EXPECT_EQ(line.Show_Help, c.Help);
+        if (c.Error.isEmpty()) {
+            EXPECT_TRUE(line.Error.isEmpty()) << line.Error.toStdString();
+        } else {
+            EXPECT_TRUE(line.Error.contains(c.Error)) << line.Error.toStdString();
+        }
+    }
+    EXPECT_TRUE(Usage_Text().contains(QStringLiteral("--offline")));
+    EXPECT_TRUE(Usage_Hint().contains(QStringLiteral("--help")));
+}
+
+namespace {
+
+class Start_As_Asked_Test : public Program_Fixture {};
+
+} // namespace
+
+TEST_F(Start_As_Asked_Test, OfflineStartsOnTheSimulatedEcuAndOtherwiseSearches)
+{
+    Com_Port_Setup no_ports;
+    Reset_Program_State();
+    QApplication::setQuitOnLastWindowClosed(false);
+    Start_As_Asked(Parse_Command_Line({"ostrevane"}));
+    QApplication::processEvents();
+    EXPECT_FALSE(Offline_Mode);
+    EXPECT_TRUE(frm_Main::Instance().tmr_Auto_Detect->Enabled()); // the search runs
+    TearDown();
+
+    Reset_Program_State();
+    Start_As_Asked(Parse_Command_Line({"ostrevane", "--offline"}));
+    ASSERT_TRUE(Run_Until([] { return Offline_Mode && Connection_State == State_Connected; }, 3000));
+    EXPECT_FALSE(frm_Main::Instance().tmr_Auto_Detect->Enabled());
+    EXPECT_TRUE(Panel_Text(1).endsWith(QStringLiteral(", Offline"))) << Panel_Text(1).toStdString();
 }

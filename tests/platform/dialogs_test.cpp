@@ -2,8 +2,11 @@
 #include <memory>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -93,11 +96,12 @@ TEST(Dialog_Script, Scripts_Stack_And_Unstack)
 TEST(Qt_Name_Filters, Convert_The_Program_Filter_Form)
 {
     EXPECT_EQ(Qt_Name_Filters("Map (*.kvt)|*.kvt|All Files (*.*)|*.*"),
-              (QStringList{"Map (*.kvt *.KVT)", "All Files (*)"}));
+              (QStringList{"Map (*.kvt)", "All Files (*)"}));
     EXPECT_EQ(Qt_Name_Filters("KV Corvantis ECU map file (*.kvl)|*.kvl"),
-              QStringList{"KV Corvantis ECU map file (*.kvl *.KVL)"});
-    EXPECT_EQ(Qt_Name_Filters("Logs|*.osl;*.TXT"), QStringList{"Logs (*.osl *.OSL *.TXT *.txt)"});
-    EXPECT_EQ(Qt_Name_Filters("Mixed (*.Kvt)|*.Kvt"), QStringList{"Mixed (*.Kvt *.kvt *.KVT)"});
+              QStringList{"KV Corvantis ECU map file (*.kvl)"});
+    EXPECT_EQ(Qt_Name_Filters("Logs|*.osl; *.TXT;*.osl"), QStringList{"Logs (*.osl *.TXT)"});
+    EXPECT_EQ(Qt_Name_Filters("Ostrevane Help File (Ostrevane.HLP)|Ostrevane.HLP"),
+              QStringList{"Ostrevane Help File (Ostrevane.HLP)"});
     EXPECT_EQ(Qt_Name_Filters(""), QStringList{});
     EXPECT_EQ(Qt_Name_Filters("Odd|"), QStringList{}); // a description without patterns
 }
@@ -173,10 +177,18 @@ TEST_F(Real_Dialogs, File_Dialog_Is_Qt_Own_With_Filters_And_Title)
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(dialog->windowTitle(), "Load map.");
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Map (*.kvt *.KVT)", "All Files (*)"}));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Map (*.kvt)", "All Files (*)"}));
         EXPECT_EQ(dialog->selectedNameFilter(), "All Files (*)");
         EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
-        dialog->selectFile(path);
+        // Typed into the name field as a user would: selectFile() leaves the
+        // field alone whenever it already has the focus.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "no file name field";
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     File_Dialog_Request request;
@@ -189,12 +201,68 @@ TEST_F(Real_Dialogs, File_Dialog_Is_Qt_Own_With_Filters_And_Title)
     When_Shown<QFileDialog>([](QFileDialog* dialog) {
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(dialog->selectedNameFilter(), "Map (*.kvt *.KVT)");
+        EXPECT_EQ(dialog->selectedNameFilter(), "Map (*.kvt)");
         dialog->reject();
     });
     request.Save = true;
     request.Filter_Index = 7; // out of range: Qt's first filter
     EXPECT_EQ(File_Dialog(request), QString());
+}
+
+// The files a shown dialog lists, once it lists at least `expected` (the
+// folder is read in the background) and a moment later, so that a file listed
+// late is not missed.
+QStringList Listed_Files(QFileDialog* dialog, int expected)
+{
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!list)
+        return {};
+    const auto listed = [list] {
+        QStringList names;
+        const QModelIndex folder = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+            const QModelIndex entry = list->model()->index(row, 0, folder);
+            if (entry.flags().testFlag(Qt::ItemIsEnabled) && !list->isRowHidden(row))
+                names << entry.data().toString();
+        }
+        names.sort();
+        return names;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (listed().size() < expected && timer.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(100);
+    return listed();
+}
+
+TEST_F(Real_Dialogs, File_Dialog_Lists_Files_Whatever_The_Case_Of_Their_Names)
+{
+    QTemporaryDir dir;
+    for (const char* name :
+         {"Ostrevane.hlp", "OSTREVANE.HLP", "Ostrevane.hlp.old", "MAP1.KVT", "map2.kvt", "notes.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    File_Dialog_Request request;
+    request.Initial_Dir = dir.path();
+
+    QStringList listed;
+    When_Shown<QFileDialog>([&listed](QFileDialog* dialog) {
+        listed = Listed_Files(dialog, 2);
+        dialog->reject();
+    });
+    request.Filter = "Ostrevane Help File (Ostrevane.HLP)|Ostrevane.HLP";
+    File_Dialog(request);
+    EXPECT_EQ(listed.join(' ').toStdString(), "OSTREVANE.HLP Ostrevane.hlp");
+
+    When_Shown<QFileDialog>([&listed](QFileDialog* dialog) {
+        listed = Listed_Files(dialog, 2);
+        dialog->reject();
+    });
+    request.Filter = "Map (*.kvt)|*.kvt";
+    File_Dialog(request);
+    EXPECT_EQ(listed.join(' ').toStdString(), "MAP1.KVT map2.kvt");
 }
 
 } // namespace

@@ -49,6 +49,7 @@ TEST(Settings_Store, Values_Round_Trip_Exactly_In_The_Config_Folder)
 TEST(Settings_Store, Missing_Settings_Give_The_Default_And_Delete_Removes)
 {
     const QString app = App("Delete");
+    QFile::remove(Settings_File(app)); // left by an earlier run in this process
     EXPECT_EQ(Get_Setting(app, "Recent", "L0"), QString());
     EXPECT_EQ(Get_Setting(app, "Recent", "L0", "none"), "none");
     Delete_Setting(app, "Recent", "L0"); // deleting nothing creates no file

@@ -1,0 +1,59 @@
+#include "core/command_line.h"
+
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include "core/frm_main.h"
+#include "core/startup.h"
+
+namespace {
+
+struct Options {
+    QCommandLineParser Parser;
+    QCommandLineOption Offline{QStringLiteral("offline"),
+                               QStringLiteral("Work offline on the simulated ECU (for a machine without an ECU).")};
+    QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and end.")};
+
+    Options()
+    {
+        Parser.setApplicationDescription(
+            QStringLiteral("Tunes an engine control unit over a serial port. Without options the program searches "
+                           "the serial ports for the ECU."));
+        Parser.addOption(Offline);
+        Parser.addOption(Help);
+    }
+};
+
+} // namespace
+
+Command_Line Parse_Command_Line(const QStringList& arguments)
+{
+    Options options;
+    Command_Line line;
+    if (!options.Parser.parse(arguments)) {
+        line.Error = options.Parser.errorText();
+        return line;
+    }
+    if (!options.Parser.positionalArguments().isEmpty()) {
+        line.Error = QStringLiteral("Unexpected argument '%1'.").arg(options.Parser.positionalArguments().constFirst());
+        return line;
+    }
+    line.Offline = options.Parser.isSet(options.Offline);
+    line.Show_Help = options.Parser.isSet(options.Help);
+    return line;
+}
+
+void Start_As_Asked(const Command_Line& line)
+{
+    Main();
+    if (line.Offline)
+        QTimer::singleShot(0, [] { frm_Main::Instance().Go_Offline(); });
+}
+
+QString Usage_Text()
+{
+    Options options;
+    return options.Parser.helpText();
+}
+
+QString Usage_Hint() { return QStringLiteral("Try 'ostrevane --help'."); }
