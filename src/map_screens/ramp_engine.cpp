@@ -17,6 +17,12 @@ constexpr int Frame_End_Code = 84; // "T": a cell never takes it
 constexpr int Last_Cell = Frame_Cells - 1;
 constexpr int Half = Page_Size;
 constexpr int Largest_Step = 8;
+// Ramp steps (each one or two frames) the ECU's cursor may stay elsewhere
+// before the cell command goes out again: it may have been lost on the line.
+constexpr int Cell_Retry_Steps = 3;
+// Ramp steps a burst is given to show in the frames before the ramp takes
+// the cell's value as it stands (an ECU that never carries the burst out).
+constexpr int Burst_Patience_Steps = 16;
 
 int Cell_Value(int cell)
 {
@@ -166,10 +172,23 @@ void Ramp_Engine::Calculate_From_One(int start)
     Ramp_Last_Cell = set_last;
 }
 
+void Ramp_Engine::Send_Cell()
+{
+    burst_pending_ = false;
+    steps_waited_ = 0;
+    Select_Page_Cell(Ramp_Current_Cell);
+}
+
+void Ramp_Engine::Retry_Cell()
+{
+    if (++steps_waited_ >= Cell_Retry_Steps)
+        Send_Cell();
+}
+
 void Ramp_Engine::Next_Cell()
 {
     if (Ramp_Current_Cell <= Ramp_Last_Cell) {
-        Select_Page_Cell(Ramp_Current_Cell);
+        Send_Cell();
         return;
     }
     if (host_.End_Ramp)
@@ -186,8 +205,12 @@ void Ramp_Engine::Note_Cursor(int cursor)
 
 void Ramp_Engine::Step()
 {
-    if (!Ramp_Arrived)
+    if (!Ramp_Arrived) {
+        // The cursor is not on the first cell yet: its command may be lost.
+        if (Live_Frame.Cursor_Cell != Ramp_First_Cell)
+            Retry_Cell();
         return;
+    }
     if (Main_Window_Services* services = Main_Services())
         services->NoComm_Status_Reset();
     // A failed read declares the connection lost, which closes the screen.
@@ -197,9 +220,21 @@ void Ramp_Engine::Step()
     const int cursor = Live_Frame.Cursor_Cell;
     // An ECU that lags behind still shows its cursor on another cell: that
     // cell must not get this one's target.
-    if (cursor != Ramp_Current_Cell || cursor < 0 || cursor > Last_Cell)
+    if (cursor != Ramp_Current_Cell || cursor < 0 || cursor > Last_Cell) {
+        Retry_Cell();
         return;
+    }
     const int value = Cell_Value(cursor);
+    // A lagging ECU may still hold part of the last burst: a frame that shows
+    // the target now could be passed by the rest after the ramp moved on, and
+    // a second burst on an old value overshoots. So nothing is judged until
+    // the frame shows the value the burst leads to (bursts never pass the
+    // target, so reaching it means none is left), or the burst is given up.
+    if (burst_pending_) {
+        if (value != burst_result_ && ++steps_waited_ < Burst_Patience_Steps)
+            return;
+        burst_pending_ = false;
+    }
     const int target = Ramp_Target[static_cast<size_t>(Ramp_Current_Cell)];
     if (value == target) {
         ++Ramp_Current_Cell;
@@ -207,12 +242,16 @@ void Ramp_Engine::Step()
         return;
     }
     const int difference = value < target ? target - value : value - target;
-    const char* single = value < target ? "I" : "D";
-    const char* eight = value < target ? "U" : "B";
-    if (difference <= Largest_Step)
-        Send_Command_Repeat(single, difference, 0);
+    const int sign = value < target ? 1 : -1;
+    const bool single = difference <= Largest_Step;
+    const int count = single ? difference : difference / Largest_Step;
+    burst_pending_ = true;
+    burst_result_ = value + sign * count * (single ? 1 : Largest_Step);
+    steps_waited_ = 0;
+    if (single)
+        Send_Command_Repeat(sign > 0 ? "I" : "D", count, 0);
     else
-        Send_Command_Repeat(eight, difference / Largest_Step, 0);
+        Send_Command_Repeat(sign > 0 ? "U" : "B", count, 0);
     if (!Loaded())
         return;
     Wait_For_Frame_End();

@@ -3,8 +3,9 @@
 // cells; a ramp computes a target for every cell from the first to the last
 // mark by a straight line or, with one mark or none, continues the step found
 // at the start to the end of the run, then walks the ECU's cursor from cell to
-// cell and steps each one to its target with the ordinary step commands, one
-// burst per received frame. The ECU is changed only through those commands.
+// cell and steps each one to its target with the ordinary step commands, at
+// most one burst per received frame. The ECU is changed only through those
+// commands.
 //
 // A screen keeps one engine and tells it what is its own: the limits of its
 // cells, how it stops a ramp (the tuning screen "clicks" its ramp button) and
@@ -77,7 +78,8 @@ public:
     void Note_Cursor(int cursor);
     // One ramp step: a fresh frame, then one burst towards the target of the
     // current cell, or on to the next cell when it holds its target. A cell is
-    // stepped only while the frame shows the ECU's cursor on it.
+    // stepped only while the frame shows the ECU's cursor on it; while the
+    // cursor stays elsewhere the cell command is sent again now and then.
     void Step();
 
     std::array<int16_t, Target_Count> Ramp_Target{};
@@ -93,8 +95,15 @@ private:
     void Calculate_Between_Marks(const int* marks, int count);
     void Calculate_From_One(int start);
     int Last_Run_Cell(int start) const;
+    void Send_Cell();
+    void Retry_Cell();
 
     Rules rules_;
     Host host_;
     std::array<bool, Max_Marks + 1> marks_{}; // index 1..Max_Marks
+    // The last burst, until a frame shows the value it leads to.
+    bool burst_pending_ = false;
+    int burst_result_ = 0;
+    // Ramp steps since the last command the ramp sent.
+    int steps_waited_ = 0;
 };

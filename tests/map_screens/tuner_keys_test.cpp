@@ -176,20 +176,30 @@ TEST_F(Tuner_Keys_Test, TheLetterAndDigitKeysSendTheirCommands)
         int Key;
         std::string Sent;
         bool Relayout;
+        int Cursor = 5;
     };
+    // B reads the setup again: the trig chip's and the fuel chip's
+    // configuration pages, then the fuel chip's once more.
     const Case cases[] = {
         {Qt::Key_0, Page_Byte(0), true},        {Qt::Key_4, Page_Byte(8), true},
         {Qt::Key_F, "Y" + Page_Byte(0), true},  {Qt::Key_5, "X" + Page_Byte(62), true},
-        {Qt::Key_6, "Y" + Page_Byte(62), true}, {Qt::Key_8, "W" + Page_Byte(62), true},
-        {Qt::Key_9, "C", false},                {Qt::Key_D, "J", true},
-        {Qt::Key_I, "K", true},
+        {Qt::Key_T, "X" + Page_Byte(62), true}, {Qt::Key_6, "Y" + Page_Byte(62), true},
+        {Qt::Key_7, "Y" + Page_Byte(62), true}, {Qt::Key_8, "W" + Page_Byte(62), true},
+        {Qt::Key_G, "W" + Page_Byte(62), true}, {Qt::Key_9, "C", false},
+        {Qt::Key_D, "J", true},                 {Qt::Key_I, "K", true},
+        {Qt::Key_B, "XCYCC", true},             {Qt::Key_Home, Byte(0), false},
+        {Qt::Key_End, Byte(31), false},         {Qt::Key_Home, Byte(32), false, 40},
+        {Qt::Key_End, Byte(63), false, 40},
     };
     for (const Case& c : cases) {
         ecu.Select_Chip(Ecu_Chip::Fuel);
-        Show(ecu, 2, 5);
+        Show(ecu, 2, c.Cursor);
         Tuner().Panel_Relayout_Count() = 0;
         Press(c.Key);
-        EXPECT_EQ(Tuner().Panel_Relayout_Count(), c.Relayout ? 2 : 0) << c.Sent;
+        // A panel tick inside the key's own yield (or B's setup read) may
+        // already have counted the relayout down once.
+        const int relayout = Tuner().Panel_Relayout_Count();
+        EXPECT_TRUE(c.Relayout ? relayout == 1 || relayout == 2 : relayout == 0) << c.Sent << ": " << relayout;
         ASSERT_TRUE(ecu.Wait_For_Received(c.Sent, 2000)) << c.Sent << " got " << ecu.Received();
         Run_For(50);
         EXPECT_EQ(ecu.Received(), c.Sent);
@@ -259,6 +269,42 @@ TEST_F(Tuner_Keys_Test, ConfigurationPageArrowsWalkTheItemColumns)
     Show(ecu, 62, 40);
     Press(Qt::Key_PageUp);
     ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+}
+
+TEST_F(Tuner_Keys_Test, ConfigurationPageKeysStepTheItemAndSendTheirCommands)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    struct Case {
+        Ecu_Chip Chip;
+        int Key;
+        std::string Sent;
+    };
+    // D keeps the configuration, shows it again and, on a fuel chip, reads
+    // the setup again (the trig chip's, then the fuel chip's page).
+    const Case cases[] = {
+        {Ecu_Chip::Fuel, Qt::Key_PageDown, "D"},       {Ecu_Chip::Fuel, Qt::Key_Insert, "U"},
+        {Ecu_Chip::Fuel, Qt::Key_Delete, "B"},         {Ecu_Chip::Fuel, Qt::Key_Home, Byte(0)},
+        {Ecu_Chip::Fuel, Qt::Key_End, Byte(31)},       {Ecu_Chip::Fuel, Qt::Key_0, Page_Byte(0)},
+        {Ecu_Chip::Fuel, Qt::Key_9, Page_Byte(62)},    {Ecu_Chip::Fuel, Qt::Key_G, "W"},
+        {Ecu_Chip::Fuel, Qt::Key_T, "X" + Page_Byte(62)}, {Ecu_Chip::Aux, Qt::Key_D, "JC"},
+        {Ecu_Chip::Fuel, Qt::Key_D, "JCXCYCC"},
+    };
+    for (const Case& c : cases) {
+        ecu.Select_Chip(c.Chip);
+        Show(ecu, 62, 5);
+        QElapsedTimer timer;
+        timer.start();
+        Press(c.Key);
+        const qint64 took = timer.elapsed();
+        ASSERT_TRUE(ecu.Wait_For_Received(c.Sent, 2000)) << c.Sent << " got " << ecu.Received();
+        Run_For(50);
+        EXPECT_EQ(ecu.Received(), c.Sent);
+        if (c.Key == Qt::Key_D) {
+            EXPECT_GE(took, 500) << "250 ms after J and after C";
+        }
+    }
+    EXPECT_EQ(ecu.Keep_Config_Count(), 2);
 }
 
 TEST_F(Tuner_Keys_Test, AClickOnTheOtherGraphSwitchesHalves)

@@ -1,10 +1,13 @@
 // Ramps on the tuning screen against Test_Ecu: the cells end on the line
 // between the marks in the ECU's own memory, also when the ECU lags behind
 // the commands; a key stops a ramp; a screen closed under a ramp is safe.
+#include <algorithm>
 #include <QKeyEvent>
 
+#include "core/serial_link.h"
 #include "core/status_bar.h"
 #include "map_screens/tuner_fixture.h"
+#include "platform/numeric.h"
 
 namespace {
 
@@ -54,15 +57,84 @@ TEST_F(Tuner_Ramp_Test, MarkedCellsEndOnTheLineBetweenTheMarks)
     EXPECT_FALSE(Tuner().Ramp_Mark[8]->isHidden());
 }
 
-TEST_F(Tuner_Ramp_Test, ALaggingEcuGetsNoNeighboursTarget)
+TEST_F(Tuner_Ramp_Test, ALaggingEcuGetsNoNeighboursTargetAndNoOvershoot)
 {
+    // A lagging ECU shows the cursor late, and bursts still queued in it when
+    // its frame first shows the target would carry the cell past it after the
+    // ramp had moved on.
     Test_Ecu ecu;
     Connect(ecu);
-    ecu.Set_Lag_Frames(3);
+    for (int lag : {3, 5, 8}) {
+        SCOPED_TRACE(lag);
+        ecu.Set_Lag_Frames(lag);
+        Tuner().Clear_Ramp_Marks();
+        Ramp_Between_Three_And_Seven(ecu);
+        ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
+        Run_For(400); // what the ECU still had queued
+        EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
+    }
+}
+
+TEST_F(Tuner_Ramp_Test, ALostCellCommandIsSentAgain)
+{
+    // The first cell command never reaches the ECU, whose cursor stays on
+    // cell 7: the ramp asks again and steps nothing there meanwhile.
+    Test_Ecu ecu;
+    Connect(ecu);
+    ecu.Lose_Next_Received(3);
     Ramp_Between_Three_And_Seven(ecu);
-    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
-    Run_For(300); // what the ECU still had queued
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000)) << "the ramp stalled";
     EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
+    const std::string sent = ecu.Received();
+    EXPECT_GE(std::count(sent.begin(), sent.end(), '\x03'), 2);
+
+    // A lost command in the middle of the ramp, with a lagging ECU.
+    ecu.Set_Lag_Frames(3);
+    ecu.Lose_Next_Received(5);
+    Tuner().Clear_Ramp_Marks();
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp stalled";
+    Run_For(300);
+    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
+}
+
+TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
+{
+    // The ECU reports cursor 64 and load site 40; one frame even cursor 200.
+    // The receive path holds them on cell 63 and column 31, and mark 64,
+    // the last, belongs to cell 63.
+    Test_Ecu ecu;
+    ecu.Set_Live_Byte(Frame_Byte::Load_Site, 40);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 31, 60);
+    Connect(ecu);
+    ecu.Select_Page(2);
+    ecu.Set_Cursor(64);
+    std::string frame = ecu.Current_Frame();
+    frame[Frame_Byte::Cursor_Cell] = static_cast<char>(200);
+    const uint64_t resyncs = Resync_Count;
+    ecu.Insert_Before_Next_Frame(frame);
+    ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+    ASSERT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 2 && Live_Frame.Cursor_Cell == 63; }, 3000));
+    Run_For(60);
+    EXPECT_EQ(Resync_Count, resyncs); // the frame was taken whole
+    EXPECT_EQ(Live_Frame.Load_Site, 31);
+    EXPECT_EQ(Tuner().Ign_Cursor_Drawn, 63);
+    EXPECT_EQ(Tuner().INJ_Load_Bar->x(), Round_To<int>((19 - Tuner().INJ_Load_Bar->width()) / 2.0 + 19 * 31));
+
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(Tuner().Ramp.Mark(64));
+    EXPECT_FALSE(Tuner().Ramp_Mark[64]->isHidden());
+    EXPECT_EQ(Tuner().Ramp_Mark[64]->x(), 19 * 31 + 1);
+    // One mark on the last cell: a ramp of that cell alone, which holds its value.
+    ecu.Clear_Received();
+    Press(Qt::Key_R);
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 5000)) << "the ramp never ended";
+    EXPECT_EQ(Tuner().Ramp.Ramp_First_Cell, 63);
+    EXPECT_EQ(Tuner().Ramp.Ramp_Last_Cell, 63);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3 * 32 + 31), 60);
+    Press(Qt::Key_Space);
+    EXPECT_FALSE(Tuner().Ramp.Mark(64));
+    EXPECT_TRUE(Tuner().Ramp_Mark[64]->isHidden());
 }
 
 TEST_F(Tuner_Ramp_Test, ALaggingEcuHasEveryCellOfAFlatRunStepped)

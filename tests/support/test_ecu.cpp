@@ -211,6 +211,10 @@ void Test_Ecu::Receive_Byte(uint8_t value, Clock::time_point now)
     received_.push_back(static_cast<char>(value));
     if (!Speeds_Match())
         return; // sent at another speed: garbled on a real line
+    if (lose_next_[value]) {
+        lose_next_[value] = false;
+        return;
+    }
     if (bulk_ != Bulk_Mode::None)
         bulk_last_byte_ = now;
     queue_.push_back({value, ticks_ + lag_frames_});
@@ -626,6 +630,12 @@ void Test_Ecu::Drop_Next_Bytes(int count)
 {
     std::lock_guard lock(mutex_);
     drop_count_ += std::max(count, 0);
+}
+
+void Test_Ecu::Lose_Next_Received(uint8_t value)
+{
+    std::lock_guard lock(mutex_);
+    lose_next_[value] = true;
 }
 
 void Test_Ecu::Insert_Before_Next_Frame(const std::string& bytes)

@@ -35,7 +35,9 @@ constexpr int Ecu_Log_Size = 53248;
 struct Test_Ecu_Options {
     Ecu_Kind Kind = Ecu_Kind::Three_Chip;
     int Baud = 57600;                     // 19200, 38400, 57600, 115200 or 230400
-    int Single_Chip_Code = Chip_Single_A; // 50 or 60, for Ecu_Kind::Single_Chip
+    // For Ecu_Kind::Single_Chip: 50 or 60, or any other byte for a unit of
+    // unknown model (it streams that code and steps like a non-fuel chip).
+    int Single_Chip_Code = Chip_Single_A;
     Ecu_Chip Start_Chip = Ecu_Chip::Fuel;
     bool Paced = true;                    // false: as fast as the pty takes
     bool Streaming = true;
@@ -77,6 +79,9 @@ public:
     void Stop_Streaming();   // the ECU falls silent (no frames, no bulk answers)
     void Resume_Streaming();
     void Drop_Next_Bytes(int count);                        // lost on the line
+    // The next byte of this value that the program sends is lost on the line:
+    // Received() shows it, but the ECU never carries it out.
+    void Lose_Next_Received(uint8_t value);
     void Insert_Before_Next_Frame(const std::string& bytes); // goes out just before the next frame
     // Received commands take effect only after this many further frames.
     void Set_Lag_Frames(int frames);
@@ -178,6 +183,7 @@ private:
     char range_mode_ = '0';
     std::array<int, 256> command_counts_{};
     std::array<bool, 256> ignored_{};
+    std::array<bool, 256> lose_next_{};
 
     // bulk transfers
     Bulk_Mode bulk_ = Bulk_Mode::None;
