@@ -37,8 +37,6 @@ constexpr uint32_t Alarm_Green = 0x8000;
 constexpr uint32_t Header_Normal_Size = 16;
 
 constexpr int Command_Frame_Top = 520;
-constexpr int Command_Frame_Width = 165;
-constexpr int Gauge_Button_Height = 25;
 constexpr int Alarm_Box_Width = 44;
 constexpr int Alarm_Box_Height = 16;
 constexpr int Big_Analog_Width = 520;
@@ -262,7 +260,8 @@ void Live_Panel::Build_Rows()
     fra_Com = host_.fra_Com;
     if (!fra_Com) {
         fra_Com = new QWidget(panel);
-        fra_Com->setGeometry(1, Command_Frame_Top, Command_Frame_Width, static_cast<int>(Command_Frame_Height));
+        fra_Com->setGeometry(1, Command_Frame_Top, static_cast<int>(Command_Frame_Width),
+                             static_cast<int>(Command_Frame_Height));
     }
     auto* button = new Panel_Label(fra_Com, QStringLiteral("Show Analog Gauge"));
     button->Set_Back_Color(Row_Colour::Caption_Back);
@@ -437,7 +436,8 @@ void Live_Panel::Place_Rows()
     }
     // The gauge button at the foot of the command-button frame.
     Panel_Label* button = lbl_Disp[Panel_Row_Count];
-    button->setGeometry(0, std::max(fra_Com->height() - Gauge_Button_Height, 0), fra_Com->width(), Gauge_Button_Height);
+    const int button_height = static_cast<int>(Gauge_Button_Height);
+    button->setGeometry(0, std::max(fra_Com->height() - button_height, 0), fra_Com->width(), button_height);
 }
 
 void Live_Panel::Write_Header_For_Chip()
@@ -506,6 +506,9 @@ void Live_Panel::Place_Dials()
         if (host_.pic_Panel)
             host_.pic_Panel->show();
     } else {
+        // The view button stands where the fuel chips' ticks keep it, so that
+        // it is beside the panel on every chip from the first layout on.
+        Place_View_Button();
         Label28->show();
         if (host_.pic_Panel)
             host_.pic_Panel->setVisible(!Shown(pic_Ign_Angle[0]));

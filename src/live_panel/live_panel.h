@@ -199,6 +199,7 @@ private:
     void Set_Dial_Needle(int n, double angle);
     void Apply_Dials(const Dial_Update& update);
     void Show_Panel_Or_Dials(bool panel);
+    void Place_View_Button();
     QWidget* Screen() const;
     static int Chip_Code();
 

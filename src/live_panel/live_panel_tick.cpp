@@ -130,11 +130,17 @@ void Live_Panel::Apply_Dials(const Dial_Update& update)
         if (const auto& angle = update.Needle[static_cast<size_t>(n)])
             Set_Dial_Needle(n, *angle);
     }
-    if (update.Place_View_Button && host_.pic_Panel) {
-        // Beside the panel's top right; the panel's place is in screen units, whose unit across is a pixel.
-        const QWidget* panel = host_.pic_Panel;
-        Label28->move(panel->x() + panel->width() + 20, panel->y());
-    }
+    if (update.Place_View_Button)
+        Place_View_Button();
+}
+
+void Live_Panel::Place_View_Button()
+{
+    if (!host_.pic_Panel)
+        return;
+    // Beside the panel's top right; the panel's place is in screen units, whose unit across is a pixel.
+    const QWidget* panel = host_.pic_Panel;
+    Label28->move(panel->x() + panel->width() + 20, panel->y());
 }
 
 // ---- clicks

@@ -37,7 +37,12 @@ constexpr double Needle_Line_Width = 5;  // pixels; the gauge needle starts half
 constexpr double First_Row_Height = 25;  // the value labels' height before the first layout
 constexpr double Max_Row_Height = 25;
 constexpr double Max_Row_Width = 200;
-constexpr double Command_Frame_Height = 169; // fra_Com as designed
+// The command-button frame fra_Com as designed (pixels): the tuning screen's
+// four command buttons above, the panel's gauge button across its foot. The
+// screen sets its width from the rows; the row pitch reads its height.
+constexpr double Command_Frame_Width = 165;
+constexpr double Command_Frame_Height = 169;
+constexpr double Gauge_Button_Height = 25;
 
 // What the layout reads from the screen at the moment it runs.
 struct Panel_Layout_Inputs {

@@ -13,6 +13,9 @@ public:
     bool Has_Data_Ready() const override { return true; }
     void Data_Ready(bool Refresh_Only = false) override;
     void Process_Link_Data() override;
+    // Each opening starts the screen afresh: a window closed while paused
+    // must not come back paused.
+    void On_Load() override { Stopped = false; }
 
 private:
     frm_Correct_Fuel();

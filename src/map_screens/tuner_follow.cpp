@@ -165,9 +165,12 @@ void frm_Tuner::Setup_Command_Buttons()
             button->resize(fra_Com->width(), button->height());
     };
     fit_buttons();
+    // As wide as the value column reaches, but never past the panel's right
+    // edge: on a small screen the buttons would be cut off.
     QLabel* disp_inj = Panel->Disp_Inj;
-    fra_Com->setGeometry(10, pic_Panel->Scale_Height() - fra_Com->height(), disp_inj->x() + disp_inj->width(),
-                         fra_Com->height());
+    const int left = 10;
+    const int width = std::clamp(disp_inj->x() + disp_inj->width(), 0, std::max(0, pic_Panel->width() - left));
+    fra_Com->setGeometry(left, pic_Panel->Scale_Height() - fra_Com->height(), width, fra_Com->height());
     fra_Com->show();
     fra_Com->update();
     fit_buttons();

@@ -33,8 +33,12 @@ constexpr int Wide_Window_Twips = 18000;
 constexpr int Mark_Width_Px = 17;
 constexpr int Mark_Height_Px = 5;
 constexpr int Afr_Point_Size_Px = 10;
-// The command-button frame's room for the panel's gauge button at its foot.
-constexpr int Gauge_Button_Room_Px = 26;
+// The four command buttons stand one above the other at the top of the
+// command-button frame, clear of the panel's gauge button at its foot.
+constexpr int Command_Button_Height_Px = 30;
+constexpr int Command_Button_Pitch_Px = 35;
+static_assert(3 * Command_Button_Pitch_Px + Command_Button_Height_Px <= Command_Frame_Height - Gauge_Button_Height,
+              "the command buttons reach into the gauge button");
 constexpr int Panel_Laid_Out_Interval_Ms = 250;
 // The analog column's captions as designed, channel 0 to 8; the panel
 // renames 1, 2 and 8 by chip.
@@ -250,13 +254,14 @@ void frm_Tuner::Build_Command_Buttons()
     com_Auto_RPM = new User_com_Button(fra_Com);
     com_Auto_Load = new User_com_Button(fra_Com);
     com_Ramp = new User_com_Button(fra_Com);
+    // As designed; the screen's load then widens it to the rows and puts it at
+    // the panel's foot, and the panel's row pitch leaves its height free.
+    fra_Com->resize(static_cast<int>(Command_Frame_Width), static_cast<int>(Command_Frame_Height));
     int top = 0;
     for (User_com_Button* button : {com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp}) {
-        button->setGeometry(0, top, 150, 22);
-        top += 24;
+        button->setGeometry(0, top, fra_Com->width(), Command_Button_Height_Px);
+        top += Command_Button_Pitch_Px;
     }
-    // Below the four buttons the panel puts its gauge button.
-    fra_Com->resize(150, top + Gauge_Button_Room_Px);
     connect(com_All_Ranges, &User_com_Button::ButtonClick, this, [this] { com_All_Ranges_ButtonClick(); });
     connect(com_Auto_RPM, &User_com_Button::ButtonClick, this, [this] { com_Auto_RPM_ButtonClick(); });
     connect(com_Auto_Load, &User_com_Button::ButtonClick, this, [this] { com_Auto_Load_ButtonClick(); });

@@ -95,6 +95,14 @@ TEST(Panel_Narrow_Screen, TheViewButtonSwitchesBetweenPanelAndDialsAndALayoutKee
     EXPECT_EQ(panel.pic_Ign_Angle[0]->pos(), screen.pic_Panel->pos()); // over the panel
     for (int k = 0; k < Dial_Count; ++k)
         EXPECT_FALSE(panel.Dial_Shown(k));
+    // The view button stands beside the panel's top right from the first
+    // layout on, whatever chip answers, clear of the analog column.
+    const QPoint beside(screen.pic_Panel->x() + screen.pic_Panel->width() + 20, screen.pic_Panel->y());
+    EXPECT_EQ(panel.Label28->pos(), beside);
+    Live_Frame.Chip_Code = Chip_Trig;
+    panel.Tick();
+    EXPECT_EQ(panel.Label28->pos(), beside);
+    EXPECT_FALSE(panel.Label28->geometry().intersects(screen.Label42->geometry()));
 
     QTest::mouseClick(panel.Label28, Qt::LeftButton);
     EXPECT_TRUE(screen.pic_Panel->isHidden());
