@@ -24,6 +24,23 @@ struct Options {
     }
 };
 
+constexpr int Show_Wait_Step_Ms = 20;
+constexpr int Show_Wait_Limit_Ms = 1000;
+
+// The tuning screen that offline work opens takes the main window's client
+// area as it is then: wait until the window system has shown the main window
+// (which lays out its status bar) so the screen fits. Without a window
+// manager no activation may come; after a second it goes ahead anyway.
+void Go_Offline_Once_Shown(int waited_ms)
+{
+    frm_Main& main = frm_Main::Instance();
+    if (!main.isActiveWindow() && waited_ms < Show_Wait_Limit_Ms) {
+        QTimer::singleShot(Show_Wait_Step_Ms, [waited_ms] { Go_Offline_Once_Shown(waited_ms + Show_Wait_Step_Ms); });
+        return;
+    }
+    main.Go_Offline();
+}
+
 } // namespace
 
 Command_Line Parse_Command_Line(const QStringList& arguments)
@@ -47,7 +64,7 @@ void Start_As_Asked(const Command_Line& line)
 {
     Main();
     if (line.Offline)
-        QTimer::singleShot(0, [] { frm_Main::Instance().Go_Offline(); });
+        QTimer::singleShot(0, [] { Go_Offline_Once_Shown(0); });
 }
 
 QString Usage_Text()

@@ -2,6 +2,7 @@
 // connection picture in the first, and the routine that writes their texts.
 #include <algorithm>
 #include <QLabel>
+#include <QLayout>
 
 #include "core/frm_main.h"
 #include "core/status_bar.h"
@@ -64,6 +65,13 @@ QLabel* frm_Main::lbl_Panel(int panel) const
 
 void frm_Main::Layout_Status_Bar()
 {
+    // A hidden bar has no width of its own yet: it takes its place along the
+    // bottom first, or the panels would be measured from a stale size.
+    if (pic_Status->isHidden()) {
+        pic_Status->show();
+        if (centralWidget()->layout())
+            centralWidget()->layout()->activate();
+    }
     // No size ever goes below 0, however small the window.
     const int back_width = std::max(0, pic_Status->width() - 2);
     const int back_height = std::max(0, pic_Status->height());

@@ -149,6 +149,27 @@ TEST_F(Main_Window_Test, StatusPanelsShareTheBarInThirds)
     main_window.setMinimumSize(533, 400);
 }
 
+TEST_F(Main_Window_Test, TheFirstActivationSharesTheWholeBarAndShowsTheStatusText)
+{
+    Start_Program();
+    frm_Main& main_window = Main_Window();
+    main_window.showNormal();
+    main_window.resize(1003, 600);
+    QApplication::processEvents();
+    // As before the first activation: the bar hidden, so never measured.
+    QWidget* bar = main_window.pic_Panel(1)->parentWidget()->parentWidget();
+    bar->hide();
+    bar->resize(100, 30);
+    main_window.Layout_Status_Bar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), 1003);
+    EXPECT_EQ(main_window.pic_Panel(3)->geometry().x(), 2 * 333 + 2);
+    EXPECT_EQ(main_window.pic_Panel(3)->width(), 333);
+    Set_Status_Text(QStringLiteral("Not Connected to Control Unit"), 1, 0);
+    const QLabel* text = main_window.lbl_Panel(1);
+    EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+}
+
 TEST_F(Main_Window_Test, ExitEndsTheProgramThroughTheCloseSteps)
 {
     Start_Program();
