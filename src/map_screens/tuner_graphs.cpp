@@ -261,8 +261,10 @@ void frm_Tuner::Draw_Ign_Graph(int16_t& Repaint_All)
         const int k = i - 1;
         const int raw = Live_Frame.Cells_B[k];
         int16_t& cached = Ign_Bar_Cache[static_cast<size_t>(i)];
-        if (cached != raw) {
-            const int value = std::min(raw, limit);
+        // The cache holds the capped value, so it is compared with that: a
+        // byte beyond the limit draws its empty column once, not every frame.
+        const int value = std::min(raw, limit);
+        if (cached != value) {
             const double x = Bar_Pitch * k;
             if (cached < value) // the bar shrinks: the old one goes
                 pic_IGN_Graph->Box(x, Round_To<int>(scale * cached), x + Bar_Edge, Graph_Height + Bar_Foot, Qt::white,
