@@ -32,22 +32,6 @@ void Show_Panes(const Config_Page_Panes& panes, bool trig, bool aux, QWidget* fo
         focus->setFocus(Qt::OtherFocusReason);
 }
 
-void Decode_Cylinders(uint8_t value)
-{
-    Cylinder_Count = value;
-    Rotary_Engine = false;
-    switch (value) {
-    case 7: Cylinder_Count = 4; break;
-    case 11: Cylinder_Count = 6; break;
-    case 13: Cylinder_Count = 8; break;
-    case 9:
-        Cylinder_Count = 4;
-        Rotary_Engine = true;
-        break;
-    default: break;
-    }
-}
-
 } // namespace
 
 void Show_Config_Page(const Config_Page_Panes& panes)

@@ -70,23 +70,6 @@ void Write_Back(int16_t cell, int16_t value, const char* name)
     Repaired_Settings_Text += QStringLiteral("- %1\n").arg(QLatin1String(name));
 }
 
-void Decode_Cylinders(uint8_t value)
-{
-    switch (value) {
-    case 7: Cylinder_Count = 4; break;
-    case 11: Cylinder_Count = 6; break;
-    case 13: Cylinder_Count = 8; break;
-    case 9:
-        Cylinder_Count = 4;
-        Rotary_Engine = true;
-        break;
-    default:
-        Cylinder_Count = value;
-        Rotary_Engine = false;
-        break;
-    }
-}
-
 void Decode_Launch_Retard(uint8_t value)
 {
     const double t = Round_Half_Even(12.0 / 255.0 * value, 2);
@@ -185,6 +168,23 @@ bool Show_Fuel_Configuration()
 }
 
 } // namespace
+
+void Decode_Cylinders(uint8_t value)
+{
+    switch (value) {
+    case 7: Cylinder_Count = 4; break;
+    case 11: Cylinder_Count = 6; break;
+    case 13: Cylinder_Count = 8; break;
+    case 9:
+        Cylinder_Count = 4;
+        Rotary_Engine = true;
+        break;
+    default:
+        Cylinder_Count = value;
+        Rotary_Engine = false;
+        break;
+    }
+}
 
 void Calculate_Timing()
 {

@@ -47,6 +47,10 @@ extern int16_t Repeat_Wait;
 extern bool Aux_Vvti_Mode;
 extern bool Aux_Fbw_Mode;
 
+// Configuration byte 0 as the engine it means: 7, 11 and 13 are 4, 6 and 8
+// cylinders, 9 a rotary engine of 4; any other value is the count itself.
+void Decode_Cylinders(uint8_t value);
+
 // After a successful scan: the waits, the setup read, status panel 2 cleared.
 void Calculate_Timing();
 // Reads the setup values, repairs two settings that must not be 0 and opens
