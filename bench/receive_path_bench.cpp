@@ -2,7 +2,6 @@
 // takes them into the receive path (receive event, frame read, frame record,
 // broadcast to the windows) and prints what it kept up with.
 #include <cstdio>
-#include <ctime>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include "core/window_registry.h"
 #include "support/com_ports.h"
 #include "support/test_ecu.h"
+#include "support/thread_cpu.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -28,13 +28,6 @@ public:
     void Data_Ready(bool) override { ++Frames; }
     long long Frames = 0;
 };
-
-double Thread_Cpu_Seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 void Run_Events_For(int ms)
 {

@@ -8,7 +8,6 @@
 // 230400 baud (3.73 ms); the target (at most 5 %) holds for the first run.
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 #include <QApplication>
@@ -26,6 +25,7 @@
 #include "map_screens/frm_tuner.h"
 #include "support/com_ports.h"
 #include "support/test_ecu.h"
+#include "support/thread_cpu.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -68,13 +68,6 @@ struct Figures {
     double Per_Frame_Us = 0;
     double Share = 0;
 };
-
-double Thread_Cpu_Seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // Serves the event loop for a while, sleeping in it while nothing happens.
 void Run_Event_Loop(int ms)
