@@ -6,17 +6,17 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "core/connection.h"
-#include "core/ecu_frame.h"
-#include "core/frm_main.h"
 #include "core/link_window.h"
-#include "core/serial_link.h"
-#include "core/tables.h"
 #include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/tables.h"
+#include "shell/frm_main.h"
 #include "support/com_ports.h"
 #include "support/test_ecu.h"
-#include "support/thread_cpu.h"
 #include "support/test_environment.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -53,7 +53,6 @@ int main(int argc, char** argv)
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside the data, as real maps have
     Com_Port_Setup ports({{1, ecu.Slave_Path()}});
 
-    Init_Tables();
     frm_Main& main_window = frm_Main::Instance();
     main_window.Load();
     Counting_Window screen;
@@ -66,11 +65,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the test port: %s\n", qPrintable(PORT().Refusal_Text()));
         return 1;
     }
-    Connection_State = State_Connected;
+    Connection.Connection_State = State_Connected;
     Clear_Comm_Busy();
 
     Run_Events_For(500); // the first read lands anywhere in a frame and aligns
-    const uint64_t resyncs_before = Resync_Count;
+    const uint64_t resyncs_before = Serial.Resync_Count;
     const long long frames_before = screen.Frames;
     const double cpu_before = Thread_Cpu_Seconds();
     QElapsedTimer wall;
@@ -79,7 +78,7 @@ int main(int argc, char** argv)
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const double cpu = Thread_Cpu_Seconds() - cpu_before;
     const long long frames = screen.Frames - frames_before;
-    const uint64_t resyncs = Resync_Count - resyncs_before;
+    const uint64_t resyncs = Serial.Resync_Count - resyncs_before;
 
     const double line_rate = 230400.0 / (Frame_Length * 10.0); // frames per second at 230400 baud
     const double rate = static_cast<double>(frames) / elapsed;

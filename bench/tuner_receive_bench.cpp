@@ -16,17 +16,17 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
-#include "core/connection.h"
-#include "core/ecu_frame.h"
-#include "core/frm_main.h"
 #include "core/link_window.h"
-#include "core/startup.h"
 #include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
 #include "map_screens/frm_tuner.h"
+#include "shell/frm_main.h"
+#include "shell/startup.h"
 #include "support/com_ports.h"
 #include "support/test_ecu.h"
-#include "support/thread_cpu.h"
 #include "support/test_environment.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     Main();
     frm_Tuner& tuner = frm_Tuner::Instance();
-    if (!Run_Events_Until([&] { return Connection_State == State_Connected && !Comm_Busy && tuner.Display_On; },
+    if (!Run_Events_Until([&] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy && tuner.Display_On; },
                           30000)) {
         std::fprintf(stderr, "the program did not connect and open the tuning screen\n");
         return 1;

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "core/connection.h"
-#include "core/ecu_frame.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/setup_read.h"
 
 namespace {
 
@@ -39,17 +39,17 @@ void Show_Config_Page(const Config_Page_Panes& panes)
     const int chip = Live_Frame.Chip_Code;
     if (chip == Chip_Trig)
         Show_Panes(panes, true, false, panes.Config_Trig_0);
-    if (Chip_Family == Chip_Fuel) {
+    if (Connection.Chip_Family == Chip_Fuel) {
         Show_Panes(panes, false, false, panes.Config_Fuel);
         const uint8_t range = Live_Frame.Cell(Rpm_Range_Byte);
-        Double_Rpm_Range = range == Double_Range;
-        Half_Rpm_Range = range == Half_Range;
+        Setup.Double_Rpm_Range = range == Double_Range;
+        Setup.Half_Rpm_Range = range == Half_Range;
     }
     if (chip == Chip_Aux) {
         Show_Panes(panes, true, true, panes.Config_Trig_1);
         const uint8_t mode = Live_Frame.Cell(Aux_Mode_Byte);
-        Aux_Vvti_Mode = mode == Vvti_Mode;
-        Aux_Fbw_Mode = mode == Fbw_Mode;
+        Setup.Aux_Vvti_Mode = mode == Vvti_Mode;
+        Setup.Aux_Fbw_Mode = mode == Fbw_Mode;
     }
     Decode_Cylinders(Live_Frame.Cell(Cylinders_Byte));
 }

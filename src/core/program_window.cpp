@@ -4,7 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "core/frm_main.h"
+#include "core/shell_services.h"
 #include "core/window_registry.h"
 
 Program_Window::Program_Window(const QString& caption, Window_Kind kind) : caption_(caption), kind_(kind)
@@ -26,15 +26,21 @@ void Program_Window::Load()
 {
     if (loaded_)
         return;
-    frm_Main& main_window = frm_Main::Instance();
-    if (kind_ == Window_Kind::Mdi_Child) {
+    // Without a main window (never in the program) the window stands alone.
+    QMdiArea* area = Shell().Mdi_Area();
+    if (kind_ == Window_Kind::Mdi_Child && area) {
         if (!sub_window_) {
-            sub_window_ = main_window.Mdi_Area()->addSubWindow(this);
+            sub_window_ = area->addSubWindow(this);
             // The window outlives its frame's closing: unloading never deletes it.
             sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
         }
-    } else if (!parentWidget()) {
-        setParent(&main_window, Qt::Tool);
+        if (watched_area_ != area) {
+            watched_area_ = area;
+            connect(area, &QMdiArea::subWindowActivated, this,
+                    [this](QMdiSubWindow* window) { Mdi_Activated(window); });
+        }
+    } else if (kind_ == Window_Kind::Tool_Window && !parentWidget() && Shell().Main_Widget()) {
+        setParent(Shell().Main_Widget(), Qt::Tool);
     }
     loaded_ = true;
     Window_Registry::Load(this);
@@ -51,8 +57,8 @@ void Program_Window::Show_Window()
     show();
     frame->raise();
     frame->activateWindow();
-    if (sub_window_)
-        frm_Main::Instance().Mdi_Area()->setActiveSubWindow(sub_window_);
+    if (sub_window_ && sub_window_->mdiArea())
+        sub_window_->mdiArea()->setActiveSubWindow(sub_window_);
 }
 
 void Program_Window::Unload()

@@ -34,12 +34,15 @@ public:
 protected:
     virtual void On_Load() {}
     virtual void On_Unload() {}
+    // Any child of the work area became the active one (null: none is).
+    virtual void Mdi_Activated(QMdiSubWindow* /*window*/) {}
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QString caption_;
     Window_Kind kind_;
     QMdiSubWindow* sub_window_ = nullptr;
+    QObject* watched_area_ = nullptr;
     bool loaded_ = false;
     bool unloading_ = false;
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "core/frm_menu.h"
 #include "core/link_table.h"
 
 namespace {
@@ -23,9 +22,6 @@ void Request_Orderly_Shutdown()
             Reset_Link_State();
         if (shutdown_handler)
             shutdown_handler();
-        // The key-assignment window is no part of the close steps.
-        if (frm_Menu::Is_Loaded())
-            frm_Menu::Instance().Unload();
         // Outside the event loop (nothing to end) this does nothing.
         QCoreApplication::quit();
     });

@@ -5,14 +5,14 @@
 
 // Schedules the shutdown for when control is back in the event loop; a second
 // request while one is pending does nothing. The shutdown runs the close
-// steps (the handler below), unloads the key-assignment window, which stands
-// outside them, and then ends the application's event loop, so no window left
-// open can keep the program running.
+// steps (the handler below) and then ends the application's event loop, so no
+// window left open can keep the program running.
 void Request_Orderly_Shutdown();
 bool Shutdown_Requested();
 
-// The close steps; the program installs the main window's close, tests
-// install a recorder. By default there are none.
+// The close steps; the program installs the main window's close (and the
+// key-assignment window's, which stands outside the links), tests install a
+// recorder. By default there are none.
 void Set_Shutdown_Handler(std::function<void()> handler);
 
 void Reset_Shutdown_State();

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "core/ecu_frame.h"
-#include "core/setup_read.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/setup_read.h"
 #include "live_panel/panel_label.h"
 #include "live_panel/panel_rows.h"
 #include "live_panel/round_gauge.h"
@@ -419,7 +419,7 @@ void Live_Panel::Layout_Panel()
         host_.pic_Panel->update();
     Place_Gauges();
     Place_Dials();
-    const std::array<QString, 8> texts = Alarm_Texts(Alarm_Limits);
+    const std::array<QString, 8> texts = Alarm_Texts(Setup.Alarm_Limits);
     for (int n = 0; n <= 6; ++n)
         Alarm[static_cast<size_t>(n)]->setText(texts[static_cast<size_t>(n)]);
 }
@@ -444,7 +444,7 @@ void Live_Panel::Write_Header_For_Chip()
 {
     lbl_Panel_Header->Set_Font_Size(Header_Normal_Size);
     lbl_Panel_Header->Set_Fore_Color(Black);
-    if (const auto text = Header_Text(Chip_Code(), Dual_Map_Mode))
+    if (const auto text = Header_Text(Chip_Code(), Setup.Dual_Map_Mode))
         lbl_Panel_Header->setText(*text);
 }
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <QLabel>
 
-#include "core/ecu_frame.h"
-#include "core/setup_read.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/setup_read.h"
 #include "live_panel/live_panel.h"
 #include "live_panel/panel_commands.h"
 #include "live_panel/panel_label.h"

@@ -1,7 +1,7 @@
 #include "live_panel/panel_commands.h"
 
-#include "core/ecu_frame.h"
-#include "core/serial_link.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
 #include "platform/clock.h"
 
 void Jump_To_Config_Item(int cell, bool wait_after, const std::function<void()>& stop_ramp)

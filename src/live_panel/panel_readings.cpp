@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/conversions.h"
-#include "core/setup_read.h"
+#include "ecu/conversions.h"
+#include "ecu/setup_read.h"
 
 bool Dial_Fuel_Family(int chip_code)
 {
@@ -38,17 +38,17 @@ Panel_Readings Take_Panel_Readings()
         r.Coil_Duty = Coil_Duty_Percent();
     }
 
-    r.Cylinder_Count = std::max<int>(Cylinder_Count, 1);
-    r.Rotary_Engine = Rotary_Engine;
-    r.Double_Rpm_Range = Double_Rpm_Range;
-    r.Half_Rpm_Range = Half_Rpm_Range;
-    r.Trigger_Degrees = Trigger_Degrees;
-    r.Inj_Ms_Per_Count = Inj_Ms_Per_Count;
-    r.Ignition_Divide = Ignition_Divide;
-    r.Cold_Accel_Mode = Cold_Accel_Mode;
-    r.Dual_Map_Mode = Dual_Map_Mode;
-    r.Pot_Setting = Pot_Setting;
-    r.Aux_Vvti_Mode = Aux_Vvti_Mode;
-    r.Alarm_Limits = Alarm_Limits;
+    r.Cylinder_Count = std::max<int>(Setup.Cylinder_Count, 1);
+    r.Rotary_Engine = Setup.Rotary_Engine;
+    r.Double_Rpm_Range = Setup.Double_Rpm_Range;
+    r.Half_Rpm_Range = Setup.Half_Rpm_Range;
+    r.Trigger_Degrees = Setup.Trigger_Degrees;
+    r.Inj_Ms_Per_Count = Setup.Inj_Ms_Per_Count;
+    r.Ignition_Divide = Setup.Ignition_Divide;
+    r.Cold_Accel_Mode = Setup.Cold_Accel_Mode;
+    r.Dual_Map_Mode = Setup.Dual_Map_Mode;
+    r.Pot_Setting = Setup.Pot_Setting;
+    r.Aux_Vvti_Mode = Setup.Aux_Vvti_Mode;
+    r.Alarm_Limits = Setup.Alarm_Limits;
     return r;
 }

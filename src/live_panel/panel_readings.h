@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 
 struct Panel_Readings {
     Ecu_Frame Frame{};

@@ -6,9 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/broadcasts.h"
-#include "core/connection.h"
-#include "core/frm_main.h"
 #include "core/link_table.h"
+#include "core/shell_services.h"
 #include "core/shutdown.h"
 #include "core/top_most.h"
 #include "core/window_registry.h"
@@ -74,7 +73,7 @@ void frm_Log_Path::Wait_Until_Closed()
     // buttons); only the opener is held. Should the program end meanwhile,
     // the dialog closes with it, so the wait cannot outlive the main window.
     const auto program_ending = [] {
-        return Shutdown_Requested() || !Window_Registry::Is_Loaded(&frm_Main::Instance());
+        return Shutdown_Requested() || !Shell_Registered();
     };
     while (!Dialog_Closed && !program_ending()) {
         Yield_Events();

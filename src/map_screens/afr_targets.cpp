@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/conversions.h"
-#include "core/lambda_types.h"
+#include "ecu/conversions.h"
+#include "ecu/lambda_types.h"
 #include "platform/folders.h"
 #include "platform/settings_store.h"
 

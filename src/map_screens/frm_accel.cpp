@@ -4,8 +4,8 @@
 #include <QMdiArea>
 #include <QVBoxLayout>
 
-#include "core/frm_main.h"
 #include "core/link_table.h"
+#include "core/shell_services.h"
 #include "platform/clock.h"
 
 frm_Accel& frm_Accel::Instance()
@@ -40,8 +40,8 @@ void frm_Accel::Process_Link_Data()
     } else if (link.Link_Source == QLatin1String("Conf")) {
         // Fills the main window's work area from its top left corner.
         Show_Window();
-        const QWidget* area = frm_Main::Instance().Mdi_Area()->viewport();
-        Frame_Widget()->setGeometry(0, 0, area->width(), area->height());
+        if (const QMdiArea* area = Shell().Mdi_Area())
+            Frame_Widget()->setGeometry(0, 0, area->viewport()->width(), area->viewport()->height());
         Clear_Link(slot);
     } else if (link.Link_Source == QLatin1String("Auto")) {
         // Broadcasts are released by their sender.

@@ -7,11 +7,11 @@
 
 #include "controls/user_com_button.h"
 #include "core/broadcasts.h"
-#include "core/conversions.h"
-#include "core/ecu_commands.h"
-#include "core/ecu_frame.h"
-#include "core/frm_main.h"
 #include "core/link_table.h"
+#include "core/shell_services.h"
+#include "ecu/conversions.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/ecu_frame.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
@@ -29,8 +29,6 @@ frm_Tuner::frm_Tuner() : Program_Window(QStringLiteral("Fuel and Ignition Manage
 {
     Build_Controls();
     Configure_Ramp();
-    connect(frm_Main::Instance().Mdi_Area(), &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* window) { Sub_Window_Activated(window); });
     Reset_Window_State();
 }
 
@@ -107,7 +105,8 @@ void frm_Tuner::On_Load()
     loading_ = false;
     // Shown as the active child already (the area may have kept it active
     // while it was hidden): no activation signal will come, so it runs now.
-    QWidget* active = frm_Main::Instance().Mdi_Area()->activeSubWindow();
+    QMdiArea* area = Shell().Mdi_Area();
+    QWidget* active = area ? area->activeSubWindow() : nullptr;
     if (activation_deferred_ || active == Frame_Widget()) {
         activation_deferred_ = false;
         last_active_ = qobject_cast<QMdiSubWindow*>(Frame_Widget());
@@ -151,7 +150,7 @@ void frm_Tuner::Init_Tuner_State()
 
 // ---- activation
 
-void frm_Tuner::Sub_Window_Activated(QMdiSubWindow* window)
+void frm_Tuner::Mdi_Activated(QMdiSubWindow* window)
 {
     if (!window)
         return; // the main window lost the focus: no child became active

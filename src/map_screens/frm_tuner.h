@@ -200,7 +200,7 @@ private:
 
     // frm_tuner.cpp
     void Form_Activate();
-    void Sub_Window_Activated(QMdiSubWindow* window);
+    void Mdi_Activated(QMdiSubWindow* window) override;
     void Enable_Data_Display() { Display_On = true; }
     void Disable_Data_Display() { Display_On = false; }
     void Start_Panel_Timer();

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ecu_commands.h"
-#include "core/ecu_frame.h"
-#include "core/main_services.h"
-#include "core/serial_link.h"
-#include "core/status_bar.h"
+#include "core/shell_services.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -211,8 +210,7 @@ void Ramp_Engine::Step()
             Retry_Cell();
         return;
     }
-    if (Main_Window_Services* services = Main_Services())
-        services->NoComm_Status_Reset();
+    Shell().NoComm_Status_Reset();
     // A failed read declares the connection lost, which closes the screen.
     const bool taken = Process_Frame_Clamped(Read_Frame());
     if (!taken || !Loaded() || !Ramp_Active)

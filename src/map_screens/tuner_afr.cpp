@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "core/conversions.h"
-#include "core/ecu_frame.h"
-#include "core/lambda_types.h"
 #include "core/picture_store.h"
-#include "core/serial_link.h"
-#include "core/setup_read.h"
+#include "ecu/conversions.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
 #include "map_screens/afr_targets.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_controls.h"
@@ -92,7 +92,7 @@ void frm_Tuner::Leave_Afr_Edit_Mode()
 {
     img_INJ->setPixmap(QPixmap::fromImage(Stored_Picture(Picture_Id::Pic_Bar_Fuel)));
     Set_Label_Text(lbl_INJ_0, QStringLiteral("0"));
-    Set_Label_Text(lbl_INJ_Max, Number_Text(Round_To<int>(Inj_Full_Scale_Ms)));
+    Set_Label_Text(lbl_INJ_Max, Number_Text(Round_To<int>(Setup.Inj_Full_Scale_Ms)));
     Afr_Edit_Mode = false;
     pic_INJ_AFR->hide();
 }

@@ -4,10 +4,10 @@
 #include <array>
 #include <QLabel>
 
-#include "core/connection.h"
-#include "core/conversions.h"
-#include "core/ecu_frame.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/conversions.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/setup_read.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_controls.h"
 #include "map_screens/tuner_pages.h"
@@ -92,7 +92,7 @@ void frm_Tuner::Show_Page_Captions()
         Set_Label_Text(lbl_IGN_Range, text);
     }
 
-    if (Chip_Family == Chip_Fuel) {
+    if (Connection.Chip_Family == Chip_Fuel) {
         if (page < 53) {
             // Page 2r is fuel row r; the next page is ignition row r.
             const double h = page / 2.0;
@@ -120,7 +120,7 @@ void frm_Tuner::Show_Page_Captions()
 
 void frm_Tuner::Show_Ign_Value(float angle)
 {
-    const int degrees = Rotary_Engine ? Round_To<int>(angle - 20.0) : Round_To<int>(angle);
+    const int degrees = Setup.Rotary_Engine ? Round_To<int>(angle - 20.0) : Round_To<int>(angle);
     Set_Label_Text(lbl_Ign_Value, Number(degrees) + QStringLiteral("°"));
 }
 
@@ -128,7 +128,7 @@ void frm_Tuner::Show_Cursor_Value()
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
     const int chip = Live_Frame.Chip_Code;
-    Chip_Family = static_cast<int16_t>(chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B ? Chip_Fuel
+    Connection.Chip_Family = static_cast<int16_t>(chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B ? Chip_Fuel
                                                                                                        : chip);
     // The column of the cursor, worked on a copy: the shared frame record
     // keeps the ECU's cursor for every other reader.
@@ -148,7 +148,7 @@ void frm_Tuner::Show_Cursor_Value()
         }
     }
 
-    if (Chip_Family == Chip_Fuel) {
+    if (Connection.Chip_Family == Chip_Fuel) {
         const QString ms = Number_Text(Inj_Ms_From_Byte(static_cast<uint8_t>(a))) + QStringLiteral("mS");
         if (page <= 52 || page == 58 || page == 61 || page == 63) {
             Set_Label_Text(lbl_Inj_Value, ms);
@@ -172,7 +172,7 @@ void frm_Tuner::Show_Cursor_Value()
 
     if (chip == Chip_Aux) {
         if (page < 48) {
-            Show_Ign_Value(Aux_Vvti_Mode ? static_cast<float>(a * 18 / 25.5) : static_cast<float>(a));
+            Show_Ign_Value(Setup.Aux_Vvti_Mode ? static_cast<float>(a * 18 / 25.5) : static_cast<float>(a));
             Set_Label_Text(lbl_Inj_Value, lbl_Ign_Value->text());
         } else if (page != 62) {
             Set_Label_Text(lbl_Inj_Value, Number_Text(Round_Half_Even(a / 2.55, 2)) + QStringLiteral("%"));

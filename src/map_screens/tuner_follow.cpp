@@ -6,12 +6,12 @@
 #include <QLabel>
 
 #include "controls/user_com_button.h"
-#include "core/conversions.h"
-#include "core/ecu_commands.h"
-#include "core/ecu_frame.h"
 #include "core/picture_store.h"
-#include "core/serial_link.h"
-#include "core/setup_read.h"
+#include "ecu/conversions.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
 #include "live_panel/live_panel.h"
 #include "live_panel/panel_label.h"
 #include "map_screens/frm_tuner.h"
@@ -59,7 +59,7 @@ void frm_Tuner::Follow_Live_Position()
         const int column = cursor < 32 ? cursor : cursor - 32;
         if (column != site) {
             const char* move = column < site ? "R" : "L";
-            Send_Command_Repeat(move, column < site ? site - column : column - site, Repeat_Wait);
+            Send_Command_Repeat(move, column < site ? site - column : column - site, Serial.Repeat_Wait);
             if (!Is_Loaded())
                 return;
             Wait_For_Frame_End();

@@ -7,10 +7,10 @@
 #include <QPainter>
 
 #include "configuration/config_page_view.h"
-#include "core/connection.h"
-#include "core/ecu_frame.h"
 #include "core/picture_store.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/setup_read.h"
 #include "live_panel/live_panel.h"
 #include "live_panel/panel_label.h"
 #include "map_screens/frm_tuner.h"
@@ -84,7 +84,7 @@ void Paint_Bar(Picture_Box* graph, int column, int top, int graph_height, bool s
     graph->Line(x + Bar_Edge, top, x + Bar_Edge, foot, Qt::black);
 }
 
-bool Fuel_Family() { return Chip_Family == Chip_Fuel; }
+bool Fuel_Family() { return Connection.Chip_Family == Chip_Fuel; }
 
 } // namespace
 
@@ -315,16 +315,16 @@ void frm_Tuner::Select_Graph(bool fuel)
 void frm_Tuner::Show_Graph_Scales()
 {
     Get_Page(Live_Frame.Page_Echo);
-    Set_Label_Text(lbl_INJ_Max, Number_Text(Round_To<int>(Inj_Full_Scale_Ms)));
+    Set_Label_Text(lbl_INJ_Max, Number_Text(Round_To<int>(Setup.Inj_Full_Scale_Ms)));
     pic_INJ_0->setGeometry(0, Graph_Height, pic_INJ_Graph->width(), 1);
     pic_IGN_0->setGeometry(0, Graph_Height, pic_IGN_Graph->width(), 1);
-    if (Rotary_Engine) {
+    if (Setup.Rotary_Engine) {
         // Ignition reads 20 degrees lower on a rotary engine.
-        Set_Label_Text(lbl_IGN_Max, Number_Text(Round_To<int>(Trigger_Degrees) - 20));
+        Set_Label_Text(lbl_IGN_Max, Number_Text(Round_To<int>(Setup.Trigger_Degrees) - 20));
         Set_Label_Text(lbl_IGN_0, QStringLiteral("-20"));
-        if (Trigger_Degrees != 0) {
-            const int zero_row = Graph_Height - Round_To<int>(20 / Trigger_Degrees * Graph_Height);
-            const int five_row = Graph_Height - Round_To<int>(15 / Trigger_Degrees * Graph_Height);
+        if (Setup.Trigger_Degrees != 0) {
+            const int zero_row = Graph_Height - Round_To<int>(20 / Setup.Trigger_Degrees * Graph_Height);
+            const int five_row = Graph_Height - Round_To<int>(15 / Setup.Trigger_Degrees * Graph_Height);
             Y_Rot_0->setGeometry(0, zero_row, pic_IGN_Graph->width(), 1);
             Y_Rot_5->setGeometry(0, five_row, pic_IGN_Graph->width(), 1);
             lbl_Rot_5->move(lbl_Rot_5->x(), lbl_IGN_Header->height() + five_row - lbl_Rot_5->height() / 2);
@@ -335,7 +335,7 @@ void frm_Tuner::Show_Graph_Scales()
         Y_Rot_0->show();
         Y_Rot_5->show();
     } else {
-        Set_Label_Text(lbl_IGN_Max, Number_Text(Round_To<int>(Trigger_Degrees)));
+        Set_Label_Text(lbl_IGN_Max, Number_Text(Round_To<int>(Setup.Trigger_Degrees)));
         Set_Label_Text(lbl_IGN_0, QStringLiteral("0"));
         lbl_Rot_0->hide();
         lbl_Rot_5->hide();

@@ -7,12 +7,12 @@
 #include <QLabel>
 
 #include "controls/user_com_button.h"
-#include "core/connection.h"
-#include "core/ecu_commands.h"
-#include "core/ecu_frame.h"
-#include "core/main_services.h"
-#include "core/serial_link.h"
-#include "core/setup_read.h"
+#include "core/shell_services.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
@@ -24,11 +24,10 @@ constexpr int Relayout_Ticks = 2;
 
 void Watchdog_Restart()
 {
-    if (Main_Window_Services* services = Main_Services())
-        services->NoComm_Status_Reset();
+    Shell().NoComm_Status_Reset();
 }
 
-bool Ignition_Half() { return Live_Frame.Cursor_Cell >= 32 && Chip_Family == Chip_Fuel; }
+bool Ignition_Half() { return Live_Frame.Cursor_Cell >= 32 && Connection.Chip_Family == Chip_Fuel; }
 
 bool Fuel_Family_Chip(int chip) { return chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B; }
 
@@ -234,7 +233,7 @@ void frm_Tuner::Page_Down_Key()
         const int echo = Live_Frame.Page_Echo;
         if (echo > 0) {
             int target = 61;
-            if (Chip_Family == Chip_Fuel)
+            if (Connection.Chip_Family == Chip_Fuel)
                 target = echo < 53 ? echo - 2 : 52;
             // Page Down from an odd page 1 goes to the first page, not before it.
             if (target < 0)
@@ -262,7 +261,7 @@ void frm_Tuner::Page_Up_Key()
         const int echo = Live_Frame.Page_Echo;
         if (echo < 63) {
             int target = 63;
-            if (Chip_Family == Chip_Fuel)
+            if (Connection.Chip_Family == Chip_Fuel)
                 target = echo < 52 ? echo + 2 : 52;
             Send_Page(target);
             if (Live_Frame.Cursor_Cell > 31 && echo > 49) {
@@ -280,7 +279,7 @@ void frm_Tuner::Page_Up_Key()
 
 void frm_Tuner::Config_Page_Key(int key)
 {
-    const int items = Chip_Family == Chip_Fuel ? 48 : 32;
+    const int items = Connection.Chip_Family == Chip_Fuel ? 48 : 32;
     const int cursor = Live_Frame.Cursor_Cell;
     auto send_cell = [](int cell) {
         if (cell >= 0 && cell < Frame_Cells)
@@ -476,7 +475,7 @@ void frm_Tuner::Send_Half_Switch() { Send_Command("K"); }
 
 void frm_Tuner::Ign_Graph_Click()
 {
-    if (Chip_Family != Chip_Fuel || Live_Frame.Cursor_Cell >= 32)
+    if (Connection.Chip_Family != Chip_Fuel || Live_Frame.Cursor_Cell >= 32)
         return;
     Send_Half_Switch();
     Restart_Panel_Timer();
@@ -485,7 +484,7 @@ void frm_Tuner::Ign_Graph_Click()
 
 void frm_Tuner::Inj_Graph_Click()
 {
-    if (Chip_Family != Chip_Fuel || Live_Frame.Cursor_Cell < 32)
+    if (Connection.Chip_Family != Chip_Fuel || Live_Frame.Cursor_Cell < 32)
         return;
     Send_Half_Switch();
     Restart_Panel_Timer();

@@ -7,9 +7,9 @@
 
 #include "controls/cnt_pro.h"
 #include "controls/user_com_button.h"
-#include "core/ecu_frame.h"
-#include "core/frm_main.h"
 #include "core/picture_store.h"
+#include "core/shell_services.h"
+#include "ecu/ecu_frame.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_pages.h"
@@ -344,9 +344,10 @@ double frm_Tuner::Window_Scale_Height() const { return height() / Window_Y_Unit_
 void frm_Tuner::Layout_Window()
 {
     // The whole client area of the main window.
-    QMdiArea* area = frm_Main::Instance().Mdi_Area();
+    QMdiArea* area = Shell().Mdi_Area();
     QWidget* frame = Frame_Widget();
-    frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+    if (area)
+        frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
     frame->show();
 
     const double scale_width = width();

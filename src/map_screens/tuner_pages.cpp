@@ -1,7 +1,7 @@
 #include "map_screens/tuner_pages.h"
 
-#include "core/conversions.h"
-#include "core/setup_read.h"
+#include "ecu/conversions.h"
+#include "ecu/setup_read.h"
 #include "platform/numeric.h"
 
 int16_t Get_Page(uint8_t& page)
@@ -14,9 +14,9 @@ int16_t Get_Page(uint8_t& page)
 int32_t Page_Rpm(uint8_t row)
 {
     const int32_t rpm = Rpm_From_Index(row);
-    if (Double_Rpm_Range)
+    if (Setup.Double_Rpm_Range)
         return rpm * 2;
-    if (Half_Rpm_Range)
+    if (Setup.Half_Rpm_Range)
         return Round_To<int32_t>(rpm / 2.0);
     return rpm;
 }

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "controls/user_com_button.h"
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 #include "map_screens/frm_tuner.h"
 #include "platform/numeric.h"
 

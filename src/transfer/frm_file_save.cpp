@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/broadcasts.h"
-#include "core/connection.h"
 #include "core/link_table.h"
+#include "core/shell_services.h"
 #include "core/top_most.h"
 
 namespace {

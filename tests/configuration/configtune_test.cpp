@@ -5,10 +5,10 @@
 
 #include "configuration/frm_configtune.h"
 #include "core/broadcasts.h"
-#include "core/frm_main.h"
 #include "core/link_table.h"
 #include "core/link_window.h"
 #include "core/window_registry.h"
+#include "shell/frm_main.h"
 #include "support/program_fixture.h"
 
 namespace {

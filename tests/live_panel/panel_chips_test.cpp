@@ -3,8 +3,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "core/connection.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/setup_read.h"
 #include "live_panel/panel_label.h"
 #include "live_panel/panel_rows.h"
 #include "live_panel/round_gauge.h"
@@ -111,7 +111,7 @@ TEST_F(Panel_Test, FuelNeedleEndsStandWhereTheirAnglesPoint)
 {
     // Ignition angle 0 (41 - 98 x 1.68 / 4 rounds to 0): the live needle straight
     // up; 10 ms of injection: dial 1 straight up.
-    Inj_Ms_Per_Count = 0.1f;
+    ::Setup.Inj_Ms_Per_Count = 0.1f;
     Frame_Builder f = Fuel_Frame();
     f.Set_Ignition_Raw(98).Set_Injection_Count(100);
     Tick(f);
@@ -124,13 +124,13 @@ TEST_F(Panel_Test, FuelNeedleEndsStandWhereTheirAnglesPoint)
     }
 
     // Coil duty 100 %: the right half's needle points right, to the dial's right edge.
-    Coil_Charge_Ms = 100;
+    ::Setup.Coil_Charge_Ms = 100;
     Tick(f);
     EXPECT_NEAR(panel->Dial_Angle(5), 180, 1e-9);
     EXPECT_NEAR(panel->Dial_Needle_End(5).x(), panel->pic_Ign_Angle[3]->Scale_Width(), 0.05);
 
     // The gauge needle at about 5500 rpm points straight up from the centre.
-    Cylinder_Count = 1;
+    ::Setup.Cylinder_Count = 1;
     f.Set_Rpm_Period_Hi(2).Set_Rpm_Period_Lo(232); // 4084000 / 743 -> 5497 rpm
     Tick(f);
     const double w = panel->pic_Gauge[0]->Scale_Width();
@@ -146,7 +146,7 @@ TEST_F(Panel_Test, TheReflashWarningEscalatesOnPage0AndItsLastCell)
         int cursor;
         const char* warning;
     };
-    Cylinder_Count = 15;
+    ::Setup.Cylinder_Count = 15;
     for (const Case& c : {Case{2, 12, "Reflash Sequence Activated, Set Cylinders"},
                           Case{0, 12, "Reflash Sequence 2 Warning Set Cyl "},
                           Case{0, 63, "Reflash Sequence 3 Last Warning Set Cyl"},
@@ -161,7 +161,7 @@ TEST_F(Panel_Test, TheReflashWarningEscalatesOnPage0AndItsLastCell)
         EXPECT_EQ(panel->lbl_Disp[8]->Back_Color(), Row_Colour::Red);
     }
     // Back to four cylinders: the warning goes, the caption's red stays.
-    Cylinder_Count = 4;
+    ::Setup.Cylinder_Count = 4;
     Tick(Fuel_Frame());
     EXPECT_FALSE(panel->lbl_Isp_Api->isVisibleTo(screen->Ignition_Graph));
     Expect_Rows(*panel, {{8, "Cylinders:", "4"}});
@@ -171,14 +171,14 @@ TEST_F(Panel_Test, TheReflashWarningEscalatesOnPage0AndItsLastCell)
 TEST_F(Panel_Test, CylinderSettingsWithTheirOwnNamesAndTheRotaryEngine)
 {
     for (const auto& [cylinders, text] : {std::pair{5, "5 Seq"}, std::pair{10, "5 Semi"}, std::pair{6, "6"}}) {
-        Cylinder_Count = static_cast<uint8_t>(cylinders);
+        ::Setup.Cylinder_Count = static_cast<uint8_t>(cylinders);
         Tick(Fuel_Frame());
         Expect_Rows(*panel, {{8, "Cylinders:", QString::fromLatin1(text)}});
     }
 
     // Rotary: 20 degrees lower; rows 8 and 11 keep their captions.
-    Cylinder_Count = 4;
-    Rotary_Engine = true;
+    ::Setup.Cylinder_Count = 4;
+    ::Setup.Rotary_Engine = true;
     panel->lbl_Disp[11]->setText(QStringLiteral("kept"));
     Frame_Builder f = Fuel_Frame();
     f.Set_Ignition_Raw(38); // 40 - 38 x 1.68 / 4 + 1 = 25.04 -> 25 degrees
@@ -202,9 +202,9 @@ TEST_F(Panel_Test, TractionRowFollowsTheRpmRangeAndTurnsRedAboveItsLimit)
         {1, 8, false, true, "62", false},   {10, 4, false, false, "2500", false}, {11, 4, false, false, "2750", true},
     };
     for (const Case& c : cases) {
-        Cylinder_Count = static_cast<uint8_t>(c.cylinders);
-        Double_Rpm_Range = c.double_range;
-        Half_Rpm_Range = c.half_range;
+        ::Setup.Cylinder_Count = static_cast<uint8_t>(c.cylinders);
+        ::Setup.Double_Rpm_Range = c.double_range;
+        ::Setup.Half_Rpm_Range = c.half_range;
         Frame_Builder f = Fuel_Frame();
         f.Set_Gear_Or_Rate(static_cast<uint8_t>(c.rate));
         Tick(f);
@@ -218,7 +218,7 @@ TEST_F(Panel_Test, TractionRowFollowsTheRpmRangeAndTurnsRedAboveItsLimit)
 
 TEST_F(Panel_Test, SingleChipVariantsAndAnUnknownChipCode)
 {
-    Dual_Map_Mode = 0;
+    ::Setup.Dual_Map_Mode = 0;
     Frame_Builder f = Fuel_Frame();
     Tick(f.Set_Chip_Code(50));
     EXPECT_EQ(panel->lbl_Panel_Header->text(), "RENU_V1 MAP 0");
@@ -241,7 +241,7 @@ TEST_F(Panel_Test, SingleChipVariantsAndAnUnknownChipCode)
 
 TEST_F(Panel_Test, AuxChipRowsAndDialsOutsideCamMode)
 {
-    Chip_Family = Chip_Aux; // the conversions give the raw bytes
+    Connection.Chip_Family = Chip_Aux; // the conversions give the raw bytes
     Frame_Builder f;
     f.Set_Chip_Code(Chip_Aux)
         .Set_Injection_Count(7)
@@ -278,8 +278,8 @@ TEST_F(Panel_Test, AuxChipRowsAndDialsOutsideCamMode)
 
 TEST_F(Panel_Test, AuxChipInCamModeCountsAZeroCamUnitAsOneAndLeavesTheFrameByte)
 {
-    Chip_Family = Chip_Aux;
-    Aux_Vvti_Mode = true;
+    Connection.Chip_Family = Chip_Aux;
+    ::Setup.Aux_Vvti_Mode = true;
     struct Case {
         int set_point_1; // byte 70
         const char* row_2;
@@ -317,7 +317,7 @@ TEST_F(Panel_Test, AuxChipInCamModeCountsAZeroCamUnitAsOneAndLeavesTheFrameByte)
 
 TEST_F(Panel_Test, TrigChipRowsCountAZeroGapAsOneAndLeaveTheFrameByte)
 {
-    Chip_Family = Chip_Trig;
+    Connection.Chip_Family = Chip_Trig;
     struct Case {
         int gap; // byte 70
         const char* teeth;
@@ -368,22 +368,22 @@ TEST_F(Panel_Test, ATickNeverWritesTheFrameRecordAndRepairsANoughtCylinderCount)
     Frame_Builder fuel = Fuel_Frame();
     fuel.Set_Page_Echo(70).Set_Inj_Multiplier(0).Set_Gear_Or_Rate(0);
     for (const Case& c : {Case{"trig", trig, false}, Case{"aux cam", aux, true}, Case{"fuel", fuel, false}}) {
-        Aux_Vvti_Mode = c.vvti;
-        Cylinder_Count = 0;
-        Ignition_Divide = 0;
+        ::Setup.Aux_Vvti_Mode = c.vvti;
+        ::Setup.Cylinder_Count = 0;
+        ::Setup.Ignition_Divide = 0;
         const Ecu_Frame before = c.frame.Frame();
         Live_Frame = before;
         panel->Tick();
         SCOPED_TRACE(c.name);
         EXPECT_EQ(std::memcmp(&Live_Frame, &before, sizeof before), 0);
-        EXPECT_EQ(Cylinder_Count, 1);
+        EXPECT_EQ(::Setup.Cylinder_Count, 1);
     }
-    EXPECT_EQ(Ignition_Divide, 1); // the duty conversion's own repair, on the fuel chip
+    EXPECT_EQ(::Setup.Ignition_Divide, 1); // the duty conversion's own repair, on the fuel chip
 }
 
 TEST_F(Panel_Test, TheGaugeFrameShowsItsAlarmColourInItsPixels)
 {
-    Cylinder_Count = 1;
+    ::Setup.Cylinder_Count = 1;
     Frame_Builder f = Fuel_Frame();
     const auto inside = [this] {
         const QImage image = panel->pic_Gauge[0]->Composed();

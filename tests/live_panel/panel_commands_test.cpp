@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/connection.h"
+#include "ecu/connection.h"
 #include "live_panel/panel_commands.h"
 #include "live_panel/panel_label.h"
 #include "panel_fixture.h"

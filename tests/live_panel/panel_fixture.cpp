@@ -1,8 +1,8 @@
 #include "panel_fixture.h"
 
-#include "core/connection.h"
-#include "core/lambda_types.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/lambda_types.h"
+#include "ecu/setup_read.h"
 #include "live_panel/panel_label.h"
 #include "platform/numeric.h"
 
@@ -56,22 +56,22 @@ Panel_Screen::~Panel_Screen() { Panel.reset(); }
 
 void Set_Typical_Setup()
 {
-    Cylinder_Count = 4;
-    Trigger_Degrees = 40;
-    Inj_Ms_Per_Count = 0.029f;
-    Ignition_Divide = 2;
-    Coil_Charge_Ms = 3;
-    Cold_Accel_Mode = 10;
-    Dual_Map_Mode = 2;
-    Alarm_Limits = Default_Alarm_Limits;
-    Chip_Family = Chip_Fuel;
+    ::Setup.Cylinder_Count = 4;
+    ::Setup.Trigger_Degrees = 40;
+    ::Setup.Inj_Ms_Per_Count = 0.029f;
+    ::Setup.Ignition_Divide = 2;
+    ::Setup.Coil_Charge_Ms = 3;
+    ::Setup.Cold_Accel_Mode = 10;
+    ::Setup.Dual_Map_Mode = 2;
+    ::Setup.Alarm_Limits = Default_Alarm_Limits;
+    Connection.Chip_Family = Chip_Fuel;
 }
 
 void Reset_Panel_Globals()
 {
-    Reset_Setup_State();
-    Reset_Frame_State();
-    Reset_Connection_State();
+    ::Setup = Ecu_Setup{};
+    Live_Frame = Ecu_Frame{};
+    Connection = Connection_Info{};
 }
 
 void Panel_Test::SetUp()

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 #include "live_panel/live_panel.h"
 #include "platform/picture_box.h"
 #include "support/frame_builder.h"

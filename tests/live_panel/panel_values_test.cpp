@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 
-#include "core/setup_read.h"
+#include "ecu/setup_read.h"
 #include "live_panel/panel_values.h"
 #include "live_panel/round_gauge.h"
 

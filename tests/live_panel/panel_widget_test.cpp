@@ -4,8 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/connection.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/setup_read.h"
 #include "live_panel/panel_commands.h"
 #include "live_panel/panel_label.h"
 #include "live_panel/panel_rows.h"
@@ -73,7 +73,7 @@ TEST_F(Panel_Test, ALayoutRunReturnsTheThirdSlotToTheWaterGaugeAndKeepsABigHeade
     panel->Tick();
     QTest::mouseClick(panel->Disp_Inj, Qt::LeftButton);
     const QString big = panel->lbl_Panel_Header->text();
-    Alarm_Limits[2] = 100;
+    ::Setup.Alarm_Limits[2] = 100;
     panel->Layout_Panel();
     EXPECT_EQ(Shown_Gauges(*panel), (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(panel->lbl_Disp[12]->text(), "TPS Gauge"); // the button's caption stays
@@ -176,7 +176,7 @@ TEST_F(Panel_Test, ABigHeaderFollowsInjectionIgnitionAndAccelerationButKeepsTheD
     EXPECT_FALSE(screen->Context.Big_Acc_Mode);
     EXPECT_TRUE(screen->Context.Big_Coil_Dc_Mode);
     const QString duty = panel->Disp_Coil_Dc->text();
-    Coil_Charge_Ms = 0;
+    ::Setup.Coil_Charge_Ms = 0;
     Tick(f);
     EXPECT_EQ(panel->Disp_Coil_Dc->text(), "0 %");
     EXPECT_EQ(panel->lbl_Panel_Header->text(), duty);
@@ -227,7 +227,7 @@ TEST(Gauge_Slot, WithGauge0HiddenTheFirstThreeComeBackAndAnEmptySlotTakesTheAfrG
 
 TEST_F(Panel_Test, AnAnalogClickOpensTheBigBoxWhichThenFollowsItsChannel)
 {
-    Chip_Family = Chip_Trig;
+    Connection.Chip_Family = Chip_Trig;
     Frame_Builder f;
     f.Set_Chip_Code(Chip_Trig).Set_Rpm_Period_Hi(4);
     Tick(f);

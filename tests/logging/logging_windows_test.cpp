@@ -7,15 +7,15 @@
 #include <QTimer>
 
 #include "core/broadcasts.h"
-#include "core/connection.h"
-#include "core/frm_main.h"
 #include "core/link_table.h"
 #include "core/shutdown.h"
 #include "core/window_registry.h"
+#include "ecu/connection.h"
 #include "logging/frm_log.h"
 #include "logging/frm_log_path.h"
 #include "logging/frm_logged_maps.h"
 #include "platform/vb_timer.h"
+#include "shell/frm_main.h"
 #include "support/program_fixture.h"
 
 namespace {

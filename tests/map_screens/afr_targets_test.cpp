@@ -3,7 +3,7 @@
 // the screen is opened again) and drawn as eight points over the fuel graph.
 #include <QFile>
 
-#include "core/conversions.h"
+#include "ecu/conversions.h"
 #include "map_screens/afr_targets.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/numeric.h"
@@ -103,7 +103,6 @@ TEST_F(Afr_Targets_Test, PointsAndStepsStayWithinTheirRanges)
 
 TEST_F(Afr_Targets_Test, DamagedOrTooLargeValuesAreReadSafely)
 {
-    Init_Lambda_Types();
     Current_Lambda = Get_Lambda_Type(1);
     const QString app = Afr_Target_Application();
     Save_Setting(app, QStringLiteral(" 4"), QStringLiteral(" 1"), QStringLiteral("12x"));

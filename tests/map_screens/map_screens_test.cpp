@@ -4,12 +4,12 @@
 #include <QMdiSubWindow>
 
 #include "core/broadcasts.h"
-#include "core/frm_main.h"
 #include "core/link_table.h"
 #include "core/window_registry.h"
 #include "map_screens/frm_accel.h"
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/frm_correct_fuel.h"
+#include "shell/frm_main.h"
 #include "support/program_fixture.h"
 
 namespace {

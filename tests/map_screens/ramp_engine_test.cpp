@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 #include "map_screens/ramp_engine.h"
 
 namespace {
 
 class Ramp_Calculation_Test : public ::testing::Test {
 protected:
-    void SetUp() override { Reset_Frame_State(); }
-    void TearDown() override { Reset_Frame_State(); }
+    void SetUp() override { Live_Frame = Ecu_Frame{}; }
+    void TearDown() override { Live_Frame = Ecu_Frame{}; }
 
     static void Cell(int c, uint8_t value) { (c < 32 ? Live_Frame.Cells_A[c] : Live_Frame.Cells_B[c - 32]) = value; }
     std::vector<int> Targets(int first, int last) const

@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "controls/user_com_button.h"
-#include "core/connection.h"
-#include "core/ecu_frame.h"
-#include "core/lambda_types.h"
-#include "core/serial_link.h"
-#include "core/setup_read.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
 #include "map_screens/frm_tuner.h"
 #include "platform/picture_box.h"
 #include "platform/vb_timer.h"
@@ -46,7 +46,7 @@ protected:
         ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);                // ignition divide
         ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, trigger_degrees); // byte 47
         Start_Program({{1, ecu.Slave_Path()}});
-        ASSERT_TRUE(Run_Until([] { return Connection_State == State_Connected && !Comm_Busy; }, 20000));
+        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_EQ(Tuner().Ign_Limit, 100);
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));

@@ -1,7 +1,7 @@
 // Following the engine and the four command buttons: the cursor on the live
 // load column, the page on the live RPM row, the range mode in colours and
 // span labels.
-#include "core/conversions.h"
+#include "ecu/conversions.h"
 #include "map_screens/tuner_fixture.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"

@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include "core/broadcasts.h"
-#include "core/frm_main.h"
-#include "live_panel/live_panel.h"
 #include "core/link_table.h"
 #include "core/window_registry.h"
+#include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
+#include "shell/frm_main.h"
 
 namespace {
 
@@ -77,9 +77,9 @@ TEST_F(Tuner_Frame_Test, PauseStopsTheDrawingAndRunReturnsToThePageAndCell)
 
     // A redraw of the present frame keeps the pending mark.
     Tuner().Move_Pending = true;
-    Comm_Busy = true;
+    Connection.Comm_Busy = true;
     Tuner().Data_Ready(true);
-    Comm_Busy = false;
+    Connection.Comm_Busy = false;
     EXPECT_TRUE(Tuner().Move_Pending);
 }
 
@@ -136,15 +136,15 @@ TEST_F(Tuner_Frame_Test, TheConfigurationPageShowsItsBoxAndSetsTheSetupItDecodes
     EXPECT_TRUE(Tuner().pic_Back->isHidden());
     EXPECT_FALSE(Tuner().Config_Fuel->isHidden());
     EXPECT_TRUE(Tuner().Config_Trig[0]->isHidden());
-    EXPECT_TRUE(Double_Rpm_Range);
-    EXPECT_EQ(Cylinder_Count, 6);
+    EXPECT_TRUE(::Setup.Double_Rpm_Range);
+    EXPECT_EQ(::Setup.Cylinder_Count, 6);
 
     ecu.Select_Chip(Ecu_Chip::Aux);
     Show(ecu, 62, 5);
     EXPECT_FALSE(Tuner().Config_Trig[1]->isHidden());
-    EXPECT_TRUE(Aux_Vvti_Mode);
-    EXPECT_FALSE(Aux_Fbw_Mode);
-    EXPECT_EQ(Cylinder_Count, 8);
+    EXPECT_TRUE(::Setup.Aux_Vvti_Mode);
+    EXPECT_FALSE(::Setup.Aux_Fbw_Mode);
+    EXPECT_EQ(::Setup.Cylinder_Count, 8);
 
     // A click on an item's value moves the ECU's cursor there.
     QTest::mouseClick(Tuner().M1_Data_Trig[40], Qt::LeftButton);

@@ -2,8 +2,8 @@
 // graphs (read back from their pictures), the captions and the read-out.
 #include <QLabel>
 
-#include "core/conversions.h"
 #include "core/picture_store.h"
+#include "ecu/conversions.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
@@ -181,10 +181,10 @@ TEST_F(Tuner_Graphs_Test, TheReadOutShowsBothCellsOfTheCursorsColumn)
     EXPECT_EQ(Live_Frame.Cursor_Cell, 40);
 
     // A rotary engine reads 20 degrees lower.
-    Rotary_Engine = true;
+    ::Setup.Rotary_Engine = true;
     Tuner().Show_Ign_Value(25.4f);
     EXPECT_EQ(Tuner().lbl_Ign_Value->text(), QStringLiteral("5°"));
-    Rotary_Engine = false;
+    ::Setup.Rotary_Engine = false;
 }
 
 TEST_F(Tuner_Graphs_Test, AFramePageBeyondTheChipIsReadAsTheLastPage)
@@ -220,7 +220,7 @@ TEST_F(Tuner_Graphs_Test, ARotaryEngineShiftsTheIgnitionScale)
 {
     Test_Ecu ecu;
     Connect(ecu, 9, 39);
-    EXPECT_TRUE(Rotary_Engine);
+    EXPECT_TRUE(::Setup.Rotary_Engine);
     EXPECT_EQ(Tuner().lbl_IGN_Max->text(), QStringLiteral("19")); // 39 - 20
     EXPECT_EQ(Tuner().lbl_IGN_0->text(), QStringLiteral("-20"));
     EXPECT_FALSE(Tuner().Y_Rot_0->isHidden());

@@ -3,10 +3,10 @@
 // after the keys, and its clicks with the bytes they put on the wire.
 #include <QElapsedTimer>
 
-#include "core/frm_main.h"
 #include "live_panel/live_panel.h"
 #include "live_panel/panel_label.h"
 #include "map_screens/tuner_fixture.h"
+#include "shell/frm_main.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ protected:
             ASSERT_TRUE(ecu.Set_Live_Byte(position, value));
         Start_Program({{1, ecu.Slave_Path()}});
         Main_Window().resize(1400, 900);
-        ASSERT_TRUE(Run_Until([] { return Connection_State == State_Connected && !Comm_Busy; }, 20000));
+        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_GT(Tuner().width() * 15, 18000) << "not the wide arrangement";
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));

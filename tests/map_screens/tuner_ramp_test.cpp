@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <QKeyEvent>
 
-#include "core/serial_link.h"
-#include "core/status_bar.h"
+#include "core/shell_services.h"
+#include "ecu/serial_link.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/numeric.h"
 
@@ -111,12 +111,12 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     ecu.Set_Cursor(64);
     std::string frame = ecu.Current_Frame();
     frame[Frame_Byte::Cursor_Cell] = static_cast<char>(200);
-    const uint64_t resyncs = Resync_Count;
+    const uint64_t resyncs = Serial.Resync_Count;
     ecu.Insert_Before_Next_Frame(frame);
     ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
     ASSERT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 2 && Live_Frame.Cursor_Cell == 63; }, 3000));
     Run_For(60);
-    EXPECT_EQ(Resync_Count, resyncs); // the frame was taken whole
+    EXPECT_EQ(Serial.Resync_Count, resyncs); // the frame was taken whole
     EXPECT_EQ(Live_Frame.Load_Site, 31);
     EXPECT_EQ(Tuner().Ign_Cursor_Drawn, 63);
     EXPECT_EQ(Tuner().INJ_Load_Bar->x(), Round_To<int>((19 - Tuner().INJ_Load_Bar->width()) / 2.0 + 19 * 31));
@@ -230,10 +230,10 @@ TEST_F(Tuner_Ramp_Test, ALostConnectionInsideARampStepClosesTheScreenSafely)
     // window closed, the screen among them, inside its own handler.
     ecu.Stop_Streaming();
     Run_For(100);
-    Comm_Busy = true;
+    Connection.Comm_Busy = true;
     Tuner().Data_Ready();
     EXPECT_FALSE(Tuner().Is_Loaded());
-    EXPECT_EQ(Connection_State, State_Lost);
+    EXPECT_EQ(Connection.Connection_State, State_Lost);
     EXPECT_FALSE(Tuner().tmr_Panel->Enabled());
 }
 
@@ -250,9 +250,9 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     Live_Frame.Cursor_Cell = 3;
     // The key waits in the queue; the cursor commands of the follow yield to it.
     QCoreApplication::postEvent(&Tuner(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    Comm_Busy = true;
+    Connection.Comm_Busy = true;
     Tuner().Data_Ready();
-    Comm_Busy = false;
+    Connection.Comm_Busy = false;
     EXPECT_FALSE(Tuner().Is_Loaded());
     EXPECT_EQ(Tuner().Fuel_Cursor_Drawn, drawn); // nothing drawn after the close
     ecu.Resume_Streaming();

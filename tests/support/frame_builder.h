@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 
 class Frame_Builder {
 public:

@@ -4,19 +4,19 @@
 #include <QElapsedTimer>
 
 #include "core/broadcasts.h"
-#include "core/connection.h"
-#include "core/ecu_frame.h"
-#include "core/frm_main.h"
-#include "core/lambda_types.h"
-#include "core/frm_menu.h"
-#include "core/program_window.h"
 #include "core/link_table.h"
-#include "core/serial_link.h"
-#include "core/setup_read.h"
+#include "core/program_window.h"
+#include "core/shell_services.h"
 #include "core/shutdown.h"
-#include "core/startup.h"
-#include "core/status_bar.h"
 #include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
+#include "shell/frm_main.h"
+#include "shell/frm_menu.h"
+#include "shell/startup.h"
 
 void Reset_Program_State()
 {
@@ -24,12 +24,12 @@ void Reset_Program_State()
     Reset_Broadcast_State();
     Reset_Shutdown_State();
     Reset_Serial_Link_State();
-    Reset_Connection_State();
-    Reset_Frame_State();
-    Reset_Setup_State();
-    Reset_Lambda_State();
+    Connection = Connection_Info{};
+    Live_Frame = Ecu_Frame{};
+    ::Setup = Ecu_Setup{};
+    Current_Lambda = Lambda_Type{};
     Window_Registry::Reset();
-    Saved_Status_Text.clear();
+    frm_Main::Instance().Saved_Status_Text.clear();
 }
 
 void Program_Fixture::Start_Program(const std::map<int, std::string>& devices)

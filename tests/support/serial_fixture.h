@@ -4,17 +4,22 @@
 #include <string>
 #include <gtest/gtest.h>
 
-#include "core/main_services.h"
+#include "core/shell_services.h"
 #include "support/com_ports.h"
 #include "support/dialog_script.h"
 #include "support/test_ecu.h"
 
-class Counting_Services : public Main_Window_Services {
+class Counting_Services : public Shell_Services {
 public:
     int Watchdog_Calls = 0;
     int Watchdog_Restarts = 0;
     void tmr_Status_Timer() override { ++Watchdog_Calls; }
     void NoComm_Status_Reset() override { ++Watchdog_Restarts; }
+    // The rest is the main window's own (it is created, not loaded).
+    void Set_Status_Text(const QString& text, int panel, int mode) override;
+    QString Status_Text(int panel) const override;
+    QMdiArea* Mdi_Area() override;
+    QWidget* Main_Widget() override;
 };
 
 class Serial_Fixture : public ::testing::Test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 #include "support/pty_pair.h"
 
 enum class Ecu_Kind {

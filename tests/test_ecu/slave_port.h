@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/ecu_frame.h"
+#include "ecu/ecu_frame.h"
 
 class Slave_Port {
 public:

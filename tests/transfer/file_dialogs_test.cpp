@@ -4,12 +4,12 @@
 #include <QTest>
 
 #include "core/broadcasts.h"
-#include "core/connection.h"
-#include "core/frm_main.h"
 #include "core/link_table.h"
 #include "core/link_window.h"
 #include "core/window_registry.h"
+#include "ecu/connection.h"
 #include "platform/vb_timer.h"
+#include "shell/frm_main.h"
 #include "support/program_fixture.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"

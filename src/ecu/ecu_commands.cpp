@@ -1,0 +1,173 @@
+#include "ecu/ecu_commands.h"
+
+#include "core/time_stamps.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr int Config_Page_Echo = 62;
+constexpr int Last_Frame_Cell = Frame_Cells - 1;
+constexpr int Largest_Step = 8;
+constexpr int Set_Cell_Time_Limit_S = 10;
+constexpr int Range_Mode_Resends = 3;
+constexpr int Select_Page_Time_Outs = 3;
+
+bool Echo_Timed_Out(const SYSTEMTIME& stamp) { return Time_Elapsed(stamp).Second > 0; }
+
+void Set_Cell_Failed(const QString& title)
+{
+    Message_Box(QStringLiteral("Error setting Bar Value"), Box_Buttons::Ok, Box_Icon::Critical, title);
+}
+
+// One burst towards the target: single steps for a small gap, steps of eight
+// for a larger one (the rest is left for a later pass).
+void Step_Towards(int difference, const char* single, const char* eight)
+{
+    if (difference <= Largest_Step)
+        Send_Command_Repeat(single, difference, 0);
+    else
+        Send_Command_Repeat(eight, difference / Largest_Step, 0);
+    Wait_For_Frame_End();
+}
+
+} // namespace
+
+bool Send_Command_Wait_Echo(const std::string& command, int frames)
+{
+    const int expected = command == "C" ? Config_Page_Echo : 0;
+    Send_Command(command);
+    Sleep_Ms(100);
+    Process_Frame(Get_Frame());
+    Sleep_Ms(100);
+    bool retried = false;
+    while (Live_Frame.Page_Echo != expected) {
+        if (retried) {
+            Message_Box(QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
+            return false;
+        }
+        retried = true;
+        Process_Frame(Read_Frame());
+        Send_Command(command);
+        Process_Frame(Get_Frame());
+    }
+    if (!Serial.Offline_Mode && frames > 0)
+        Read_Frames(frames);
+    return false;
+}
+
+bool Select_Page(int page)
+{
+    if (page < 0)
+        page = 0;
+    if (page >= Command_Table_Size)
+        return false; // no such page command
+    const std::string& command = Page_Command_Table[static_cast<size_t>(page)];
+    SYSTEMTIME stamp = Get_Time();
+    Send_Command(command);
+    Sleep_Ms(100);
+    Yield_Events();
+    Process_Frame_Clamped(Get_Frame());
+    int time_outs = 0;
+    while (Live_Frame.Page_Echo != page) {
+        Process_Frame_Clamped(Read_Frame());
+        if (Echo_Timed_Out(stamp)) {
+            if (++time_outs >= Select_Page_Time_Outs)
+                return false;
+            Send_Command(command);
+            Process_Frame_Clamped(Get_Frame());
+            stamp = Get_Time();
+        }
+    }
+    return true;
+}
+
+bool Select_Page_Cell(int cell)
+{
+    if (cell < 0 || cell >= Command_Table_Size)
+        return false;
+    Send_Command(Cell_Command_Table[static_cast<size_t>(cell)]);
+    return true;
+}
+
+int16_t Get_Frame_Cell(int& cell)
+{
+    if (cell > Last_Frame_Cell)
+        cell = Last_Frame_Cell;
+    if (cell < 0)
+        cell = 0;
+    return Live_Frame.Cell(cell);
+}
+
+bool Set_Cell_Value(int16_t cell, int16_t target)
+{
+    // A cell holds a byte: a target outside 0-255 could never be reached and
+    // would only send steps until the time-out.
+    if (cell < 0 || cell > Last_Frame_Cell || target < 0 || target > 255)
+        return false;
+    int at = cell;
+    const SYSTEMTIME stamp = Get_Time();
+    if (Get_Frame_Cell(at) == target)
+        return true;
+    if (Live_Frame.Cursor_Cell != cell)
+        Select_Page_Cell(cell);
+    for (;;) {
+        Process_Frame(Read_Frame());
+        const int value = Get_Frame_Cell(at);
+        if (value < target)
+            Step_Towards(target - value, "I", "U");
+        else if (value > target)
+            Step_Towards(value - target, "D", "B");
+        if (Time_Elapsed(stamp).Second > Set_Cell_Time_Limit_S) {
+            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
+            return false;
+        }
+        if (value == target)
+            break;
+    }
+    // The value must still hold in the next whole frame.
+    Process_Frame_Clamped(Get_Frame());
+    if (Get_Frame_Cell(at) == target)
+        return true;
+    Set_Cell_Failed(QStringLiteral("Finalize Error"));
+    return false;
+}
+
+int16_t Cycle_Range_Mode(int mode)
+{
+    if (mode == 0) {
+        Process_Frame(Get_Frame());
+        mode = Live_Frame.Range_Mode;
+    }
+    std::string command;
+    if (mode == '0')
+        command = "Q";
+    else if (mode == '1' || mode == '2')
+        command = "N";
+
+    SYSTEMTIME stamp = Get_Time();
+    if (!command.empty())
+        Send_Command(command);
+    Sleep_Ms(100);
+    Process_Frame(Get_Frame());
+    if (Live_Frame.Chip_Code == Chip_Trig)
+        return 0; // the trig chip has no range mode
+
+    int resends = 0;
+    while (Live_Frame.Range_Mode == mode) {
+        if (Echo_Timed_Out(stamp)) {
+            if (resends >= Range_Mode_Resends) {
+                Message_Box(QStringLiteral("Time_Out"));
+                return 0;
+            }
+            if (!command.empty())
+                Send_Command(command);
+            stamp = Get_Time();
+            ++resends;
+        }
+        Process_Frame_Clamped(Read_Frame());
+    }
+    return Live_Frame.Range_Mode;
+}

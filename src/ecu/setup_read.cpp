@@ -1,0 +1,180 @@
+#include "ecu/setup_read.h"
+
+#include "core/debug_log.h"
+#include "core/link_table.h"
+#include "core/shell_services.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "platform/dialogs.h"
+#include "platform/numeric.h"
+
+namespace {
+
+constexpr int Config_Page_Echo = 62;
+constexpr int Alarm_Config_Byte = 24; // trig chip: the eight alarm limits from here on
+constexpr int Trigger_Degrees_Byte = 47;
+constexpr int Ignition_Divide_Byte = 1;
+constexpr float Repaired_Trigger_Degrees = 40;
+constexpr uint8_t Repaired_Ignition_Divide = 1;
+
+// An RPM setting byte in engine RPM, to the hundred.
+float Rpm_From_Setting(uint8_t value)
+{
+    return static_cast<float>(100 * Round_Half_Even((value * 60.0 - 600.0) / 98.0));
+}
+
+// A 0 setting is written back only to the ECU it was read from as such: a
+// device identified otherwise has another layout, and the write could hit
+// anything there.
+bool May_Write_Back() { return Connection.Ecu_Variant_Name == Variant_Long_Frames; }
+
+void Write_Back(int16_t cell, int16_t value, const char* name)
+{
+    if (!May_Write_Back())
+        return;
+    Set_Cell_Value(cell, value);
+    Setup.Setup_Repaired = true;
+    Setup.Repaired_Settings_Text += QStringLiteral("- %1\n").arg(QLatin1String(name));
+}
+
+void Decode_Launch_Retard(uint8_t value)
+{
+    const double t = Round_Half_Even(12.0 / 255.0 * value, 2);
+    const int16_t seconds = Floor_To<int16_t>(t);
+    Setup.Launch_Retard_Time = SYSTEMTIME{};
+    Setup.Launch_Retard_Time.Second = seconds;
+    Setup.Launch_Retard_Time.Milliseconds = Round_To<int16_t>((t - seconds) * 1000.0);
+}
+
+// The fuel chip configuration from one frame of its configuration page.
+void Decode_Configuration(const Ecu_Frame& config)
+{
+    auto byte = [&config](int k) { return config.Cell(k); };
+
+    Decode_Cylinders(byte(0));
+    if (byte(37) <= 8)
+        Setup.Gpo1_Mode = byte(37);
+    Setup.Map_Sensor_High_Range = byte(40) >= 2 && byte(40) <= 5;
+    Setup.Double_Rpm_Range = byte(42) == 2;
+    Setup.Half_Rpm_Range = byte(42) == 3;
+    Setup.Pot_Setting = byte(12);
+
+    Setup.Trigger_Degrees = byte(Trigger_Degrees_Byte);
+    if (Setup.Trigger_Degrees == 0) {
+        Setup.Trigger_Degrees = Repaired_Trigger_Degrees;
+        Write_Back(Trigger_Degrees_Byte, static_cast<int16_t>(Repaired_Trigger_Degrees), "Trigger degrees");
+    }
+    Setup.Ignition_Divide = byte(Ignition_Divide_Byte);
+    if (Setup.Ignition_Divide == 0) {
+        Setup.Ignition_Divide = Repaired_Ignition_Divide;
+        Write_Back(Ignition_Divide_Byte, Repaired_Ignition_Divide, "Ignition Divide");
+    }
+
+    Setup.Max_Rpm = Rpm_From_Setting(byte(4));
+    Setup.Coil_Charge_Ms = static_cast<float>(Round_Half_Even(byte(2) / 35.0, 2));
+    Setup.Inj_Ms_Per_Count = static_cast<float>(config.Inj_Multiplier * 0.029);
+    Setup.Inj_Full_Scale_Ms = Setup.Inj_Ms_Per_Count * 255;
+    Decode_Launch_Retard(byte(33));
+    Setup.Primary_Input = byte(8);
+    Setup.Dual_Map_Mode = byte(38);
+    Setup.Load_Increment = byte(13);
+    Setup.Lambda_Preset = byte(6);
+    Setup.Lambda_Start_Rpm = Rpm_From_Setting(byte(22));
+    Setup.Engine_Setup = byte(3);
+    Setup.Cold_Accel_Mode = byte(17);
+    if (Setup.Cylinder_Count == 5 && Setup.Engine_Setup == 4)
+        Setup.Cylinder_Count = 10;
+
+    Debug_Log(static_cast<long long>(Setup.Load_Increment), true);
+    Debug_Log(QString(), true);
+    Debug_Log(static_cast<long long>(byte(21)), true);
+
+    // Both results divide by the load increment.
+    if (Setup.Load_Increment == 0)
+        Setup.Load_Increment = 1;
+    const double increment = Setup.Load_Increment;
+    const float stop_factor = static_cast<float>(increment / 8.0 * byte(21) / increment);
+    Setup.Lambda_Stop_Load = static_cast<float>((32.0 / (255.0 / increment)) * stop_factor);
+    Setup.Lambda_Mod_Limit_Ms = static_cast<float>(byte(20) * 28 / 1000.0);
+}
+
+// Steps 3 to 5: the trig chip's alarm limits, then the fuel chip's
+// configuration page. False when no fuel chip answered (the ECU is left on
+// the aux chip).
+bool Show_Fuel_Configuration()
+{
+    Send_Command("X");
+    Send_Command_Wait_Echo("C", 1);
+    if (Live_Frame.Chip_Code == Chip_Trig) {
+        for (size_t k = 0; k < Setup.Alarm_Limits.size(); ++k)
+            Setup.Alarm_Limits[k] = Live_Frame.Cells_A[Alarm_Config_Byte + k];
+    } else {
+        Message_Box(QStringLiteral("No Alarm Values Found, Load Defaults"), Box_Buttons::Ok, Box_Icon::Critical);
+        Setup.Alarm_Limits = Default_Alarm_Limits;
+    }
+
+    Send_Command("Y");
+    Send_Command_Wait_Echo("C", 1);
+    if (Live_Frame.Chip_Code != Chip_Fuel) {
+        Message_Box(QStringLiteral("No FI Chip Found, Loading Aux"), Box_Buttons::Ok, Box_Icon::Critical);
+        Send_Command("W");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Decode_Cylinders(uint8_t value)
+{
+    switch (value) {
+    case 7: Setup.Cylinder_Count = 4; break;
+    case 11: Setup.Cylinder_Count = 6; break;
+    case 13: Setup.Cylinder_Count = 8; break;
+    case 9:
+        Setup.Cylinder_Count = 4;
+        Setup.Rotary_Engine = true;
+        break;
+    default:
+        Setup.Cylinder_Count = value;
+        Setup.Rotary_Engine = false;
+        break;
+    }
+}
+
+void Load_ECU_Setup()
+{
+    Setup.Setup_Repaired = false;
+    Process_Frame(Read_Frame()); // which chip is answering
+
+    bool fuel_chip_shown = true;
+    // A single chip has no trig chip; neither has the simulated ECU, which
+    // holds one fuel-chip image (and reports a chip code of its own).
+    if (Serial.Offline_Mode || Live_Frame.Chip_Code == Chip_Single_A || Live_Frame.Chip_Code == Chip_Single_B)
+        Setup.Alarm_Limits = Default_Alarm_Limits;
+    else
+        fuel_chip_shown = Show_Fuel_Configuration();
+
+    if (fuel_chip_shown) {
+        Send_Command_Wait_Echo("C", 1);
+        if (Live_Frame.Page_Echo == Config_Page_Echo) {
+            const Ecu_Frame config = Live_Frame; // the repairs below read further frames
+            Decode_Configuration(config);
+        } else {
+            // Whatever page is shown is no configuration: keep the values
+            // from before and write nothing back.
+            Message_Box(QStringLiteral("Press (B) to Load Boot Program"), Box_Buttons::Ok, Box_Icon::Critical);
+        }
+    }
+
+    if (Setup.Setup_Repaired)
+        Message_Box(QStringLiteral("Boot Error "), Box_Buttons::Ok, Box_Icon::Information);
+}
+
+void Reload_ECU_Setup()
+{
+    if (Connection.Connection_State == State_Connected)
+        Load_ECU_Setup();
+}

@@ -1,0 +1,318 @@
+// The commands behind the main window's menu entries. Most send one-letter
+// ECU commands or open a screen after unloading those that must not stay
+// open beside it.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "configuration/frm_configtune.h"
+#include "core/link_table.h"
+#include "core/picture_store.h"
+#include "core/shell_services.h"
+#include "core/shutdown.h"
+#include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
+#include "logging/frm_log.h"
+#include "logging/frm_log_path.h"
+#include "logging/frm_logged_maps.h"
+#include "map_screens/frm_accel.h"
+#include "map_screens/frm_auxillary_maps.h"
+#include "map_screens/frm_correct_fuel.h"
+#include "map_screens/frm_tuner.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/vb_color.h"
+#include "platform/vb_timer.h"
+#include "shell/frm_main.h"
+#include "shell/frm_menu.h"
+#include "transfer/frm_file_load.h"
+#include "transfer/frm_file_save.h"
+#include "transfer/frm_log_load.h"
+#include "transfer/frm_log_save.h"
+
+namespace {
+
+// Shows the tuning screen and brings it to the front with a "Main"/"Start" link.
+void Show_Tuner_In_Front()
+{
+    frm_Tuner& tuner = frm_Tuner::Instance();
+    tuner.Show_Window();
+    Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    tuner.Activate_Link_Processing();
+}
+
+void Unload_All(std::initializer_list<Program_Window*> windows)
+{
+    for (Program_Window* window : windows)
+        window->Unload();
+}
+
+bool Ask(const QString& question)
+{
+    return Message_Box(question, Box_Buttons::Yes_No, Box_Icon::Question, QStringLiteral("Quit")) == Box_Result::Yes;
+}
+
+} // namespace
+
+void frm_Main::Connect_Menu_Commands()
+{
+    const std::pair<QAction*, void (frm_Main::*)()> commands[] = {
+        {submnu_Load, &frm_Main::submnu_Load_Click},
+        {submnu_Save, &frm_Main::submnu_Save_Click},
+        {submenu_Flash, &frm_Main::submenu_Flash_Click},
+        {submenu_Flash1, &frm_Main::submenu_Flash1_Click},
+        {submenu_EEprom, &frm_Main::submenu_EEprom_Click},
+        {submenu_EEprom1, &frm_Main::submenu_EEprom1_Click},
+        {submenu_Data_Log, &frm_Main::submenu_Data_Log_Click},
+        {submnu_Exit, &frm_Main::submnu_Exit_Click},
+        {submnu_Connect, &frm_Main::submnu_Connect_Click},
+        {submnu_Disconnect, &frm_Main::submnu_Disconnect_Click},
+        {submnu_Config, &frm_Main::submnu_Config_Click},
+        {submnu_tuner, &frm_Main::submnu_tuner_Click},
+        {submnu_Fuel_Correction, &frm_Main::submnu_Fuel_Correction_Click},
+        {submnu_Ignition_Correction, &frm_Main::submnu_Ignition_Correction_Click},
+        {submnu_Auxillary_Maps, &frm_Main::submnu_Auxillary_Maps_Click},
+        {submnu_Log, &frm_Main::submnu_Log_Click},
+        {submnu_View_Log, &frm_Main::submnu_View_Log_Click},
+        {submnu_Log_Path, &frm_Main::submnu_Log_Path_Click},
+        {submnu_Data_Log, &frm_Main::submnu_Data_Log_Click},
+        {submnu_Key, &frm_Main::submnu_Key_Click},
+    };
+    for (const auto& [action, command] : commands)
+        connect(action, &QAction::triggered, this, command);
+    // "RPM Time Logging - T" has no action.
+}
+
+void frm_Main::submnu_Load_Click()
+{
+    Show_Tuner_In_Front();
+    frm_File_Load::Instance().Show_Window();
+}
+
+void frm_Main::submnu_Save_Click()
+{
+    Show_Tuner_In_Front();
+    frm_File_Save::Instance().Show_Window();
+}
+
+void frm_Main::Map_Store_Command(const QString& question, const std::string& command)
+{
+    if (Connection.Connection_State != State_Connected)
+        return;
+    if (Ask(question))
+        Send_Command(command);
+}
+
+void frm_Main::Save_Map_Command(int map, const std::string& command)
+{
+    if (Connection.Connection_State != State_Connected)
+        return;
+    const QString number = QString::number(map);
+    if (Setup.Dual_Map_Mode == map) {
+        if (Ask(QStringLiteral("Are you sure you want to Overwrite Map%1 data?").arg(number)))
+            Send_Command(command);
+        return;
+    }
+    if (Ask(QStringLiteral("Select Map%1 Enable in Config (9) then Overwrite, Proceed?").arg(number))) {
+        Send_Command(command);
+        Read_ECU_Setup();
+    }
+}
+
+void frm_Main::submenu_Flash_Click() { Save_Map_Command(1, "A"); }
+void frm_Main::submenu_Flash1_Click() { Save_Map_Command(2, "M"); }
+
+void frm_Main::submenu_EEprom_Click()
+{
+    Map_Store_Command(QStringLiteral("Are you sure you want to Overwrite Map with Map1 data?"), "F");
+}
+
+void frm_Main::submenu_EEprom1_Click()
+{
+    Map_Store_Command(QStringLiteral("Are you sure you want to Overwrite Map with Map2 data?"), "H");
+}
+
+void frm_Main::submenu_Data_Log_Click()
+{
+    // Switch the ECU to its aux chip, which keeps the log.
+    for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
+        Send_Command("W");
+        Process_Frame(Read_Frame());
+    }
+    Send_Command("W");
+    if (Live_Frame.Chip_Code != Chip_Aux)
+        return;
+    Sleep_Ms(200);
+    Show_Tuner_In_Front();
+    frm_Log_Save::Instance().Show_Window();
+}
+
+void frm_Main::submnu_Exit_Click() { Request_Orderly_Shutdown(); }
+
+void frm_Main::submnu_Config_Click()
+{
+    Send_Command("Y");
+    Sleep_Ms(100);
+    Send_Command("C");
+    Unload_All({&frm_Tuner::Instance(), &frm_Auxillary_Maps::Instance(), &frm_Accel::Instance(),
+                &frm_Correct_Fuel::Instance(), &frm_Logged_Maps::Instance()});
+    frm_Configtune::Instance().Show_Window();
+}
+
+void frm_Main::submnu_tuner_Click()
+{
+    Unload_All({&frm_Auxillary_Maps::Instance(), &frm_Correct_Fuel::Instance(), &frm_Logged_Maps::Instance()});
+    Show_Tuner_In_Front();
+}
+
+void frm_Main::submnu_Fuel_Correction_Click()
+{
+    Send_Command("Y");
+    Sleep_Ms(200);
+    Send_Command(Page_Command_Table[48]);
+    Sleep_Ms(200);
+    Unload_All({&frm_Tuner::Instance(), &frm_Accel::Instance(), &frm_Auxillary_Maps::Instance(),
+                &frm_Logged_Maps::Instance()});
+    frm_Correct_Fuel::Instance().Show_Window();
+}
+
+void frm_Main::submnu_Ignition_Correction_Click()
+{
+    Unload_All({&frm_Auxillary_Maps::Instance(), &frm_Correct_Fuel::Instance(), &frm_Logged_Maps::Instance(),
+                &frm_Configtune::Instance(), &frm_Tuner::Instance()});
+    frm_Accel::Instance().Show_Window();
+}
+
+void frm_Main::submnu_Auxillary_Maps_Click()
+{
+    const int chip = Live_Frame.Chip_Code;
+    if (chip != Chip_Fuel && chip != Chip_Trig && chip != Chip_Aux)
+        return;
+    frm_Auxillary_Maps& aux = frm_Auxillary_Maps::Instance();
+    aux.Load();
+    Send_Command("W");
+    Sleep_Ms(200);
+    Send_Command(Page_Command_Table[Setup.Aux_Vvti_Mode ? 0 : 33]);
+    Unload_All({&frm_Accel::Instance(), &frm_Correct_Fuel::Instance(), &frm_Logged_Maps::Instance()});
+    aux.Show_Window();
+}
+
+void frm_Main::submnu_Log_Click()
+{
+    if (Logging_Active) {
+        Stop_Logging();
+        submnu_Load->setEnabled(true);
+        submnu_Save->setEnabled(true);
+        return;
+    }
+    // The recorder's switch: panel 3 turns red while it records.
+    submnu_Log->setText(QStringLiteral("Deactivate Logging - L"));
+    QWidget* panel = pic_Panel(3);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 0, 0)));
+    panel->setPalette(palette);
+    panel->repaint();
+    Logging_Active = true;
+    tmr_Log->Set_Enabled(true);
+    submnu_Load->setEnabled(false);
+    submnu_Save->setEnabled(false);
+}
+
+void frm_Main::Stop_Logging()
+{
+    submnu_Log->setText(QStringLiteral("Activate Logging - L"));
+    QWidget* panel = pic_Panel(3);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 255, 255)));
+    panel->setPalette(palette);
+    lbl_Panel(3)->setText(QString());
+    panel->repaint();
+    Logging_Active = false;
+    tmr_Log->Set_Enabled(false);
+    Save_Recorded_Log();
+}
+
+void frm_Main::Save_Recorded_Log()
+{
+    // Nothing is recorded yet: the recorder writes its samples here.
+}
+
+void frm_Main::submnu_View_Log_Click()
+{
+    Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    frm_Log::Instance().Activate_Link_Processing();
+}
+
+void frm_Main::submnu_Log_Path_Click()
+{
+    frm_Log_Path& dialog = frm_Log_Path::Instance();
+    dialog.Show_Window();
+    Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    dialog.Activate_Link_Processing(); // returns when the dialog has closed
+}
+
+void frm_Main::submnu_Data_Log_Click()
+{
+    tmr_PortActivetyCheck->Set_Enabled(false);
+    if (Scan_Running && Connection.Connection_State != State_Connected) {
+        // A search was under way: its probe port closes, and the search goes
+        // on once the picker has closed (stopped for good it never would).
+        Close_Port();
+        Port_Listening = false;
+        Scan_Running = false;
+        search_waits_for_log_picker_ = true;
+        tmr_Auto_Detect->Set_Enabled(true);
+    }
+    Unload_All({&frm_Tuner::Instance(), &frm_Auxillary_Maps::Instance(), &frm_Correct_Fuel::Instance(),
+                &frm_Logged_Maps::Instance()});
+    frm_Log_Load::Instance().Show_Window();
+    Send_Command("Y");
+}
+
+void frm_Main::submnu_Key_Click() { frm_Menu::Instance().Show_Window(); }
+
+bool frm_Main::Is_Form_Loaded(const QString& name) const
+{
+    // The key-assignment window takes no part in the links, so it is not among
+    // the registered windows; it counts as loaded all the same.
+    if (frm_Menu::Is_Loaded() && name == QLatin1String(frm_Menu::staticMetaObject.className()))
+        return true;
+    for (Link_Window* window : Window_Registry::Loaded()) {
+        const auto* object = dynamic_cast<const QObject*>(window);
+        if (object && QString::fromLatin1(object->metaObject()->className()) == name)
+            return true;
+    }
+    return false;
+}
+
+void frm_Main::Set_Menu_Bitmaps()
+{
+    // The first submenu of the third menu: its first entry gets the plug
+    // picture, a second entry (if any) the tuning picture.
+    const QList<QAction*> menus = menuBar()->actions();
+    QMenu* third = menus.size() >= 3 ? menus[2]->menu() : nullptr;
+    QMenu* first_submenu = nullptr;
+    int submenus = 0;
+    if (third) {
+        for (QAction* entry : third->actions()) {
+            if (entry->menu()) {
+                if (!first_submenu)
+                    first_submenu = entry->menu();
+                ++submenus;
+            }
+        }
+    }
+    if (!first_submenu || submenus < 2) {
+        Beep();
+        return;
+    }
+    const QList<QAction*> entries = first_submenu->actions();
+    if (entries.size() >= 1)
+        entries[0]->setIcon(QIcon(QPixmap::fromImage(Stored_Picture(Picture_Id::pic_mnuSPlug))));
+    if (entries.size() >= 2)
+        entries[1]->setIcon(QIcon(QPixmap::fromImage(Stored_Picture(Picture_Id::pic_mnuING))));
+}

@@ -1,0 +1,207 @@
+// The main window's side of the connection: the automatic search (auto-detect
+// tick, port listener, baud scan), Connect and Disconnect, and the watchdog.
+#include <algorithm>
+
+#include "core/broadcasts.h"
+#include "core/link_table.h"
+#include "core/shell_services.h"
+#include "ecu/connection.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
+#include "ecu/tables.h"
+#include "map_screens/frm_tuner.h"
+#include "platform/clock.h"
+#include "platform/vb_timer.h"
+#include "shell/connection_status.h"
+#include "shell/frm_main.h"
+#include "shell/prog_connect.h"
+#include "transfer/frm_log_load.h"
+
+void frm_Main::tmr_Auto_Detect_Timer()
+{
+    if ((Connection.Connection_State != State_Not_Connected && Connection.Connection_State != State_Lost) || Scan_Running)
+        return;
+    if (search_waits_for_log_picker_) {
+        if (frm_Log_Load::Instance().Is_Loaded())
+            return;
+        search_waits_for_log_picker_ = false;
+    }
+    // Without any port present at start-up there is nothing to search.
+    if (std::none_of(Serial.Port_Present.begin(), Serial.Port_Present.end(), [](bool present) { return present; }))
+        return;
+    Scan_Running = true;
+    // Connect pressed while connected leaves the receive event live: it would
+    // take every byte the listener waits for, and no search could succeed.
+    Set_Comm_Busy();
+    tmr_Auto_Detect->Set_Enabled(false);
+    Yield_Events();
+    // A Disconnect handled in the yield has called the search off.
+    if (!Scan_Running)
+        return;
+    Show_Connection_Picture(2);
+    Show_Connection_Status(QStringLiteral("Connecting to Zelt."));
+    Close_Port();
+    Scan_Port_Index = 0;
+    Port_Listening = false;
+    tmr_PortActivetyCheck->Set_Enabled(true);
+}
+
+void frm_Main::tmr_PortActivetyCheck_Timer()
+{
+    if (Serial.Offline_Mode)
+        return;
+    tmr_PortActivetyCheck->Set_Enabled(false);
+
+    if (!Port_Listening) {
+        // Open the next present port after the one listened to last.
+        bool opened = false;
+        int number = Scan_Port_Index;
+        for (int tried = 0; tried < Port_Count && !opened; ++tried) {
+            number = number >= Port_Count ? 1 : number + 1;
+            if (number < 1 || number >= static_cast<int>(Serial.Port_Present.size()) || !Serial.Port_Present[static_cast<size_t>(number)])
+                continue;
+            PORT().Set_CommPort(number);
+            opened = Open_Port();
+        }
+        if (!opened) {
+            // Every present port is in use: the search starts again at the next auto-detect tick.
+            Show_Connection_Picture(1);
+            Show_Connection_Status(QString());
+            Scan_Running = false;
+            tmr_Auto_Detect->Set_Enabled(true);
+            return;
+        }
+        Scan_Port_Index = number;
+        PORT().Clear_Input();
+        tmr_PortActivetyCheck->Set_Enabled(true);
+        Port_Listening = true;
+        return;
+    }
+
+    Port_Listening = false;
+    if (PORT().InBufferCount() == 0) {
+        Close_Port();
+        tmr_PortActivetyCheck->Set_Enabled(true);
+        return;
+    }
+    PORT().Clear_Input();
+    Scan_Port(Scan_Port_Index);
+    Scan_Running = false;
+    tmr_Auto_Detect->Set_Enabled(true);
+}
+
+void frm_Main::Scan_Port(int port)
+{
+    Set_Comm_Busy();
+    Disable_Status_Timer();
+    Show_Connection_Status(QStringLiteral("Scanning Port for Baud Settings..."));
+    const QString caption = QStringLiteral("Scanning COM") + QString::number(port);
+    Prog_Connect_Start(5, QString(), caption);
+
+    for (int i = 1; i <= 5; ++i) {
+        const int32_t baud = Baud_Rates[static_cast<size_t>(i - 1)];
+        const std::string settings = std::to_string(baud) + ",N,8,1";
+        Prog_Connect_Text(QString::fromStdString(settings), caption);
+        // A rate that fails goes on to the next one: the scan ends early only
+        // on an answer of this scan's own, never on a name left from before.
+        if (Set_Port_Settings(settings) && Identify_ECU() == 0) {
+            Connection.Baud_Rate = baud;
+            Connection.Port_Number = static_cast<int16_t>(port);
+            setWindowTitle(QStringLiteral("Zelt(Version 1.0), Comms with ") + Connection.Ecu_Model_Name);
+            Set_Connection_Status(State_Connected);
+            Show_Connection_Picture(0);
+            Show_Connection_Status(QStringLiteral("KV Corvantis ") + Connection.Ecu_Model_Name + QStringLiteral(", COM")
+                                   + QString::number(Connection.Port_Number) + QLatin1Char(' ') + QString::number(Connection.Baud_Rate)
+                                   + QStringLiteral(",N,8,1"));
+            Prog_Connect_Hide(QStringLiteral("KV Corvantis Zelt_Z Variant Connection Found."),
+                              QStringLiteral("Scan Completed."));
+            // The progress window yields as it closes: a Disconnect queued
+            // during the scan runs there and has ended the connection already.
+            if (Connection.Connection_State != State_Connected)
+                return;
+            Calculate_Timing();
+            Enable_Menus();
+            Enable_Status_Timer();
+            Clear_Comm_Busy();
+            return;
+        }
+        Prog_Connect_Update(static_cast<float>(i));
+    }
+
+    Connection.Ecu_Variant_Name = Not_Detected;
+    Connection.Ecu_Model_Name = Not_Detected;
+    Connection.Port_Number = static_cast<int16_t>(port);
+    Connection.Baud_Rate = 0;
+    Set_Connection_Status(State_Not_Connected);
+    Show_Connection_Picture(1);
+    Show_Connection_Status(QString());
+    Prog_Connect_Hide(QStringLiteral("No Connections Found."), QStringLiteral("Scan Completed."));
+    Sleep_Ms(50);
+    Close_Port();
+    Disable_Menus();
+    // Comm_Busy stays raised and the watchdog stopped until a scan succeeds.
+}
+
+void frm_Main::Calculate_Timing()
+{
+    Serial.Repeat_Wait = 2;
+    Serial.Default_Wait = 30;
+    Read_ECU_Setup();
+    Set_Status_Text(QString(), 2, 2);
+}
+
+void frm_Main::Read_ECU_Setup()
+{
+    Load_ECU_Setup();
+    if (Connection.Tuner_Opened)
+        return;
+    Connection.Tuner_Opened = true;
+    frm_Tuner& tuner = frm_Tuner::Instance();
+    tuner.Show_Window();
+    Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    tuner.Activate_Link_Processing();
+}
+
+void frm_Main::tmr_Status_Timer()
+{
+    // Only a live connection can be lost.
+    if (Scan_Running || Serial.Offline_Mode || Connection.Connection_State != State_Connected)
+        return;
+    tmr_Status->Set_Enabled(false);
+    Set_Status_Text(QString(), 2, 2);
+    End_Connection(State_Lost);
+}
+
+void frm_Main::End_Connection(int state)
+{
+    Set_Connection_Status(state);
+    Show_Connection_Picture(1);
+    Show_Connection_Status(QString());
+    Set_Comm_Busy();
+    Close_All_Forms();
+    Disable_Menus();
+    Close_Port();
+}
+
+void frm_Main::NoComm_Status_Reset() { tmr_Status->Restart(); }
+
+void frm_Main::submnu_Connect_Click() { Set_Connection_Status(State_Not_Connected); }
+
+void frm_Main::Stop_Search()
+{
+    tmr_PortActivetyCheck->Set_Enabled(false);
+    Port_Listening = false;
+    if (Scan_Running) {
+        // The search had stopped auto-detect; it runs again, and acts once Connect sets the state.
+        Scan_Running = false;
+        tmr_Auto_Detect->Set_Enabled(true);
+    }
+}
+
+void frm_Main::submnu_Disconnect_Click()
+{
+    // A search under way (Connect while connected) stops too: no search runs until Connect.
+    Stop_Search();
+    tmr_Status->Set_Enabled(false);
+    End_Connection(State_Disconnected); // closes the probe port as well
+}

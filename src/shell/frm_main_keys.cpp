@@ -1,0 +1,67 @@
+// The six letter keys that act on the whole program: polled every 50 ms and
+// acted on when released, each only while its menu entry is enabled.
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "platform/clock.h"
+#include "platform/key_state.h"
+#include "shell/frm_main.h"
+
+namespace {
+
+// A text field, list or dialog of the program has the keys: its letters are
+// the user's typing, not commands.
+bool Typing_Elsewhere()
+{
+    if (QApplication::activeModalWidget() || qobject_cast<QDialog*>(QApplication::activeWindow()))
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus
+           && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)
+               || qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
+               || qobject_cast<const QAbstractItemView*>(focus) || qobject_cast<const QComboBox*>(focus));
+}
+
+} // namespace
+
+void frm_Main::tmr_Keyboard_Timer()
+{
+    if (Key_State::Is_Down(Qt::Key_Control))
+        return;
+    if (!Key_State::Active_Window() || isMinimized() || Typing_Elsewhere())
+        return;
+
+    static constexpr std::array<int, 6> keys = {Qt::Key_F, Qt::Key_M, Qt::Key_L, Qt::Key_S, Qt::Key_X, Qt::Key_P};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (Key_State::Is_Down(keys[i])) {
+            key_pending_[i] = true;
+            return;
+        }
+    }
+
+    const std::array<std::pair<QAction*, void (frm_Main::*)()>, 6> actions = {{
+        {submnu_tuner, &frm_Main::submnu_tuner_Click},
+        {submnu_Key, &frm_Main::submnu_Key_Click},
+        {submnu_Log, &frm_Main::submnu_Log_Click},
+        {submnu_View_Log, &frm_Main::submnu_View_Log_Click},
+        {submnu_Exit, &frm_Main::submnu_Exit_Click},
+        {submnu_Log_Path, &frm_Main::submnu_Log_Path_Click},
+    }};
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (!key_pending_[i])
+            continue;
+        key_pending_[i] = false;
+        if (i == 0)
+            Sleep_Ms(200);
+        if (actions[i].first->isEnabled())
+            (this->*actions[i].second)();
+        return;
+    }
+}

@@ -1,0 +1,41 @@
+#include "shell/startup.h"
+
+#include "core/debug_log.h"
+#include "core/link_table.h"
+#include "core/shutdown.h"
+#include "ecu/connection.h"
+#include "ecu/lambda_types.h"
+#include "ecu/serial_link.h"
+#include "ecu/tables.h"
+#include "platform/dialogs.h"
+#include "platform/key_state.h"
+#include "shell/frm_main.h"
+#include "shell/frm_menu.h"
+
+void Main()
+{
+    Debug_Log_Init();
+    Init_Links();
+    // The tables (baud rates, page and cell commands, colours, mode texts and
+    // the built-in lambda types) are constants, built before anything runs.
+    Probe_Com_Ports();
+    Connection.Connection_State = State_Not_Connected;
+    Connection.Ecu_Variant_Name = Not_Detected;
+    Connection.Ecu_Model_Name = Not_Detected;
+    Connection.Port_Number = 0;
+    Connection.Baud_Rate = 0;
+    // Nothing received is taken as a frame until a scan has found the ECU.
+    Set_Comm_Busy();
+
+    Key_State::Install();
+    frm_Main& main_window = frm_Main::Instance();
+    Set_Dialog_Parent(&main_window);
+    Set_Shutdown_Handler([] {
+        frm_Main::Instance().close();
+        // The key-assignment window is no part of the close steps.
+        if (frm_Menu::Is_Loaded())
+            frm_Menu::Instance().Unload();
+    });
+    main_window.Load();
+    main_window.showMaximized();
+}

@@ -1,0 +1,323 @@
+// The command routines against Test_Ecu over a real pseudo-terminal: the
+// bytes on the wire, what the frames then show, and the boxes the user sees.
+#include <chrono>
+#include <thread>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "core/debug_log.h"
+#include "core/shell_services.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/tables.h"
+#include "platform/clock.h"
+#include "support/frame_builder.h"
+#include "support/serial_fixture.h"
+
+namespace {
+
+// Real time, but every sleep also moves the clock on, so the ten-second
+// limit of a stepping loop comes after a few passes.
+class Leaping_Clock final : public Clock {
+public:
+    explicit Leaping_Clock(int leap_ms) : leap_per_sleep_ms_(leap_ms) { Set_Clock(this); }
+    ~Leaping_Clock() override { Set_Clock(nullptr); }
+    int64_t Utc_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + leap_ms_;
+    }
+    void Sleep_Ms(int ms) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        leap_ms_ += leap_per_sleep_ms_;
+    }
+    void Yield_Events() override { QCoreApplication::processEvents(); }
+
+private:
+    const int leap_per_sleep_ms_;
+    int64_t leap_ms_ = 0;
+};
+
+// Real time; each yield after a stepping burst puts a frame on the line, just
+// behind a lone end marker, that shows the cell at the target: the stepping
+// loop reads that frame, the frames after it show the ECU's own value.
+class Target_Shown_Once_Clock final : public Clock {
+public:
+    Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target)
+    {
+        Set_Clock(this);
+    }
+    ~Target_Shown_Once_Clock() override { Set_Clock(nullptr); }
+    int64_t Utc_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void Yield_Events() override
+    {
+        std::string frame = ecu_.Current_Frame();
+        frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
+        ecu_.Insert_Before_Next_Frame("T" + frame);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    Test_Ecu& ecu_;
+    const int cell_;
+    const uint8_t target_;
+};
+
+class Ecu_Commands_Test : public Serial_Fixture {
+protected:
+    void SetUp() override
+    {
+        Serial_Fixture::SetUp();
+        Serial.Default_Wait = 30; // as after a connection
+    }
+
+    // Live_Frame as the ECU shows it now; the wire starts empty.
+    void Take_Frame()
+    {
+        ASSERT_TRUE(Process_Frame(Get_Frame()));
+        ecu.Clear_Received();
+    }
+};
+
+struct Step_Case {
+    int from;
+    int to;
+    const char* burst; // after the cell command
+};
+
+class Set_Cell_Value_Bursts : public Ecu_Commands_Test, public ::testing::WithParamInterface<Step_Case> {};
+
+} // namespace
+
+TEST_P(Set_Cell_Value_Bursts, StepsInEightsThenOnes)
+{
+    const Step_Case c = GetParam();
+    // Cell 40 is the ninth cell of the second shown page.
+    ecu.Select_Page(4);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 5, 8, static_cast<uint8_t>(c.from));
+    Take_Frame();
+
+    EXPECT_TRUE(Set_Cell_Value(40, static_cast<int16_t>(c.to)));
+    const std::string expected = Byte(40) + c.burst;
+    EXPECT_EQ(Wire(expected.size()), expected);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 5 * 32 + 8), c.to);
+    EXPECT_EQ(Live_Frame.Cells_B[8], c.to);
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Set_Cell_Value_Bursts,
+                         ::testing::Values(Step_Case{10, 30, "UUIIII"}, Step_Case{10, 19, "UI"},
+                                           Step_Case{10, 18, "IIIIIIII"}, Step_Case{200, 180, "BBDDDD"},
+                                           Step_Case{1, 0, "D"}));
+
+TEST_F(Ecu_Commands_Test, SetCellValueSendsNothingWhenTheCellHoldsTheTarget)
+{
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
+    ecu.Select_Page(62);
+    Take_Frame();
+    EXPECT_TRUE(Set_Cell_Value(47, 40));
+
+    // With the cursor already on the cell, no cell command either.
+    ecu.Set_Cursor(47);
+    Take_Frame();
+    EXPECT_TRUE(Set_Cell_Value(47, 42));
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "II");
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Ecu_Commands_Test, SetCellValueRefusesCellsOutsideTheFrameAndValuesNoByteHolds)
+{
+    Take_Frame();
+    EXPECT_FALSE(Set_Cell_Value(64, 5));
+    EXPECT_FALSE(Set_Cell_Value(-1, 5));
+    EXPECT_FALSE(Set_Cell_Value(3, 256));
+    EXPECT_FALSE(Set_Cell_Value(3, -32768));
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Ecu_Commands_Test, SetCellValueTimesOutWhenTheEcuIgnoresTheSteps)
+{
+    ecu.Ignore_Command('I');
+    ecu.Ignore_Command('U');
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 10);
+    ecu.Set_Cursor(3);
+    Take_Frame();
+    Leaping_Clock clock(1000);
+
+    EXPECT_FALSE(Set_Cell_Value(3, 13));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Error setting Bar Value"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    const std::string wire = ecu.Received();
+    EXPECT_GE(wire.size(), 6u); // the burst was sent again on each pass
+    EXPECT_EQ(wire.find_first_not_of('I'), std::string::npos);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3), 10);
+}
+
+TEST_F(Ecu_Commands_Test, SetCellValueTimesOutOnASilentLine)
+{
+    ecu.Set_Cursor(3);
+    Take_Frame();
+    ecu.Stop_Streaming();
+    Leaping_Clock clock(5000);
+
+    EXPECT_FALSE(Set_Cell_Value(3, 2));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
+    EXPECT_GT(services.Watchdog_Calls, 0); // every failed read was reported
+}
+
+TEST_F(Ecu_Commands_Test, SetCellValueFailsWhenTheTargetDoesNotHoldInTheNextFrame)
+{
+    ecu.Ignore_Command('I'); // the cell never really moves
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 10);
+    ecu.Set_Cursor(3);
+    Take_Frame();
+    Target_Shown_Once_Clock clock(ecu, 3, 11);
+
+    EXPECT_FALSE(Set_Cell_Value(3, 11));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Error setting Bar Value"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Finalize Error"));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    EXPECT_EQ(Live_Frame.Cells_A[3], 10);
+}
+
+TEST_F(Ecu_Commands_Test, SelectPageShowsThePageAndRefusesOnesWithoutACommand)
+{
+    ecu.Select_Page(5);
+    Take_Frame();
+    EXPECT_TRUE(Select_Page(-3));
+    EXPECT_EQ(Wire(1), "a");
+    EXPECT_EQ(Live_Frame.Page_Echo, 0);
+
+    EXPECT_TRUE(Select_Page(64));
+    EXPECT_EQ(Wire(2), "a" + Byte(161));
+    EXPECT_EQ(Live_Frame.Page_Echo, 64);
+
+    ecu.Clear_Received();
+    EXPECT_FALSE(Select_Page(65));
+    EXPECT_FALSE(Select_Page(1000));
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "");
+}
+
+TEST_F(Ecu_Commands_Test, SelectPageGivesUpAtTheThirdTimeOut)
+{
+    ecu.Ignore_Command('a' + 7);
+    Take_Frame();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Select_Page(7));
+    EXPECT_GE(timer.elapsed(), 2000); // three one-second waits
+    EXPECT_EQ(ecu.Received(), "hhh"); // the command and two resends
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Ecu_Commands_Test, SelectPageCellSendsTheCellCommandWithinTheTable)
+{
+    EXPECT_TRUE(Select_Page_Cell(0));
+    EXPECT_TRUE(Select_Page_Cell(64));
+    EXPECT_FALSE(Select_Page_Cell(65));
+    EXPECT_FALSE(Select_Page_Cell(-1));
+    EXPECT_EQ(Wire(2), Byte(0) + Byte(64));
+    ecu.Wait_For_Frames(2, 2000);
+    EXPECT_EQ(ecu.Cursor(), 64);
+    EXPECT_EQ(ecu.Received(), Byte(0) + Byte(64));
+}
+
+TEST_F(Ecu_Commands_Test, GetFrameCellKeepsTheCellInsideTheFrame)
+{
+    Frame_Builder frame;
+    frame.Set_Cell(0, 11).Set_Cell(31, 22).Set_Cell(32, 33).Set_Cell(63, 44);
+    ASSERT_TRUE(Process_Frame(frame.Text()));
+
+    struct Read {
+        int cell, value, cell_after;
+    };
+    for (const Read r : {Read{0, 11, 0}, Read{31, 22, 31}, Read{32, 33, 32}, Read{63, 44, 63}, Read{70, 44, 63},
+                         Read{-5, 11, 0}}) {
+        int cell = r.cell;
+        EXPECT_EQ(Get_Frame_Cell(cell), r.value) << r.cell;
+        EXPECT_EQ(cell, r.cell_after) << r.cell;
+    }
+}
+
+TEST_F(Ecu_Commands_Test, CycleRangeModeStepsThroughTheModes)
+{
+    Take_Frame();
+    EXPECT_EQ(Cycle_Range_Mode('0'), '2');
+    EXPECT_EQ(Cycle_Range_Mode(0), '1'); // reads the mode from a frame first
+    EXPECT_EQ(Cycle_Range_Mode('1'), '0');
+    EXPECT_EQ(Wire(3), "QNN");
+    EXPECT_TRUE(script.Boxes().empty());
+
+    // Any other code sends nothing and reports the mode shown.
+    ecu.Clear_Received();
+    EXPECT_EQ(Cycle_Range_Mode('7'), '0');
+    ecu.Wait_For_Frames(3, 2000);
+    EXPECT_EQ(ecu.Received(), "");
+}
+
+TEST_F(Ecu_Commands_Test, CycleRangeModeResendsThreeTimesThenTimesOut)
+{
+    ecu.Ignore_Command('Q');
+    Take_Frame();
+    EXPECT_EQ(Cycle_Range_Mode('0'), 0);
+    EXPECT_EQ(ecu.Received(), "QQQQ");
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Time_Out"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ostrevane"));
+    EXPECT_EQ(script.Boxes()[0].Buttons, Box_Buttons::Ok);
+}
+
+TEST_F(Ecu_Commands_Test, CycleRangeModeOnTheTrigChipReturnsAtOnce)
+{
+    ecu.Select_Chip(Ecu_Chip::Trig);
+    ecu.Ignore_Command('Q'); // no change would ever come
+    Take_Frame();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Cycle_Range_Mode('0'), 0);
+    EXPECT_LT(timer.elapsed(), 900);
+    EXPECT_EQ(Wire(1), "Q");
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Ecu_Commands_Test, SendCommandWaitEchoWaitsForTheConfigurationPage)
+{
+    Take_Frame();
+    EXPECT_FALSE(Send_Command_Wait_Echo("C", 1)); // always false
+    EXPECT_EQ(Live_Frame.Page_Echo, 62);
+    EXPECT_FALSE(Send_Command_Wait_Echo("a", 0));
+    EXPECT_EQ(Live_Frame.Page_Echo, 0);
+    EXPECT_EQ(Wire(2), "Ca");
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Ecu_Commands_Test, SendCommandWaitEchoRetriesOnceThenTellsTheUser)
+{
+    ecu.Select_Page(3);
+    ecu.Ignore_Command('C');
+    Take_Frame();
+    EXPECT_FALSE(Send_Command_Wait_Echo("C", 1));
+    EXPECT_EQ(Wire(2), "CC");
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ostrevane"));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::None);
+    EXPECT_EQ(Live_Frame.Page_Echo, 3);
+}

@@ -1,0 +1,488 @@
+// The serial link against Test_Ecu on a pseudo-terminal: the program's own
+// port, real bytes, real timing.
+#include <chrono>
+#include <thread>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "core/broadcasts.h"
+#include "core/debug_log.h"
+#include "core/link_window.h"
+#include "core/shell_services.h"
+#include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/sim/port_sim.h"
+#include "ecu/tables.h"
+#include "platform/clock.h"
+#include "support/debug_log_lines.h"
+#include "support/frame_builder.h"
+#include "support/serial_fixture.h"
+
+namespace {
+
+// A screen that checks every frame it is handed.
+class Frame_Checking_Window : public Link_Window {
+public:
+    QString Caption() const override { return QStringLiteral("checker"); }
+    void Process_Link_Data() override {}
+    bool Has_Data_Ready() const override { return true; }
+    void Data_Ready(bool) override
+    {
+        ++Frames;
+        if (Live_Frame.End_Marker != 'T' || Live_Frame.Page_Echo != Expected_Page || Live_Frame.Chip_Code != 30
+            || Live_Frame.Cells_A[5] != 'T')
+            ++Wrong_Frames;
+    }
+    int Frames = 0;
+    int Wrong_Frames = 0;
+    int Expected_Page = 0;
+};
+
+// The real clock, except that once armed it jumps seven whole seconds ahead
+// after the given real time: a search reaches its overall limit at once,
+// while the milliseconds fields its short waits test stay as they were.
+class Skipping_Clock final : public Clock {
+public:
+    Skipping_Clock()
+    {
+        real_.start();
+        Set_Clock(this);
+    }
+    ~Skipping_Clock() override { Set_Clock(nullptr); }
+    void Arm(int after_ms) { due_ms_ = real_.elapsed() + after_ms; }
+    int64_t Utc_Ms() override
+    {
+        if (due_ms_ >= 0 && real_.elapsed() >= due_ms_) {
+            offset_ms_ += 7000;
+            due_ms_ = -1;
+        }
+        return QDateTime::currentMSecsSinceEpoch() + offset_ms_;
+    }
+    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0)); }
+    void Yield_Events() override { QCoreApplication::processEvents(); }
+
+private:
+    QElapsedTimer real_;
+    int64_t due_ms_ = -1;
+    int64_t offset_ms_ = 0;
+};
+
+class Serial_Link_Test : public Serial_Fixture {
+protected:
+    // Opens COM2 on another device, at the fixture's speed.
+    void Switch_To(Test_Ecu& device)
+    {
+        ports.Point(2, device.Slave_Path());
+        Close_Port();
+        PORT().Set_CommPort(2);
+        ASSERT_TRUE(Open_Port());
+    }
+    void Switch_Back()
+    {
+        Close_Port();
+        PORT().Set_CommPort(1);
+        ASSERT_TRUE(Open_Port());
+    }
+    // The receive event's read when `bytes` come on the line right before a
+    // frame of the device's own, with nothing waiting ahead of them.
+    static std::string Receive_After(Test_Ecu& device, const std::string& bytes)
+    {
+        device.Stop_Streaming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PORT().Clear_Input();
+        device.Insert_Before_Next_Frame(bytes);
+        device.Resume_Streaming();
+        QElapsedTimer timer;
+        timer.start();
+        while (PORT().InBufferCount() < static_cast<int>(bytes.size()) + 3 * Frame_Length && timer.elapsed() < 2000)
+            PORT().Wait_For_Input(5);
+        return Read_Comm_Frame();
+    }
+    static std::string Wait_And_Read_Comm_Frame()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (PORT().InBufferCount() < Frame_Length && timer.elapsed() < 2000)
+            PORT().Wait_For_Input(5);
+        return Read_Comm_Frame();
+    }
+};
+
+Test_Ecu_Options Unknown_Chip_Code_Device()
+{
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Single_Chip;
+    options.Single_Chip_Code = 99;
+    return options;
+}
+
+} // namespace
+
+TEST_F(Serial_Link_Test, CommandBytesOnTheWire)
+{
+    Send_Command(Page_Command_Table[29]);
+    Send_Command(Page_Command_Table[64]);
+    Send_Command(Cell_Command_Table[0]);
+    Send_Command("C");
+    ASSERT_TRUE(ecu.Wait_For_Received(Byte(126) + Byte(161) + Byte(0) + "C", 2000));
+    EXPECT_EQ(ecu.Received(), Byte(126) + Byte(161) + Byte(0) + "C");
+}
+
+TEST_F(Serial_Link_Test, GetFrameReadsTheNextWholeFrame)
+{
+    ecu.Set_Cell(Ecu_Chip::Fuel, 4, 0, 17);
+    ecu.Select_Page(4);
+    ecu.Set_Cursor(9);
+    const std::string frame = Get_Frame();
+    ASSERT_EQ(frame.size(), 86u);
+    ASSERT_TRUE(Process_Frame(frame));
+    EXPECT_EQ(Live_Frame.Page_Echo, 4);
+    EXPECT_EQ(Live_Frame.Cursor_Cell, 9);
+    EXPECT_EQ(Live_Frame.Cells_A[0], 17);
+    EXPECT_EQ(Live_Frame.Chip_Code, 30);
+    EXPECT_EQ(PORT().InputLen(), 86);
+}
+
+TEST_F(Serial_Link_Test, SynchronisesPastATInsideTheData)
+{
+    // Cells full of "T" make the hunt stop inside frames again and again.
+    for (int cell = 0; cell < 32; cell += 3)
+        ecu.Set_Cell(Ecu_Chip::Fuel, 0, cell, 'T');
+    for (int i = 0; i < 5; ++i) {
+        const std::string frame = Synchronize_Frames();
+        ASSERT_EQ(frame.size(), 86u);
+        EXPECT_EQ(frame, ecu.Current_Frame());
+    }
+    EXPECT_TRUE(Debug_Log_Lines().last().endsWith(QStringLiteral(" - -Synchronizing-")));
+}
+
+TEST_F(Serial_Link_Test, ADroppedByteIsResynchronisedNotTaken)
+{
+    // With one byte lost, the read that follows has its "T" in 85th place:
+    // a frame shifted by a byte, which must never be taken.
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 99);
+    ASSERT_TRUE(Wait_For_Frame_End());
+    ecu.Drop_Next_Bytes(1);
+    std::string frame = Read_Frame();
+    ASSERT_EQ(frame.size(), 86u);
+    EXPECT_EQ(frame, ecu.Current_Frame());
+
+    // The receive event's read likewise.
+    ASSERT_TRUE(Wait_For_Frame_End());
+    ecu.Drop_Next_Bytes(1);
+    while (PORT().InBufferCount() < 86)
+        PORT().Wait_For_Input(5);
+    frame = Read_Comm_Frame();
+    ASSERT_EQ(frame.size(), 86u);
+    EXPECT_EQ(frame, ecu.Current_Frame());
+    EXPECT_GE(Serial.Resync_Count, 2u);
+}
+
+TEST_F(Serial_Link_Test, InsertedBytesAreResynchronised)
+{
+    ASSERT_TRUE(Wait_For_Frame_End());
+    ecu.Insert_Before_Next_Frame("xy");
+    const std::string frame = Read_Frame();
+    EXPECT_EQ(frame, ecu.Current_Frame());
+}
+
+TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
+{
+    Serial.Default_Wait = 30;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 0, 10);
+    QElapsedTimer timer;
+    timer.start();
+    Send_Command_Repeat("I", 3, 0);
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_GE(elapsed, 90); // three 30 ms sleeps at least
+    ASSERT_TRUE(ecu.Wait_For_Received("III", 2000));
+    EXPECT_EQ(ecu.Received(), "III");
+    EXPECT_EQ(services.Watchdog_Restarts, 3);
+    ecu.Wait_For_Frames(2, 2000);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 0), 13);
+
+    Send_Command_Repeat("D", 0, 0);
+    Send_Command_Repeat("D", -2, 0);
+    EXPECT_EQ(ecu.Received(), "III");
+}
+
+TEST_F(Serial_Link_Test, WaitForBytesEndsWhenMoreThanNHaveCome)
+{
+    // Default_Wait is 0 before any connection: more than 0 bytes suffices.
+    QElapsedTimer timer;
+    timer.start();
+    Wait_For_Bytes(0);
+    EXPECT_LT(timer.elapsed(), 150);
+
+    // A silent line: the wait gives up after about 200 ms.
+    ecu.Stop_Streaming();
+    QCoreApplication::processEvents();
+    PORT().Clear_Input();
+    timer.restart();
+    Wait_For_Bytes(30);
+    EXPECT_GE(timer.elapsed(), 195);
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST_F(Serial_Link_Test, PureNoiseGivesTheEmptyTextAfterAbout200Ms)
+{
+    ecu.Stop_Streaming();
+    Test_Ecu_Options noisy;
+    noisy.Kind = Ecu_Kind::Noise;
+    Test_Ecu noise(noisy);
+    ports.Point(2, noise.Slave_Path());
+    Close_Port();
+    PORT().Set_CommPort(2);
+    ASSERT_TRUE(Open_Port());
+    QElapsedTimer filling;
+    filling.start();
+    while (PORT().InBufferCount() < 100 && filling.elapsed() < 2000)
+        PORT().Wait_For_Input(5);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Synchronize_Frames(), "");
+    EXPECT_GE(timer.elapsed(), 190);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(PORT().InputLen(), 86);
+    EXPECT_TRUE(Debug_Log_Lines().last().endsWith(QStringLiteral(" - -Synchronizing-")));
+
+    // The polled reads fail the same way, and the frame record stays as it was.
+    EXPECT_EQ(Get_Frame(), "");
+    EXPECT_EQ(Read_Frame(), "");
+}
+
+TEST_F(Serial_Link_Test, A51ByteVariantCountsOnlyWhileIdentifying)
+{
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Short_Frames;
+    Test_Ecu short_frames(options);
+    ports.Point(2, short_frames.Slave_Path());
+    Close_Port();
+    PORT().Set_CommPort(2);
+    ASSERT_TRUE(Open_Port());
+    const std::string read = Synchronize_Frames(true);
+    ASSERT_EQ(read.size(), 86u);
+    EXPECT_EQ(read[50], 'T');
+}
+
+TEST_F(Serial_Link_Test, AHangUpEndsReadsAsFailures)
+{
+    ecu.Hang_Up();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Get_Frame(), "");
+    EXPECT_EQ(Read_Frame(), "");
+    EXPECT_EQ(Synchronize_Frames(), "");
+    EXPECT_LT(timer.elapsed(), 2500);
+    Send_Command("I"); // lost, no crash
+}
+
+TEST_F(Serial_Link_Test, ProbeNotesThePresentPortsAndSetsTheBuffers)
+{
+    Test_Ecu second;
+    ports.Point(7, second.Slave_Path());
+    ports.Point(9, "/nonexistent/device");
+    Close_Port();
+    PORT().Set_InputLen(1);
+    Probe_Com_Ports();
+    for (int n = 1; n <= 15; ++n)
+        EXPECT_EQ(Serial.Port_Present[static_cast<size_t>(n)], n == 1 || n == 7) << "COM" << n;
+    EXPECT_FALSE(PORT().PortOpen());
+    EXPECT_EQ(PORT().InputLen(), 86);
+    EXPECT_EQ(PORT().RThreshold(), 86);
+    EXPECT_EQ(PORT().InBufferSize(), 1275);
+    EXPECT_EQ(PORT().OutBufferSize(), 100);
+    EXPECT_EQ(PORT().SThreshold(), 0);
+}
+
+TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
+{
+    Frame_Checking_Window main_window, screen;
+    Window_Registry::Load(&main_window);
+    Window_Registry::Load(&screen);
+    // Only this test's own handler is removed again: the main window's stays.
+    const QMetaObject::Connection receive = QObject::connect(&PORT(), &Comm_Port::OnComm, [] { PORT_OnComm(); });
+    Clear_Comm_Busy(); // as after a successful scan
+
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside every frame
+    QElapsedTimer timer;
+    timer.start();
+    int drops = 0;
+    while (timer.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (timer.elapsed() > drops * 300 + 150 && drops < 4) {
+            ecu.Drop_Next_Bytes(1 + drops);
+            ++drops;
+        }
+    }
+    QObject::disconnect(receive);
+    EXPECT_GT(screen.Frames, 30);
+    EXPECT_EQ(screen.Wrong_Frames, 0);
+    EXPECT_EQ(main_window.Frames, 0);
+    EXPECT_FALSE(Connection.Comm_Busy);
+    EXPECT_EQ(services.Watchdog_Calls, 0);
+    EXPECT_GE(services.Watchdog_Restarts, screen.Frames);
+}
+
+TEST_F(Serial_Link_Test, OfflineCommandsAndReadsGoToTheSimulator)
+{
+    cPortSim sim;
+    objPortSim = &sim;
+    Serial.Offline_Mode = true;
+    ecu.Clear_Received();
+
+    Send_Command("C");
+    const std::string frame = Read_Frame(); // one simulator step
+    ASSERT_EQ(frame.size(), 86u);
+    ASSERT_TRUE(Process_Frame(frame));
+    EXPECT_EQ(Live_Frame.Page_Echo, 62);
+    EXPECT_EQ(Live_Frame.Cells_A[0], 4); // the simulated configuration's first byte
+    EXPECT_FALSE(Wait_For_Frame_End());
+    EXPECT_EQ(Get_Frame().size(), 86u);
+
+    QElapsedTimer timer;
+    timer.start();
+    Wait_For_Bytes(5); // below 20: at once
+    EXPECT_LT(timer.elapsed(), 50);
+    Wait_For_Bytes(20);
+    EXPECT_GE(timer.elapsed(), 195);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ecu.Received(), ""); // nothing reached the line
+    objPortSim = nullptr;
+}
+
+TEST_F(Serial_Link_Test, CellsOf84NeverHideTheTrueFrameEnd)
+{
+    // Every read that ends on a cell of 84 ends in "T"; the search must walk
+    // on to the real end marker and take the frame whole, while identifying too.
+    struct Shown {
+        const char* name;
+        std::string page_a, page_b;
+    };
+    // Cell 34 puts the real end marker 51st in the read that ends on it.
+    std::string scattered_a(32, '\0'), scattered_b(32, '\0');
+    scattered_a[2] = scattered_a[19] = scattered_b[2] = scattered_b[31] = 'T';
+    const Shown cases[] = {
+        {"two flat pages of 84", std::string(32, 'T'), std::string(32, 'T')},
+        {"one flat page of 84", std::string(32, 'T'), std::string(32, '\0')},
+        {"a few scattered cells of 84", scattered_a, scattered_b},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.name);
+        ecu.Set_Page(Ecu_Chip::Fuel, 0, c.page_a);
+        ecu.Set_Page(Ecu_Chip::Fuel, 1, c.page_b);
+        for (bool identifying : {true, false}) {
+            const std::string frame = Synchronize_Frames(identifying);
+            EXPECT_EQ(frame, ecu.Current_Frame()) << "identifying " << identifying;
+        }
+        EXPECT_EQ(Identify_ECU(), 0);
+        EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
+        EXPECT_EQ(Connection.Chip_Family, Chip_Fuel);
+        EXPECT_FALSE(Serial.Loose_Frame_Check);
+    }
+}
+
+TEST_F(Serial_Link_Test, AnUnknownChipCodeIsFoundByItsEndMarkerOnceTheTimeIsUp)
+{
+    Test_Ecu unknown(Unknown_Chip_Code_Device());
+    Switch_To(unknown);
+    Skipping_Clock clock;
+
+    // Outside an identification such reads are never taken.
+    clock.Arm(500);
+    EXPECT_EQ(Synchronize_Frames(), "");
+    EXPECT_FALSE(Serial.Loose_Frame_Check);
+
+    // Identifying, the search still runs its whole time, then takes the frame.
+    clock.Arm(500);
+    const int64_t fake_start = Now_Utc_Ms();
+    const std::string frame = Synchronize_Frames(true);
+    EXPECT_GE(Now_Utc_Ms() - fake_start, 7000);
+    EXPECT_EQ(frame, unknown.Current_Frame());
+    EXPECT_TRUE(Serial.Loose_Frame_Check);
+
+    clock.Arm(500);
+    EXPECT_EQ(Identify_ECU(), 0);
+    EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
+    EXPECT_EQ(Connection.Ecu_Model_Name, Not_Detected); // kept as it was
+    EXPECT_EQ(Connection.Chip_Family, 0);
+    EXPECT_TRUE(Serial.Loose_Frame_Check);
+
+    // Connected, its frames are taken as they come, without a new search.
+    const uint64_t searches = Serial.Resync_Count;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Wait_And_Read_Comm_Frame(), unknown.Current_Frame()) << i;
+    EXPECT_EQ(Get_Frame(), unknown.Current_Frame());
+    EXPECT_EQ(Serial.Resync_Count, searches);
+}
+
+TEST_F(Serial_Link_Test, EndMarkersThatDoNotRecurEvery86BytesAreNeverTakenLoosely)
+{
+    // Every other read ends in "T" after an unknown chip code, but the read
+    // right after it never does: no 86-byte device, as with a wrong speed.
+    std::string pattern(173, '\x80');
+    pattern[84] = pattern[171] = static_cast<char>(99);
+    pattern[85] = pattern[172] = End_Marker_Char;
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Other_Stream;
+    options.Pattern = pattern;
+    Test_Ecu other(options);
+    Switch_To(other);
+    Skipping_Clock clock;
+    clock.Arm(500);
+    EXPECT_EQ(Synchronize_Frames(true), "");
+    EXPECT_FALSE(Serial.Loose_Frame_Check);
+    clock.Arm(500);
+    EXPECT_EQ(Identify_ECU(), 2);
+    EXPECT_FALSE(Serial.Loose_Frame_Check);
+}
+
+TEST_F(Serial_Link_Test, AStrictConnectionRefusesAReadWithoutAChipCode)
+{
+    // The looser rule of the last device never reaches the next one.
+    {
+        Test_Ecu unknown(Unknown_Chip_Code_Device());
+        Switch_To(unknown);
+        Skipping_Clock clock;
+        clock.Arm(500);
+        ASSERT_EQ(Identify_ECU(), 0);
+        ASSERT_TRUE(Serial.Loose_Frame_Check);
+        Switch_Back();
+    }
+    ASSERT_EQ(Identify_ECU(), 0);
+    EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
+    EXPECT_FALSE(Serial.Loose_Frame_Check);
+
+    const std::string no_chip_code = Frame_Builder().Set_Chip_Code(99).Set_Range_Mode('0').Text();
+    const uint64_t searches = Serial.Resync_Count;
+    EXPECT_EQ(Receive_After(ecu, no_chip_code), ecu.Current_Frame());
+    EXPECT_EQ(Serial.Resync_Count, searches + 1);
+}
+
+TEST_F(Serial_Link_Test, AReadWithTInThe51stPlaceIsTakenOnlyFromThe51ByteVariant)
+{
+    // Refused at once, then the search stops on the lone "T" and reads 86
+    // characters with "T" 51st and none 86th.
+    const std::string t_51st = std::string(86, 'a') + "T" + std::string(50, 'b') + "T" + std::string(35, 'c');
+    const std::string read_51st = t_51st.substr(87);
+
+    ASSERT_EQ(Identify_ECU(), 0);
+    ASSERT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
+    EXPECT_EQ(Receive_After(ecu, t_51st), ecu.Current_Frame());
+
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Short_Frames;
+    Test_Ecu short_frames(options);
+    Switch_To(short_frames);
+    ASSERT_EQ(Identify_ECU(), 0);
+    ASSERT_EQ(Connection.Ecu_Variant_Name, Variant_Short_Frames);
+    EXPECT_EQ(Receive_After(short_frames, t_51st), read_51st);
+    const std::string own = Wait_And_Read_Comm_Frame();
+    ASSERT_EQ(own.size(), 86u);
+    EXPECT_EQ(own[50], 'T');
+}

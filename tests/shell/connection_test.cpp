@@ -1,0 +1,432 @@
+// The program finds the ECU by itself, keeps the connection, notices when
+// it is lost and finds it again: the real program against Test_Ecu.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "map_screens/frm_tuner.h"
+#include "platform/vb_timer.h"
+#include "shell/frm_main.h"
+#include "shell/frm_prog_connect.h"
+#include "support/program_fixture.h"
+#include "support/pty_pair.h"
+#include "support/test_ecu.h"
+
+namespace {
+
+// Records what the progress window's step label shows each time it is drawn.
+class Label_Recorder : public QObject {
+public:
+    explicit Label_Recorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && (Texts.isEmpty() || Texts.last() != label_->text()))
+            Texts << label_->text();
+        return false;
+    }
+    QStringList Texts;
+
+private:
+    QLabel* label_;
+};
+
+// Records each caption a window is given.
+class Caption_Recorder : public QObject {
+public:
+    explicit Caption_Recorder(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange)
+            Texts << window_->windowTitle();
+        return false;
+    }
+    QStringList Texts;
+
+private:
+    QWidget* window_;
+};
+
+class Connection_Test : public Program_Fixture {
+protected:
+    bool Connected(int timeout_ms = 15000)
+    {
+        return Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, timeout_ms);
+    }
+
+    // An ECU that gives the setup read nothing to repair.
+    static void Sound_Setup(Test_Ecu& ecu)
+    {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+    }
+
+    // The menus as an ended connection leaves them.
+    static void Expect_Connection_Menus_Off()
+    {
+        frm_Main& w = Main_Window();
+        for (QAction* entry : {w.submnu_Ignition_Correction, w.submnu_Config, w.submnu_Disconnect, w.submnu_Load,
+                               w.submnu_Log, w.submnu_Save, w.submnu_tuner, w.submnu_Auxillary_Maps,
+                               w.submnu_Fuel_Correction})
+            EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+        for (QAction* entry : {w.submnu_Data_Log, w.submnu_Exit, w.submnu_Connect, w.submnu_View_Log})
+            EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    }
+};
+
+struct Device_Case {
+    const char* name;
+    Ecu_Kind kind;
+    int baud;
+    int chip_code;
+    const char* variant;
+    const char* model;
+    const char* setup_wire; // the first commands after the connection
+};
+
+void PrintTo(const Device_Case& c, std::ostream* os) { *os << c.name; }
+
+class Device_Identification : public Connection_Test, public ::testing::WithParamInterface<Device_Case> {};
+
+} // namespace
+
+TEST_P(Device_Identification, ConnectsByItselfAndReadsTheSetup)
+{
+    const Device_Case c = GetParam();
+    Test_Ecu_Options options;
+    options.Kind = c.kind;
+    options.Baud = c.baud;
+    if (c.kind == Ecu_Kind::Single_Chip)
+        options.Single_Chip_Code = c.chip_code;
+    Test_Ecu ecu(options);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 7);  // four cylinders
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);  // ignition divide
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40); // trigger degrees (byte 47)
+    Pty_Pair silent;
+    Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
+    Caption_Recorder captions(&frm_Prog_Connect::Instance());
+
+    Start_Program({{1, silent.Slave_Path()}, {2, "/nonexistent/ttyUSB7"}, {3, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected()) << Panel_Text(1).toStdString();
+
+    const QString settings = QString::number(c.baud) + QStringLiteral(",N,8,1");
+    EXPECT_EQ(Connection.Port_Number, 3);
+    EXPECT_EQ(Connection.Baud_Rate, c.baud);
+    EXPECT_EQ(Connection.Ecu_Variant_Name, QString::fromLatin1(c.variant));
+    EXPECT_EQ(Connection.Ecu_Model_Name, QString::fromLatin1(c.model));
+    EXPECT_EQ(Main_Window().windowTitle(),
+              QStringLiteral("Zelt(Version 1.0), Comms with ") + QString::fromLatin1(c.model));
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis ") + QString::fromLatin1(c.model) + QStringLiteral(", COM3 ")
+                                 + settings);
+    EXPECT_TRUE(Main_Window().submnu_Disconnect->isEnabled());
+
+    // The progress window named every rate up to the one that answered.
+    QStringList tried;
+    for (int baud : {115200, 19200, 57600, 38400, 230400}) {
+        tried << QString::number(baud) + QStringLiteral(",N,8,1");
+        if (baud == c.baud)
+            break;
+    }
+    QStringList shown = steps.Texts;
+    shown.removeAll(QString());
+    ASSERT_GE(shown.size(), tried.size());
+    EXPECT_EQ(shown.mid(0, tried.size()), tried);
+    EXPECT_EQ(shown.last(), QStringLiteral("KV Corvantis Zelt_Z Variant Connection Found."));
+    EXPECT_FALSE(frm_Prog_Connect::Instance().Is_Loaded());
+    captions.Texts.removeAll(QStringLiteral("Connecting...")); // its own caption, at load
+    EXPECT_EQ(captions.Texts, (QStringList{QStringLiteral("Scanning COM3"), QStringLiteral("Scan Completed.")}));
+
+    EXPECT_TRUE(ecu.Wait_For_Received([&](const std::string& r) { return r.find(c.setup_wire) == 0; }, 5000))
+        << "received: " << ecu.Received();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Device_Identification,
+    ::testing::Values(
+        Device_Case{"three_chip_115200", Ecu_Kind::Three_Chip, 115200, 30, "KV Corvantis Zelt_Z", "Zelt V1.2", "XCYCC"},
+        Device_Case{"three_chip_19200", Ecu_Kind::Three_Chip, 19200, 30, "KV Corvantis Zelt_Z", "Zelt V1.2", "XCYCC"},
+        Device_Case{"three_chip_57600", Ecu_Kind::Three_Chip, 57600, 30, "KV Corvantis Zelt_Z", "Zelt V1.2", "XCYCC"},
+        Device_Case{"three_chip_38400", Ecu_Kind::Three_Chip, 38400, 30, "KV Corvantis Zelt_Z", "Zelt V1.2", "XCYCC"},
+        Device_Case{"three_chip_230400", Ecu_Kind::Three_Chip, 230400, 30, "KV Corvantis Zelt_Z", "Zelt V1.2", "XCYCC"},
+        Device_Case{"single_chip_50", Ecu_Kind::Single_Chip, 57600, 50, "KV Corvantis Zelt_Z", "Renu V1.2", "C"},
+        Device_Case{"single_chip_60", Ecu_Kind::Single_Chip, 38400, 60, "KV Corvantis Zelt_Z", "Tavi  V1.2", "C"},
+        Device_Case{"short_frames", Ecu_Kind::Short_Frames, 57600, 30, "KV Corvantis Strale", "Unknown ID", "X"},
+        Device_Case{"unknown_device", Ecu_Kind::Other_Stream, 57600, 30, "Unknown ECU", "Unknown ID", "X"}),
+    [](const ::testing::TestParamInfo<Device_Case>& info) { return std::string(info.param.name); });
+
+TEST_F(Connection_Test, ALostConnectionClosesTheWindowsAndIsFoundAgain)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
+    Main_Window().submnu_Log_Click(); // real-time logging runs
+
+    Label_Recorder status(Main_Window().lbl_Panel(1));
+    ecu.Stop_Streaming();
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 5000));
+    EXPECT_TRUE(status.Texts.contains(QStringLiteral("  Connection was Lost")));
+    EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+    Expect_Connection_Menus_Off();
+    // The "Close" that reached the main window stopped the recording.
+    EXPECT_FALSE(Main_Window().Logging_Active);
+    EXPECT_FALSE(Main_Window().tmr_Log->Enabled());
+    EXPECT_EQ(Main_Window().submnu_Log->text(), QStringLiteral("Activate Logging - L"));
+
+    // The search starts again by itself and finds the ECU once it streams.
+    ASSERT_TRUE(Run_Until([] { return Panel_Text(1) == QStringLiteral("Connecting to Zelt."); }, 3000));
+    ecu.Resume_Streaming();
+    ASSERT_TRUE(Connected());
+    EXPECT_TRUE(Main_Window().submnu_Disconnect->isEnabled());
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM1 57600,N,8,1"));
+}
+
+TEST_F(Connection_Test, F2DisconnectsAndNoSearchRunsUntilF1)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+
+    QTest::keyClick(&Main_Window(), Qt::Key_F2);
+    EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("Disconnected from Control Unit"));
+    EXPECT_FALSE(PORT().PortOpen());
+    EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+    Expect_Connection_Menus_Off();
+
+    Run_For(2500);
+    EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+    EXPECT_FALSE(PORT().PortOpen());
+
+    QTest::keyClick(&Main_Window(), Qt::Key_F1);
+    EXPECT_EQ(Connection.Connection_State, State_Not_Connected);
+    ASSERT_TRUE(Connected());
+}
+
+TEST_F(Connection_Test, F1WhileConnectedSearchesAgainAndReconnects)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+
+    Label_Recorder status(Main_Window().lbl_Panel(1));
+    QTest::keyClick(&Main_Window(), Qt::Key_F1);
+    ASSERT_TRUE(Connected());
+    EXPECT_TRUE(status.Texts.contains(QStringLiteral("  Scanning Port for Baud Settings...")));
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM1 57600,N,8,1"));
+}
+
+TEST_F(Connection_Test, F2StopsASearchUnderWay)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+
+    // Connect while connected searches again; with the ECU silent the
+    // listener keeps opening and closing COM1.
+    ecu.Stop_Streaming();
+    QTest::keyClick(&Main_Window(), Qt::Key_F1);
+    ASSERT_TRUE(Run_Until([] { return Main_Window().Port_Listening && PORT().PortOpen(); }, 3000));
+    QTest::keyClick(&Main_Window(), Qt::Key_F2);
+    EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+    EXPECT_FALSE(PORT().PortOpen());
+    EXPECT_FALSE(Main_Window().Scan_Running);
+    EXPECT_FALSE(Main_Window().tmr_PortActivetyCheck->Enabled());
+    Expect_Connection_Menus_Off();
+
+    ecu.Resume_Streaming();
+    const bool port_opened = Run_Until([] { return PORT().PortOpen(); }, 2500);
+    EXPECT_FALSE(port_opened);
+    EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("Disconnected from Control Unit"));
+
+    QTest::keyClick(&Main_Window(), Qt::Key_F1);
+    ASSERT_TRUE(Connected());
+}
+
+TEST_F(Connection_Test, ADisconnectWaitingForTheScanToEndLeavesNoConnectionBehind)
+{
+    Test_Ecu_Options options;
+    options.Baud = 115200; // found at the first rate
+    Test_Ecu ecu(options);
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+
+    // F2 pressed while the scan holds the program runs when the progress
+    // window yields as it closes, before the setup read.
+    struct Disconnect_At_The_End : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            const auto* label = static_cast<QLabel*>(watched);
+            if (event->type() == QEvent::Paint && !Posted
+                && label->text() == QStringLiteral("KV Corvantis Zelt_Z Variant Connection Found.")) {
+                Posted = true;
+                QTimer::singleShot(0, [] { QTest::keyClick(&Main_Window(), Qt::Key_F2); });
+            }
+            return false;
+        }
+        bool Posted = false;
+    } disconnect;
+    frm_Prog_Connect::Instance().lbl_Caption->installEventFilter(&disconnect);
+    QTest::keyClick(&Main_Window(), Qt::Key_F1);
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Disconnected; }, 15000));
+    frm_Prog_Connect::Instance().lbl_Caption->removeEventFilter(&disconnect);
+    ecu.Clear_Received();
+    Run_For(1500);
+
+    EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("Disconnected from Control Unit"));
+    EXPECT_FALSE(PORT().PortOpen());
+    EXPECT_TRUE(Connection.Comm_Busy);
+    EXPECT_FALSE(Main_Window().tmr_Status->Enabled());
+    EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+    Expect_Connection_Menus_Off();
+    EXPECT_EQ(ecu.Received(), ""); // no setup read
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Connection_Test, AStaleUnknownEcuNameDoesNotEndALaterScanEarly)
+{
+    Test_Ecu_Options other;
+    other.Kind = Ecu_Kind::Other_Stream;
+    Test_Ecu unknown(other);
+    Test_Ecu_Options fastest;
+    fastest.Baud = 230400; // the last rate tried
+    Test_Ecu ecu(fastest);
+    Sound_Setup(ecu);
+    Start_Program({{1, unknown.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+    ASSERT_EQ(Connection.Ecu_Variant_Name, Variant_Unknown);
+
+    // The unknown device falls silent and another answers on COM1.
+    Point_Port(1, ecu.Slave_Path());
+    Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
+    unknown.Stop_Streaming();
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 5000));
+    EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Unknown); // left from before
+    ASSERT_TRUE(Connected(30000)) << steps.Texts.join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
+    EXPECT_EQ(Connection.Baud_Rate, 230400);
+    for (const char* rate : {"115200,N,8,1", "19200,N,8,1", "57600,N,8,1", "38400,N,8,1", "230400,N,8,1"})
+        EXPECT_TRUE(steps.Texts.contains(QString::fromLatin1(rate))) << rate;
+    EXPECT_FALSE(steps.Texts.contains(QStringLiteral("Found Unknown ECU Connection.")));
+}
+
+TEST_F(Connection_Test, ARefusedFrameDeclaresTheConnectionLostAtOnce)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+
+    Process_Frame(std::string(10, 'x'));
+    EXPECT_EQ(Connection.Connection_State, State_Lost);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("Connection was Lost"));
+    EXPECT_FALSE(PORT().PortOpen());
+}
+
+TEST_F(Connection_Test, NoAnswerAtAnyRateShowsNoConnectionsFoundAndSearchesAgain)
+{
+    Test_Ecu_Options noisy;
+    noisy.Kind = Ecu_Kind::Noise;
+    Test_Ecu noise(noisy);
+    Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
+    Start_Program({{4, noise.Slave_Path()}});
+    ASSERT_TRUE(Run_Until([&] { return steps.Texts.contains(QStringLiteral("No Connections Found.")); }, 15000));
+    EXPECT_EQ(Connection.Connection_State, State_Not_Connected);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("Not Connected to Control Unit"));
+    EXPECT_EQ(Connection.Port_Number, 4);
+    EXPECT_EQ(Connection.Baud_Rate, 0);
+    EXPECT_TRUE(Connection.Comm_Busy);
+    for (const char* rate : {"115200,N,8,1", "19200,N,8,1", "57600,N,8,1", "38400,N,8,1", "230400,N,8,1"})
+        EXPECT_TRUE(steps.Texts.contains(QString::fromLatin1(rate))) << rate;
+    // A second later the search begins anew.
+    ASSERT_TRUE(Run_Until([] { return Panel_Text(1) == QStringLiteral("Connecting to Zelt."); }, 3000));
+}
+
+TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
+{
+    Test_Ecu_Options options;
+    options.Baud = 230400;
+    Test_Ecu ecu(options);
+    Sound_Setup(ecu);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T');
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected());
+    Run_For(500);
+
+    struct Counter : Link_Window {
+        QString Caption() const override { return QStringLiteral("counter"); }
+        void Process_Link_Data() override {}
+        bool Has_Data_Ready() const override { return true; }
+        void Data_Ready(bool) override { ++Frames; }
+        int64_t Frames = 0;
+    } counter;
+    Window_Registry::Load(&counter);
+    const uint64_t resyncs = Serial.Resync_Count;
+    const int64_t sent_before = ecu.Frames_Sent();
+    Run_For(10000);
+    const int64_t sent = ecu.Frames_Sent() - sent_before;
+    Window_Registry::Unload(&counter);
+
+    // Not one frame went to a resynchronisation.
+    EXPECT_EQ(Serial.Resync_Count, resyncs);
+    EXPECT_GT(sent, 2000);
+    // Every frame sent was taken: a few may still be on the way, and a machine
+    // loaded by parallel tests may let the line's buffer overflow for a moment.
+    EXPECT_GE(counter.Frames, sent - 3 - sent / 100);
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
+TEST_F(Connection_Test, AnEcuOfUnknownChipCodeConnectsUnderTheModelNameItHad)
+{
+    // Found only once the synchronisation's time is up at its speed.
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Single_Chip;
+    options.Single_Chip_Code = 99;
+    Test_Ecu ecu(options);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Connected(25000)) << Panel_Text(1).toStdString();
+
+    EXPECT_EQ(Connection.Baud_Rate, 57600);
+    EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
+    EXPECT_EQ(Connection.Ecu_Model_Name, Not_Detected);
+    EXPECT_EQ(Connection.Chip_Family, 0);
+    EXPECT_EQ(Main_Window().windowTitle(), QStringLiteral("Zelt(Version 1.0), Comms with Not Detected"));
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Not Detected, COM1 57600,N,8,1"));
+
+    // Its frames reach the windows without a search, and the connection holds.
+    struct Counter : Link_Window {
+        QString Caption() const override { return QStringLiteral("counter"); }
+        void Process_Link_Data() override {}
+        bool Has_Data_Ready() const override { return true; }
+        void Data_Ready(bool) override
+        {
+            ++Frames;
+            if (Live_Frame.Chip_Code != 99 || Live_Frame.End_Marker != 'T')
+                ++Wrong_Frames;
+        }
+        int Frames = 0;
+        int Wrong_Frames = 0;
+    } counter;
+    Run_For(300);
+    Window_Registry::Load(&counter);
+    const uint64_t resyncs = Serial.Resync_Count;
+    Run_For(1000);
+    Window_Registry::Unload(&counter);
+    EXPECT_EQ(Serial.Resync_Count, resyncs);
+    EXPECT_GT(counter.Frames, 30);
+    EXPECT_EQ(counter.Wrong_Frames, 0);
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
