@@ -3,6 +3,7 @@
 #include "core/broadcasts.h"
 #include "core/shell_services.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 
 void Set_Comm_Busy() { Connection.Comm_Busy = true; }
@@ -21,31 +22,22 @@ QString Connection_State_Text(int state)
 }
 void Clear_Comm_Busy() { Connection.Comm_Busy = false; }
 
-namespace {
-
-void Take_Frame(const std::string& text)
+void Receive_Event()
 {
+    if (Connection.Comm_Busy)
+        return;
     Connection.Comm_Busy = true;
-    Process_Frame_Clamped(text);
+    Process_Frame_Clamped(Read_Comm_Frame());
     Broadcast_Data_Ready();
     // Restarted whether or not the text was taken.
     Shell().NoComm_Status_Reset();
     Connection.Comm_Busy = false;
 }
 
-} // namespace
-
-void PORT_OnComm()
+void Connect_Receive_Event(Ecu_Port& end)
 {
-    if (PORT().CommEvent() != Comm_Port::Event_Receive || Connection.Comm_Busy)
-        return;
-    Connection.Comm_Busy = true;
-    Take_Frame(Read_Comm_Frame());
-}
-
-void objPortSim_PortSimDataSend(const std::string& text)
-{
-    if (Connection.Comm_Busy)
-        return;
-    Take_Frame(text);
+    QObject::connect(&end, &Ecu_Port::Data_Arrived, &end, [&end] {
+        if (&end == &Live_End())
+            Receive_Event();
+    });
 }

@@ -36,11 +36,15 @@ void Clear_Comm_Busy();
 void Set_Connection_Status(int state);
 QString Connection_State_Text(int state);
 
-// Which ECU answers on the open port at its present settings:
-// 0 identified (a known variant or "Unknown ECU"), 1 too few bytes, 2 no synchronisation.
+// Which ECU answers on the live end at its present settings: 0 identified,
+// 1 too few bytes, 2 no synchronisation. Only frames that noise cannot give
+// by chance identify (see Sight_Ecu).
 int16_t Identify_ECU();
 
-// The receive event of the main port: a frame read, taken, announced.
-void PORT_OnComm();
-// The simulator's frame event: the same without the read.
-void objPortSim_PortSimDataSend(const std::string& text);
+class Ecu_Port;
+
+// The receive event: unless busy, the next frame is read from the live end,
+// taken into Live_Frame and announced to the windows.
+void Receive_Event();
+// Lets this end's arriving data raise the receive event while it is the live end.
+void Connect_Receive_Event(Ecu_Port& end);

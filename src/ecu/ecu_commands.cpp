@@ -2,6 +2,7 @@
 
 #include "core/time_stamps.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -14,23 +15,45 @@ constexpr int Largest_Step = 8;
 constexpr int Set_Cell_Time_Limit_S = 10;
 constexpr int Range_Mode_Resends = 3;
 constexpr int Select_Page_Time_Outs = 3;
+constexpr int Lag_Frames_Waited = 16;
 
 bool Echo_Timed_Out(const SYSTEMTIME& stamp) { return Time_Elapsed(stamp).Second > 0; }
 
 void Set_Cell_Failed(const QString& title)
 {
+    if (!Live_End().Is_Open())
+        return; // the connection ended meanwhile: nothing to tell
     Message_Box(QStringLiteral("Error setting Bar Value"), Box_Buttons::Ok, Box_Icon::Critical, title);
 }
 
 // One burst towards the target: single steps for a small gap, steps of eight
-// for a larger one (the rest is left for a later pass).
-void Step_Towards(int difference, const char* single, const char* eight)
+// for a larger one (the rest is left for a later pass). Returns the value the
+// burst leads to.
+int Step_Towards(int value, int target)
 {
+    const bool up = value < target;
+    const int difference = up ? target - value : value - target;
+    const int count = difference <= Largest_Step ? difference : difference / Largest_Step;
+    const int step = difference <= Largest_Step ? 1 : Largest_Step;
     if (difference <= Largest_Step)
-        Send_Command_Repeat(single, difference, 0);
+        Send_Command_Repeat(up ? "I" : "D", count, 0);
     else
-        Send_Command_Repeat(eight, difference / Largest_Step, 0);
+        Send_Command_Repeat(up ? "U" : "B", count, 0);
     Wait_For_Frame_End();
+    return up ? value + count * step : value - count * step;
+}
+
+// An ECU may carry commands out some frames late: after a burst the frames
+// are read until the cell shows what the burst leads to (for a while), so the
+// next burst never goes on from a value the ECU has already left behind.
+void Wait_For_Value(int& cell, int expected, const SYSTEMTIME& stamp)
+{
+    for (int frame = 0; frame < Lag_Frames_Waited; ++frame) {
+        if (!Process_Frame(Read_Frame()) || Get_Frame_Cell(cell) == expected)
+            return;
+        if (Time_Elapsed(stamp).Second > Set_Cell_Time_Limit_S)
+            return;
+    }
 }
 
 } // namespace
@@ -45,7 +68,8 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
     bool retried = false;
     while (Live_Frame.Page_Echo != expected) {
         if (retried) {
-            Message_Box(QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
+            if (Live_End().Is_Open())
+                Message_Box(QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
             return false;
         }
         retried = true;
@@ -53,7 +77,7 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
         Send_Command(command);
         Process_Frame(Get_Frame());
     }
-    if (!Serial.Offline_Mode && frames > 0)
+    if (frames > 0)
         Read_Frames(frames);
     return false;
 }
@@ -113,19 +137,13 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         return true;
     if (Live_Frame.Cursor_Cell != cell)
         Select_Page_Cell(cell);
-    for (;;) {
-        Process_Frame(Read_Frame());
-        const int value = Get_Frame_Cell(at);
-        if (value < target)
-            Step_Towards(target - value, "I", "U");
-        else if (value > target)
-            Step_Towards(value - target, "D", "B");
+    Process_Frame(Read_Frame());
+    while (Get_Frame_Cell(at) != target) {
+        Wait_For_Value(at, Step_Towards(Get_Frame_Cell(at), target), stamp);
         if (Time_Elapsed(stamp).Second > Set_Cell_Time_Limit_S) {
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
             return false;
         }
-        if (value == target)
-            break;
     }
     // The value must still hold in the next whole frame.
     Process_Frame_Clamped(Get_Frame());

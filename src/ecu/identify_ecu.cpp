@@ -1,14 +1,13 @@
-// Which ECU streams on the open port: the 86-byte variant (and its model
-// from the chip code), the 51-byte variant, or an unknown device.
-#include "core/time_stamps.h"
+// Which ECU streams on the live end: the 86-byte variant (and its model from
+// the chip code), or the 51-byte variant.
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/frame_sync.h"
 #include "ecu/serial_link.h"
-#include "ecu/sim/port_sim.h"
 
 namespace {
 
-// The model and chip family of the chip code at character 171.
+// The model and chip family of the chip code.
 void Identify_Model(uint8_t chip_code)
 {
     if ((chip_code >= 2 && chip_code <= 7) || chip_code == 17 || (chip_code >= 22 && chip_code <= 26)) {
@@ -31,41 +30,20 @@ void Identify_Model(uint8_t chip_code)
 
 int16_t Identify_ECU()
 {
-    std::string s;
-    Serial.Loose_Frame_Check = false; // each identification judges frames afresh
-    if (Serial.Offline_Mode) {
-        const std::string frame = objPortSim ? objPortSim->getPortStr() : std::string();
-        s = frame + frame;
-    } else {
-        s = Synchronize_Frames(true);
-        const SYSTEMTIME stamp = Get_Time();
-        while (PORT().InBufferCount() < 2 * Frame_Length) {
-            if (Time_Elapsed(stamp).Second > 0 || !PORT().PortOpen()) {
-                Serial.Loose_Frame_Check = false;
-                return 1;
-            }
-            PORT().Wait_For_Input(1);
-        }
-        if (s.empty())
-            return 2;
-        PORT().Set_InputLen(Frame_Length);
-        s += PORT().Input();
-        s += PORT().Input();
-    }
+    const Sighting seen = Sight_Ecu();
+    if (seen.Layout == 0)
+        return seen.Bytes_Came ? 2 : 1;
 
     Connection.Chip_Family = 0;
-    if (End_Marker_At(s, 86) && End_Marker_At(s, 172)) {
-        Identify_Model(static_cast<uint8_t>(s[170]));
+    if (seen.Layout == Frame_Sync::Long_Frame) {
+        const auto chip_code = static_cast<uint8_t>(seen.Frame[Frame_Byte::Chip_Code]);
+        Identify_Model(chip_code);
+        Know_Chip(chip_code);
         Connection.Tuner_Opened = false;
         Connection.Ecu_Variant_Name = Variant_Long_Frames;
         return 0;
     }
-    if (End_Marker_At(s, 51) && End_Marker_At(s, 102) && End_Marker_At(s, 153) && End_Marker_At(s, 204)) {
-        Connection.Ecu_Model_Name = QStringLiteral("Unknown ID");
-        Connection.Ecu_Variant_Name = Variant_Short_Frames;
-        return 0;
-    }
-    Connection.Ecu_Variant_Name = Variant_Unknown;
     Connection.Ecu_Model_Name = QStringLiteral("Unknown ID");
+    Connection.Ecu_Variant_Name = Variant_Short_Frames;
     return 0;
 }

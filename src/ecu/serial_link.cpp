@@ -1,90 +1,238 @@
 #include "ecu/serial_link.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+#include <QString>
+
 #include "core/debug_log.h"
 #include "core/shell_services.h"
 #include "core/time_stamps.h"
-#include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/sim/port_sim.h"
+#include "ecu/ecu_port.h"
+#include "ecu/serial_end.h"
 #include "platform/clock.h"
 #include "platform/com_port_table.h"
-
-cPortSim* objPortSim = nullptr;
+#include "platform/comm_port.h"
 
 namespace {
 
 constexpr int Main_Input_Len = 86;
-
-// A "T" at the end is not enough: a map cell of 84 repeats in every frame,
-// and a read that ends on it looks like a frame shifted by some bytes. The
-// byte before the end marker is the chip code, and on the fuel family the
-// range mode is one of its three characters; shifted reads seldom fit both.
-bool Is_Chip_Code(uint8_t code)
-{
-    return (code >= 1 && code <= 7) || code == 17 || (code >= 22 && code <= 26) || code == Chip_Trig
-           || code == Chip_Fuel || code == Chip_Aux || code == Chip_Single_A || code == Chip_Single_B;
-}
-
-bool Ends_In_Marker(const std::string& text)
-{
-    return text.size() == static_cast<size_t>(Frame_Length) && End_Marker_At(text, Frame_Length);
-}
-
-bool Is_Whole_Frame(const std::string& text)
-{
-    if (!Ends_In_Marker(text))
-        return false;
-    if (Serial.Loose_Frame_Check)
-        return true; // a device of unknown chip code: its end marker is all we know
-    const auto code = static_cast<uint8_t>(text[Frame_Byte::Chip_Code]);
-    if (!Is_Chip_Code(code))
-        return false;
-    const bool has_range_mode = code != Chip_Trig && code != Chip_Aux;
-    const char range_mode = text[Frame_Byte::Range_Mode];
-    return !has_range_mode || (range_mode >= '0' && range_mode <= '2');
-}
-
-bool Short_Frames_Connected() { return Connection.Ecu_Variant_Name == Variant_Short_Frames; }
+constexpr int Receive_Wait_Ms = 500;  // for the rest of a frame the receive event saw coming
+constexpr int Polled_Wait_Ms = 1000;  // for a whole frame on a polled read
+constexpr int Silence_Ms = 500;       // a hunt gives up when no byte comes for this long
+constexpr int No_End_Marker_Ms = 200; // ... or when no "T" comes for this long
+constexpr int Hunt_Limit_S = 6;       // ... and in any case after about 7 s
+// The identification gives up sooner: at the right speed the frames show
+// within a window; more bytes than this without them is not an ECU.
+constexpr size_t Identify_Limit_Bytes = 8 * Frame_Length;
 
 // Waits briefly for input instead of spinning; never serves the event queue.
-void Pause_For_Input() { PORT().Wait_For_Input(1); }
+void Pause_For_Input() { Live_End().Wait_For_Input(1); }
 
-// Reads single characters until one is the end marker; false when none came
-// within 200 ms or the port went away.
-bool Hunt_Frame_End(Comm_Port& port)
+Frame_Lock& Lock() { return Serial.Lock; }
+
+uint64_t Position() { return Live_End().Bytes_Taken(); }
+
+// Bytes to skip from where the stream stands to the next frame start.
+int Bytes_To_Frame_Start()
 {
-    const SYSTEMTIME pass = Get_Time();
-    port.Set_InputLen(1);
-    for (;;) {
-        if (Time_Elapsed(pass).Milliseconds > 200) {
-            port.Set_InputLen(Main_Input_Len);
-            return false;
-        }
-        const std::string one = port.Input();
-        if (one.size() == 1 && one[0] == End_Marker_Char)
-            return true;
-        if (one.empty()) {
-            if (!port.PortOpen())
-                return false;
-            Pause_For_Input();
-        }
+    const uint64_t layout = static_cast<uint64_t>(Lock().Layout);
+    return static_cast<int>((Lock().Phase + layout - Position() % layout) % layout);
+}
+
+Frame_Sync::Frame_Rule Current_Rule()
+{
+    Frame_Sync::Frame_Rule rule;
+    if (Lock().Chip_Known) {
+        rule.Chip_Codes = Lock().Selected_Chips;
+        rule.Chip_Codes.set(Lock().Last_Chip);
+    }
+    return rule;
+}
+
+void Note_Chip_Seen(const std::string& frame)
+{
+    if (!Lock().Chip_Known || Lock().Layout != Frame_Sync::Long_Frame)
+        return;
+    const auto code = static_cast<uint8_t>(frame[Frame_Byte::Chip_Code]);
+    Lock().Last_Chip = code;
+    // The newest selection has taken effect: older ones no longer count.
+    if (code == Lock().Newest_Selection) {
+        Lock().Selected_Chips.reset();
+        Lock().Newest_Selection = 0;
     }
 }
 
-// One read of a whole frame's length; false when it did not come within 500 ms.
-bool Read_Frame_Length(Comm_Port& port, std::string& read)
+void Note_Chip_Command(const std::string& text)
 {
-    const SYSTEMTIME pass = Get_Time();
-    port.Set_InputLen(Main_Input_Len);
-    port.Set_RThreshold(86);
-    while (port.InBufferCount() <= 85) {
-        if (Time_Elapsed(pass).Milliseconds > 500 || !port.PortOpen())
+    if (!Lock().Chip_Known || !Lock().Chip_Commands_Switch || text.size() != 1)
+        return;
+    uint8_t chip = 0;
+    switch (text[0]) {
+    case 'X': chip = Chip_Trig; break;
+    case 'Y': chip = Chip_Fuel; break;
+    case 'W': chip = Chip_Aux; break;
+    default: return;
+    }
+    Lock().Selected_Chips.set(chip);
+    Lock().Newest_Selection = chip;
+}
+
+bool Is_Taken(const std::string& read)
+{
+    if (Lock().Layout == Frame_Sync::Short_Frame)
+        return Frame_Sync::Is_Short_Frame_Read(read);
+    return Frame_Sync::Is_Frame(read, Current_Rule());
+}
+
+// Counted always; written to the debug log at most once a second.
+void Note_Resync()
+{
+    ++Serial.Resync_Count;
+    ++Serial.Resyncs_Not_Logged;
+    const int64_t now = Now_Utc_Ms();
+    if (Serial.Resync_Line_Ms != 0 && now - Serial.Resync_Line_Ms < 1000)
+        return;
+    QString line = QStringLiteral("-Synchronizing-");
+    if (Serial.Resyncs_Not_Logged > 1)
+        line += QStringLiteral(" (%1 times)").arg(Serial.Resyncs_Not_Logged);
+    Debug_Log(line, true);
+    Serial.Resync_Line_Ms = now;
+    Serial.Resyncs_Not_Logged = 0;
+}
+
+// Waits, without serving the event queue, until `count` bytes wait.
+bool Wait_For_Waiting(int count, int limit_ms)
+{
+    Ecu_Port& end = Live_End();
+    const int64_t until = Now_Utc_Ms() + limit_ms;
+    while (end.Bytes_Waiting() < count) {
+        if (!end.Is_Open() || Now_Utc_Ms() > until)
             return false;
         Pause_For_Input();
     }
-    read = port.Input();
     return true;
 }
+
+// The 86 bytes at the link's place.
+bool Read_At_Lock(int limit_ms, std::string& read)
+{
+    const int skip = Bytes_To_Frame_Start();
+    if (!Wait_For_Waiting(skip + Frame_Length, limit_ms))
+        return false;
+    Ecu_Port& end = Live_End();
+    if (skip > 0)
+        end.Input(skip);
+    read = end.Input(Frame_Length);
+    return read.size() == static_cast<size_t>(Frame_Length);
+}
+
+enum class Hunt_Kind { Frames, Identification };
+
+struct Hunt_Result {
+    int Layout = 0;
+    std::string Frame;
+    bool Bytes_Came = false;
+};
+
+// Looks at every alignment of a window of the stream (the refused read first,
+// then what waits, left waiting) and takes the best-supported frame start.
+Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
+{
+    Note_Resync();
+    Ecu_Port& end = Live_End();
+    using namespace Frame_Sync;
+
+    std::vector<Evidence> wanted;
+    Frame_Rule rule;
+    if (kind == Hunt_Kind::Identification) {
+        wanted = {Evidence{Long_Frame, 3, true}, Evidence{Short_Frame, 5, true}};
+    } else {
+        wanted = {Evidence{Lock().Layout, 2, false}};
+        rule = Current_Rule();
+    }
+    size_t needed = 0;
+    for (const Evidence& evidence : wanted)
+        needed = std::max(needed, Window_Needed(evidence));
+
+    // A refused read began where frames started so far; the window keeps that
+    // place at its start as it moves on by whole frames.
+    std::optional<size_t> near;
+    if (Lock().Locked && !refused.empty())
+        near = 0;
+
+    Hunt_Result result;
+    std::string owned = refused; // taken from the end already; never more than a frame
+    const SYSTEMTIME start = Get_Time();
+    int64_t last_byte = Now_Utc_Ms();
+    int64_t last_end_marker = last_byte;
+    size_t passed_over = 0;
+    size_t seen = owned.size();
+    for (;;) {
+        const std::string window = owned + end.Peek(static_cast<int>(needed - owned.size()));
+        if (window.size() > seen) {
+            result.Bytes_Came = true;
+            last_byte = Now_Utc_Ms();
+            seen = window.size();
+        }
+        if (window.find(End_Marker_Char) != std::string::npos)
+            last_end_marker = Now_Utc_Ms();
+        if (window.size() >= needed) {
+            for (const Evidence& evidence : wanted) {
+                std::optional<size_t> offset = Find_Frame_Start(window, rule, evidence, near);
+                if (!offset)
+                    continue;
+                // A frame that lost a byte at its very start reads whole
+                // behind the last frame's end marker; the frame handed on is
+                // one that follows a whole frame of its own.
+                if (evidence.Layout == Long_Frame && (*offset == 0 || window[*offset - 1] != End_Marker_Char))
+                    *offset += Frame_Length;
+                const size_t frame_end = *offset + Frame_Length;
+                if (frame_end > owned.size())
+                    end.Input(static_cast<int>(frame_end - owned.size()));
+                Lock().Locked = true;
+                Lock().Layout = evidence.Layout;
+                const uint64_t layout = static_cast<uint64_t>(evidence.Layout);
+                Lock().Phase = (Position() + layout - Frame_Length % layout) % layout; // where it started
+                result.Layout = evidence.Layout;
+                result.Frame = window.substr(*offset, Frame_Length);
+                Note_Chip_Seen(result.Frame);
+                return result;
+            }
+            // None here: the window moves on by a frame.
+            const size_t drop = Frame_Length;
+            if (owned.size() > drop) {
+                owned.erase(0, drop);
+            } else {
+                end.Input(static_cast<int>(drop - owned.size()));
+                owned.clear();
+            }
+            seen -= drop;
+            passed_over += drop;
+            if (near) {
+                const size_t layout = static_cast<size_t>(Lock().Layout);
+                *near = (*near + layout - drop % layout) % layout;
+            }
+        } else {
+            if (!end.Is_Open())
+                break;
+            Pause_For_Input();
+        }
+        const int64_t now = Now_Utc_Ms();
+        if (!end.Is_Open() || now - last_byte > Silence_Ms || now - last_end_marker > No_End_Marker_Ms)
+            break;
+        if (Time_Elapsed(start).Second > Hunt_Limit_S)
+            break;
+        if (kind == Hunt_Kind::Identification && passed_over > Identify_Limit_Bytes)
+            break;
+    }
+    Lock().Locked = false;
+    return result;
+}
+
+// A fresh stream: where frames start and which chip they show is learnt again.
+void Forget_Place() { Lock() = Frame_Lock{}; }
 
 } // namespace
 
@@ -94,10 +242,25 @@ Comm_Port& PORT()
     return *port;
 }
 
+Ecu_Port& Serial_Port_End()
+{
+    static Serial_End* serial_end = new Serial_End(PORT()); // as long as the port
+    return *serial_end;
+}
+
+Ecu_Port& Live_End() { return Serial.End ? *Serial.End : Serial_Port_End(); }
+
+void Use_End(Ecu_Port* end)
+{
+    Serial.End = end;
+    Forget_Place();
+}
+
 bool Open_Port()
 {
     if (PORT().PortOpen())
         return true;
+    Forget_Place();
     return PORT().Set_PortOpen(true);
 }
 
@@ -105,10 +268,15 @@ bool Close_Port()
 {
     if (!PORT().PortOpen())
         return true;
+    Forget_Place();
     return PORT().Set_PortOpen(false);
 }
 
-bool Set_Port_Settings(const std::string& text) { return PORT().Set_Settings(text); }
+bool Set_Port_Settings(const std::string& text)
+{
+    Forget_Place();
+    return PORT().Set_Settings(text);
+}
 
 bool Set_Port_Buffers()
 {
@@ -136,12 +304,8 @@ void Probe_Com_Ports()
 
 void Send_Command(const std::string& text)
 {
-    if (Serial.Offline_Mode) {
-        if (objPortSim)
-            objPortSim->PortSimIn(text);
-        return;
-    }
-    PORT().Output(text); // a command sent while the port is closed is lost
+    Note_Chip_Command(text);
+    Live_End().Output(text); // a command sent while the port is closed is lost
 }
 
 void Send_Command_Repeat(const std::string& text, int count, int wait)
@@ -161,134 +325,64 @@ void Wait_For_Bytes(int n)
 {
     if (n == 0)
         n = Serial.Default_Wait;
+    Ecu_Port& end = Live_End();
     const SYSTEMTIME stamp = Get_Time();
-    if (Serial.Offline_Mode) {
-        if (n < 20)
-            return;
-        while (Time_Elapsed(stamp).Milliseconds <= 200)
-            Sleep_Ms(1);
-        return;
-    }
-    const int at_start = PORT().InBufferCount();
+    const int at_start = end.Bytes_Waiting();
     while (Time_Elapsed(stamp).Milliseconds <= 200) {
-        const int difference = PORT().InBufferCount() - at_start;
-        if ((difference < 0 ? -difference : difference) > n)
+        const int difference = end.Bytes_Waiting() - at_start;
+        if ((difference < 0 ? -difference : difference) > n || !end.Is_Open())
             return;
         Pause_For_Input();
     }
 }
+
+void Clear_Input() { Live_End().Clear_Input(); }
 
 bool Wait_For_Frame_End()
 {
-    if (Serial.Offline_Mode)
+    if (!Live_End().Is_Open())
         return false;
-    Comm_Port& port = PORT();
-    if (!port.PortOpen())
+    Clear_Input();
+    if (!Lock().Locked)
+        return !Hunt(std::string(), Hunt_Kind::Frames).Frame.empty();
+    // The end of the frame in progress; between two frames, the end of the next.
+    int rest = Bytes_To_Frame_Start();
+    if (rest == 0)
+        rest = Lock().Layout;
+    if (!Wait_For_Waiting(rest, Polled_Wait_Ms))
         return false;
-    port.Clear_Input();
-    port.Set_InputLen(1);
-    const SYSTEMTIME stamp = Get_Time();
-    bool found = false;
-    while (port.PortOpen()) {
-        const std::string one = port.Input();
-        if (one.size() == 1 && one[0] == End_Marker_Char) {
-            found = true;
-            break;
-        }
-        if (Time_Elapsed(stamp).Second > 0)
-            break;
-        if (one.empty())
-            Pause_For_Input();
-    }
-    port.Set_InputLen(Main_Input_Len);
-    return found;
+    Live_End().Input(rest);
+    return true;
 }
 
-std::string Synchronize_Frames(bool Identifying)
+std::string Synchronize_Frames(const std::string& refused)
 {
-    Debug_Log(QStringLiteral("-Synchronizing-"), true);
-    ++Serial.Resync_Count;
-    Comm_Port& port = PORT();
-    const bool accept_short = Identifying || Short_Frames_Connected();
-    const SYSTEMTIME start = Get_Time();
-    // While identifying, a read that ends in "T" but carries no chip code we
-    // know may be the frame of a model we do not know. The hunt still goes on
-    // for a frame of a known chip (a page of cells of 84 gives many such reads
-    // before the real end); only when the time is up does one count, and then
-    // only when the read right after it ends in "T" on the same byte too.
-    bool fallback_seen = false;
-    bool late = false;
-    SYSTEMTIME late_start{};
-    for (;;) {
-        if (!port.PortOpen() || !Hunt_Frame_End(port))
-            return std::string();
-        std::string read;
-        if (!Read_Frame_Length(port, read))
-            return std::string();
-        // Only a "T" in the last place makes a frame; a "T" one place early
-        // is a frame shifted by a byte, and is never taken.
-        if (Is_Whole_Frame(read))
-            return read;
-        // While identifying, a read that ends in "T" as well is an 86-byte
-        // frame shifted onto a cell of 84 rather than the 51-byte variant.
-        const bool candidate = Identifying && Ends_In_Marker(read);
-        if (accept_short && !candidate && read.size() == static_cast<size_t>(Frame_Length)
-            && End_Marker_At(read, Short_Frame_Length))
-            return read;
-        fallback_seen = fallback_seen || candidate;
-        if (!late && Time_Elapsed(start).Second > 6) {
-            if (!fallback_seen)
-                return std::string();
-            late = true;
-            late_start = Get_Time();
-        }
-        if (!late)
-            continue;
-        if (candidate) {
-            std::string next;
-            if (!Read_Frame_Length(port, next))
-                return std::string();
-            if (Is_Whole_Frame(next))
-                return next;
-            if (Ends_In_Marker(next) && next[Frame_Byte::Chip_Code] == read[Frame_Byte::Chip_Code]) {
-                Serial.Loose_Frame_Check = true;
-                return next;
-            }
-        }
-        if (Time_Elapsed(late_start).Second > 0)
-            return std::string();
-    }
+    return Hunt(refused, Hunt_Kind::Frames).Frame;
 }
 
-std::string Read_Frame()
+namespace {
+
+std::string Read_Next_Frame(int limit_ms)
 {
-    if (Serial.Offline_Mode) {
-        if (!objPortSim)
-            return std::string();
-        objPortSim->SimControle();
-        return objPortSim->getPortStr();
-    }
-    Comm_Port& port = PORT();
-    if (!port.PortOpen())
+    if (!Live_End().Is_Open())
         return std::string();
-    const SYSTEMTIME stamp = Get_Time();
-    while (port.InBufferCount() < Frame_Length) {
-        if (Time_Elapsed(stamp).Second > 0 || !port.PortOpen())
-            return std::string();
-        Pause_For_Input();
-    }
-    const std::string read = port.Input();
-    if (Is_Whole_Frame(read))
+    if (!Lock().Locked)
+        return Synchronize_Frames();
+    std::string read;
+    if (!Read_At_Lock(limit_ms, read))
+        return std::string();
+    if (Is_Taken(read)) {
+        Note_Chip_Seen(read);
         return read;
-    return Synchronize_Frames();
+    }
+    return Synchronize_Frames(read);
 }
 
-std::string Get_Frame()
-{
-    if (Serial.Offline_Mode)
-        return Read_Frame();
-    return Wait_For_Frame_End() ? Read_Frame() : std::string();
-}
+} // namespace
+
+std::string Read_Frame() { return Read_Next_Frame(Polled_Wait_Ms); }
+
+std::string Get_Frame() { return Wait_For_Frame_End() ? Read_Frame() : std::string(); }
 
 void Read_Frames(int n)
 {
@@ -297,19 +391,21 @@ void Read_Frames(int n)
         Process_Frame(Read_Frame());
 }
 
-std::string Read_Comm_Frame()
+std::string Read_Comm_Frame() { return Read_Next_Frame(Receive_Wait_Ms); }
+
+Sighting Sight_Ecu()
 {
-    const std::string read = PORT().Input();
-    if (Is_Whole_Frame(read))
-        return read;
-    return Synchronize_Frames();
+    Forget_Place();
+    const Hunt_Result found = Hunt(std::string(), Hunt_Kind::Identification);
+    return Sighting{found.Layout, found.Frame, found.Bytes_Came};
 }
 
-void Reset_Serial_Link_State()
+void Know_Chip(uint8_t chip_code)
 {
-    Serial = Serial_Link{};
-    objPortSim = nullptr;
-    if (PORT().PortOpen())
-        PORT().Set_PortOpen(false);
-    PORT().Set_InputLen(Main_Input_Len);
+    Lock().Chip_Known = true;
+    Lock().Last_Chip = chip_code;
+    Lock().Selected_Chips.reset();
+    Lock().Newest_Selection = 0;
+    // A single-chip ECU stays on its chip whatever it is sent.
+    Lock().Chip_Commands_Switch = chip_code != Chip_Single_A && chip_code != Chip_Single_B;
 }

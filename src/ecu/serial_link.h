@@ -1,23 +1,50 @@
 #pragma once
-// The transport under the ECU protocol: the main port, the one routine that
-// sends a command, the polled waits, and the routines that cut whole frames
-// out of the never-ending byte stream. Offline, sending and reading go to
-// the simulated ECU instead.
+// The transport under the ECU protocol: the one port through which the ECU is
+// reached (the serial line, or the simulated ECU while working offline), the
+// one routine that sends a command, the polled waits, and the routines that
+// cut whole frames out of the never-ending byte stream.
+//
+// The link keeps its place in the stream: once it has found where frames
+// start, every read takes the next whole frame at that place and checks it
+// field by field (see frame_sync.h). A read that fails the checks starts a
+// new hunt; the old place is never kept on trust.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
-#include "platform/com_port_table.h"
+#include "ecu/frame_sync.h"
 #include "platform/comm_port.h"
+#include "platform/com_port_table.h"
 
-class cPortSim;
+class Comm_Port;
+class Ecu_Port;
 
-// The main window's serial port.
+// The program's serial port: the serial line's end of the ECU port.
 Comm_Port& PORT();
-// The main window's simulator object (set when the main window loads).
-extern cPortSim* objPortSim;
+// The serial port as an end of the ECU port.
+Ecu_Port& Serial_Port_End();
+// The end through which the ECU is reached now.
+Ecu_Port& Live_End();
+// Makes `end` the live end (nullptr: the serial port). Where frames start and
+// which chip they show is learnt afresh.
+void Use_End(Ecu_Port* end);
 
 constexpr int16_t Port_Count = Com_Port_Count; // COM1 to COM15
+
+// Where frames start in the stream and what they may show.
+struct Frame_Lock {
+    bool Locked = false;
+    uint64_t Phase = 0;                 // the live end's Bytes_Taken at a frame start, modulo the layout
+    int Layout = Frame_Sync::Long_Frame; // 51 once the variant with 51-byte frames is identified
+    // From an identification on, a frame must show the chip of the last frame
+    // taken or one the program selected since.
+    bool Chip_Known = false;
+    bool Chip_Commands_Switch = false; // "X", "Y" and "W" switch this ECU's chip
+    uint8_t Last_Chip = 0;
+    std::bitset<256> Selected_Chips;
+    uint8_t Newest_Selection = 0;
+};
 
 // The serial link's state.
 struct Serial_Link {
@@ -25,11 +52,13 @@ struct Serial_Link {
     int16_t Default_Wait = 0; // 0 at start-up, 30 from the first connection on
     int16_t Repeat_Wait = 0;  // the wait of automatic following's repeated cursor commands
     std::array<bool, Port_Count + 1> Port_Present{}; // index 1-15
-    // Frame-boundary searches since start (the benchmark and tests read it).
+    Ecu_Port* End = nullptr; // nullptr: the serial port
+    Frame_Lock Lock;
+    // Hunts for the frame boundary since start (the benchmarks and tests read it).
     uint64_t Resync_Count = 0;
-    // Raised when the identification could only find an 86-byte device by its end
-    // marker (its chip code is none we know): from then on that alone makes a frame.
-    bool Loose_Frame_Check = false;
+    // The debug log gets at most one resynchronisation line a second, with the count.
+    int64_t Resync_Line_Ms = 0;
+    uint64_t Resyncs_Not_Logged = 0;
 };
 
 inline Serial_Link Serial;
@@ -43,16 +72,33 @@ void Probe_Com_Ports();
 void Send_Command(const std::string& text);
 void Send_Command_Repeat(const std::string& text, int count, int wait);
 void Wait_For_Bytes(int n);
+// Throws away what waits (bytes that came before, at whatever speed); the
+// place of the frames in the stream is kept.
+void Clear_Input();
+// Clears the input; true when the link knows where the next frame starts
+// (hunting for it first when it does not).
 bool Wait_For_Frame_End();
+// The next whole frame at the link's place, checked; a hunt when it fails.
 std::string Read_Frame();
+// The next whole frame that starts after the call.
 std::string Get_Frame();
 void Read_Frames(int n);
+// The receive event's read: the same as Read_Frame.
 std::string Read_Comm_Frame();
-// Finds the frame boundary again: an 86-character text or the empty text.
-// `Identifying` lets a read with "T" at its 51st character count (the
-// variant with 51-byte frames), as it does once that variant is connected,
-// and lets a device of unknown chip code be found once the time is up
-// (see Loose_Frame_Check).
-std::string Synchronize_Frames(bool Identifying = false);
+// Finds the frame boundary again (the refused read, if any, first): an
+// 86-byte frame or the empty text.
+std::string Synchronize_Frames(const std::string& refused = std::string());
 
-void Reset_Serial_Link_State();
+// What the identification's hunt saw: the layout of the frames found (0 when
+// none), the first of them, and whether the line brought bytes at all.
+struct Sighting {
+    int Layout = 0;
+    std::string Frame;
+    bool Bytes_Came = false;
+};
+// Hunts with the evidence noise cannot give by chance: three 86-byte frames
+// in a row that pass every field check and agree in their page, cursor,
+// range mode and chip code, or else five 51-byte frames in a row.
+Sighting Sight_Ecu();
+// From now on frames must show this chip, or one the program selects.
+void Know_Chip(uint8_t chip_code);

@@ -6,6 +6,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "platform/dialogs.h"
 #include "platform/numeric.h"
@@ -28,11 +29,15 @@ float Rpm_From_Setting(uint8_t value)
 // A 0 setting is written back only to the ECU it was read from as such: a
 // device identified otherwise has another layout, and the write could hit
 // anything there.
+// The connection ended under the read (the user disconnected while a box was
+// open or a burst yielded): nothing more is read, written or reported.
+bool Called_Off() { return !Live_End().Is_Open(); }
+
 bool May_Write_Back() { return Connection.Ecu_Variant_Name == Variant_Long_Frames; }
 
 void Write_Back(int16_t cell, int16_t value, const char* name)
 {
-    if (!May_Write_Back())
+    if (!May_Write_Back() || Called_Off())
         return;
     Set_Cell_Value(cell, value);
     Setup.Setup_Repaired = true;
@@ -107,6 +112,8 @@ bool Show_Fuel_Configuration()
 {
     Send_Command("X");
     Send_Command_Wait_Echo("C", 1);
+    if (Called_Off())
+        return false;
     if (Live_Frame.Chip_Code == Chip_Trig) {
         for (size_t k = 0; k < Setup.Alarm_Limits.size(); ++k)
             Setup.Alarm_Limits[k] = Live_Frame.Cells_A[Alarm_Config_Byte + k];
@@ -117,6 +124,8 @@ bool Show_Fuel_Configuration()
 
     Send_Command("Y");
     Send_Command_Wait_Echo("C", 1);
+    if (Called_Off())
+        return false;
     if (Live_Frame.Chip_Code != Chip_Fuel) {
         Message_Box(QStringLiteral("No FI Chip Found, Loading Aux"), Box_Buttons::Ok, Box_Icon::Critical);
         Send_Command("W");
@@ -147,6 +156,8 @@ void Decode_Cylinders(uint8_t value)
 void Load_ECU_Setup()
 {
     Setup.Setup_Repaired = false;
+    if (Called_Off())
+        return;
     Process_Frame(Read_Frame()); // which chip is answering
 
     bool fuel_chip_shown = true;
@@ -159,6 +170,8 @@ void Load_ECU_Setup()
 
     if (fuel_chip_shown) {
         Send_Command_Wait_Echo("C", 1);
+        if (Called_Off())
+            return;
         if (Live_Frame.Page_Echo == Config_Page_Echo) {
             const Ecu_Frame config = Live_Frame; // the repairs below read further frames
             Decode_Configuration(config);
@@ -169,7 +182,7 @@ void Load_ECU_Setup()
         }
     }
 
-    if (Setup.Setup_Repaired)
+    if (Setup.Setup_Repaired && !Called_Off())
         Message_Box(QStringLiteral("Boot Error "), Box_Buttons::Ok, Box_Icon::Information);
 }
 

@@ -291,12 +291,27 @@ int Comm_Port::InBufferCount()
     return static_cast<int>(queue_.size() - queue_head_);
 }
 
-void Comm_Port::Clear_Input()
+int Comm_Port::Clear_Input()
 {
-    if (fd_ >= 0 && !hung_up_)
-        tcflush(fd_, TCIFLUSH);
-    Drain(); // whatever arrived between the flush and now goes too
-    Consumed(queue_.size() - queue_head_);
+    // Read out and counted rather than flushed: the program keeps its place
+    // in the stream, so it knows where the next frame starts.
+    size_t cleared = 0;
+    for (int pass = 0; pass < 4; ++pass) { // a device that never pauses cannot hold us here
+        Drain();
+        const size_t waiting = queue_.size() - queue_head_;
+        if (waiting == 0)
+            break;
+        Consumed(waiting);
+        cleared += waiting;
+    }
+    return static_cast<int>(std::min<size_t>(cleared, static_cast<size_t>(INT32_MAX)));
+}
+
+std::string Comm_Port::Peek(int count)
+{
+    Drain();
+    const size_t unread = queue_.size() - queue_head_;
+    return queue_.substr(queue_head_, std::min(unread, static_cast<size_t>(count < 0 ? 0 : count)));
 }
 
 std::string Comm_Port::Input()

@@ -43,10 +43,15 @@ public:
     // Bytes waiting; first takes what the system holds, so polled waits see
     // bytes without the event loop.
     int InBufferCount();
-    // InBufferCount = 0: the waiting bytes are thrown away.
-    void Clear_Input();
+    // InBufferCount = 0: the waiting bytes are thrown away; returns how many.
+    int Clear_Input();
     // Up to InputLen bytes (all when InputLen is 0); empty when none wait.
     std::string Input();
+    // The first `count` waiting bytes, left waiting.
+    std::string Peek(int count);
+    // Every byte taken from the port since it was made (read or thrown away):
+    // where in the stream the next byte stands.
+    uint64_t Bytes_Taken() const { return consumed_total_; }
     // Writes every byte; false when the port is closed or the write fails.
     bool Output(const std::string& bytes);
 

@@ -14,6 +14,7 @@
 #include "ecu/connection.h"
 #include "ecu/serial_link.h"
 #include "ecu/sim/port_sim.h"
+#include "ecu/sim/sim_end.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
 
@@ -55,7 +56,7 @@ frm_Main::frm_Main()
     layout->addWidget(pic_Status);
     Build_Menus();
     Build_Timers();
-    connect(&PORT(), &Comm_Port::OnComm, this, [] { PORT_OnComm(); });
+    Connect_Receive_Event(Serial_Port_End());
 }
 
 void frm_Main::Build_Menus()
@@ -125,8 +126,8 @@ void frm_Main::Load()
     Set_Shell_Services(this);
     if (!objPortSim) {
         objPortSim = new cPortSim(this);
-        connect(objPortSim, &cPortSim::PortSimDataSend, this,
-                [](const std::string& text) { objPortSim_PortSimDataSend(text); });
+        sim_end_ = new Sim_End(*objPortSim);
+        Connect_Receive_Event(*sim_end_);
     }
     setWindowTitle(QStringLiteral("Zelt(Version 1.0)"));
     Disable_Menus();
@@ -146,6 +147,9 @@ void frm_Main::Unload()
     Close_All_Forms();
     if (objPortSim) {
         objPortSim->StopSimControle();
+        Use_End(nullptr);
+        delete sim_end_;
+        sim_end_ = nullptr;
         delete objPortSim;
         objPortSim = nullptr;
     }

@@ -9,6 +9,7 @@
 #include "core/shell_services.h"
 
 class QAction;
+class Sim_End;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -165,6 +166,8 @@ private:
     // The uploaded-log picker interrupted a search; it resumes when the picker closes.
     bool search_waits_for_log_picker_ = false;
 
+    // The simulated ECU's end of the port, live while working offline.
+    Sim_End* sim_end_ = nullptr;
     QMdiArea* mdi_ = nullptr;
     QWidget* pic_Status = nullptr;
     QWidget* pic_Status_Back = nullptr;

@@ -6,10 +6,12 @@
 #include "core/link_table.h"
 #include "core/shell_services.h"
 #include "ecu/connection.h"
+#include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "ecu/tables.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/comm_port.h"
 #include "platform/clock.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
@@ -104,7 +106,14 @@ void frm_Main::Scan_Port(int port)
         Prog_Connect_Text(QString::fromStdString(settings), caption);
         // A rate that fails goes on to the next one: the scan ends early only
         // on an answer of this scan's own, never on a name left from before.
-        if (Set_Port_Settings(settings) && Identify_ECU() == 0) {
+        // Bytes that came before the speed changed (also while the progress
+        // window was drawn) are never judged at the new speed.
+        if (!Set_Port_Settings(settings)) {
+            Prog_Connect_Update(static_cast<float>(i));
+            continue;
+        }
+        Clear_Input();
+        if (Identify_ECU() == 0) {
             Connection.Baud_Rate = baud;
             Connection.Port_Number = static_cast<int16_t>(port);
             setWindowTitle(QStringLiteral("Zelt(Version 1.0), Comms with ") + Connection.Ecu_Model_Name);
@@ -120,6 +129,10 @@ void frm_Main::Scan_Port(int port)
             if (Connection.Connection_State != State_Connected)
                 return;
             Calculate_Timing();
+            // The setup read and the tuning screen's first page yield: a
+            // Disconnect meanwhile has ended the connection already.
+            if (Connection.Connection_State != State_Connected)
+                return;
             Enable_Menus();
             Enable_Status_Timer();
             Clear_Comm_Busy();
@@ -153,7 +166,7 @@ void frm_Main::Calculate_Timing()
 void frm_Main::Read_ECU_Setup()
 {
     Load_ECU_Setup();
-    if (Connection.Tuner_Opened)
+    if (Connection.Tuner_Opened || !Live_End().Is_Open())
         return;
     Connection.Tuner_Opened = true;
     frm_Tuner& tuner = frm_Tuner::Instance();

@@ -4,6 +4,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "ecu/sim/port_sim.h"
+#include "ecu/sim/sim_end.h"
 #include "platform/clock.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
@@ -21,6 +22,8 @@ void frm_Main::Go_Offline()
     Close_All_Forms();
     // The identification and setup read take their frames themselves.
     Set_Comm_Busy();
+    sim_end_->Set_Open(true);
+    Use_End(sim_end_);
     objPortSim->StartSimControle();
     Yield_Events();
     Identify_ECU();
@@ -38,6 +41,8 @@ void frm_Main::Go_Online()
 {
     Serial.Offline_Mode = false;
     objPortSim->StopSimControle();
+    Use_End(nullptr);
+    sim_end_->Set_Open(false);
     Probe_Com_Ports();
     Set_Connection_Status(State_Not_Connected);
     Connection.Ecu_Variant_Name = Not_Detected;

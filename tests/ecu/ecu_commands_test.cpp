@@ -42,9 +42,10 @@ private:
     int64_t leap_ms_ = 0;
 };
 
-// Real time; each yield after a stepping burst puts a frame on the line, just
-// behind a lone end marker, that shows the cell at the target: the stepping
-// loop reads that frame, the frames after it show the ECU's own value.
+// Real time; each yield after a stepping burst puts two frames on the line
+// that show the cell at the target (the wait for the end of the frame in
+// progress may pass over one): the stepping loop reads such a frame, the
+// frames after them show the ECU's own value.
 class Target_Shown_Once_Clock final : public Clock {
 public:
     Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target)
@@ -62,7 +63,7 @@ public:
     {
         std::string frame = ecu_.Current_Frame();
         frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
-        ecu_.Insert_Before_Next_Frame("T" + frame);
+        ecu_.Insert_Before_Next_Frame(frame + frame);
         QCoreApplication::processEvents();
     }
 

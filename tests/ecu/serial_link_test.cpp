@@ -14,8 +14,11 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
+#include "ecu/ecu_port.h"
 #include "ecu/sim/port_sim.h"
+#include "ecu/sim/sim_end.h"
 #include "ecu/tables.h"
+#include "platform/comm_port.h"
 #include "platform/clock.h"
 #include "support/debug_log_lines.h"
 #include "support/frame_builder.h"
@@ -255,18 +258,16 @@ TEST_F(Serial_Link_Test, PureNoiseGivesTheEmptyTextAfterAbout200Ms)
     EXPECT_EQ(Read_Frame(), "");
 }
 
-TEST_F(Serial_Link_Test, A51ByteVariantCountsOnlyWhileIdentifying)
+TEST_F(Serial_Link_Test, The51ByteVariantIsSeenByItsEndMarkers)
 {
     Test_Ecu_Options options;
     options.Kind = Ecu_Kind::Short_Frames;
     Test_Ecu short_frames(options);
-    ports.Point(2, short_frames.Slave_Path());
-    Close_Port();
-    PORT().Set_CommPort(2);
-    ASSERT_TRUE(Open_Port());
-    const std::string read = Synchronize_Frames(true);
-    ASSERT_EQ(read.size(), 86u);
-    EXPECT_EQ(read[50], 'T');
+    Switch_To(short_frames);
+    const Sighting seen = Sight_Ecu();
+    EXPECT_EQ(seen.Layout, 51);
+    ASSERT_EQ(seen.Frame.size(), 86u);
+    EXPECT_EQ(seen.Frame[50], 'T');
 }
 
 TEST_F(Serial_Link_Test, AHangUpEndsReadsAsFailures)
@@ -305,7 +306,8 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
     Window_Registry::Load(&main_window);
     Window_Registry::Load(&screen);
     // Only this test's own handler is removed again: the main window's stays.
-    const QMetaObject::Connection receive = QObject::connect(&PORT(), &Comm_Port::OnComm, [] { PORT_OnComm(); });
+    const QMetaObject::Connection receive =
+        QObject::connect(&Serial_Port_End(), &Ecu_Port::Data_Arrived, [] { Receive_Event(); });
     Clear_Comm_Busy(); // as after a successful scan
 
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside every frame
@@ -331,29 +333,30 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
 TEST_F(Serial_Link_Test, OfflineCommandsAndReadsGoToTheSimulator)
 {
     cPortSim sim;
-    objPortSim = &sim;
-    Serial.Offline_Mode = true;
+    Sim_End simulated(sim);
+    simulated.Set_Open(true);
+    Use_End(&simulated);
     ecu.Clear_Received();
 
+    // The same routines, the simulated ECU's frames: one every 30 ms, also
+    // while a polled read holds the event loop.
     Send_Command("C");
-    const std::string frame = Read_Frame(); // one simulator step
+    QElapsedTimer timer;
+    timer.start();
+    const std::string frame = Read_Frame();
     ASSERT_EQ(frame.size(), 86u);
     ASSERT_TRUE(Process_Frame(frame));
     EXPECT_EQ(Live_Frame.Page_Echo, 62);
     EXPECT_EQ(Live_Frame.Cells_A[0], 4); // the simulated configuration's first byte
-    EXPECT_FALSE(Wait_For_Frame_End());
-    EXPECT_EQ(Get_Frame().size(), 86u);
-
-    QElapsedTimer timer;
-    timer.start();
-    Wait_For_Bytes(5); // below 20: at once
-    EXPECT_LT(timer.elapsed(), 50);
-    Wait_For_Bytes(20);
-    EXPECT_GE(timer.elapsed(), 195);
+    EXPECT_EQ(Live_Frame.Chip_Code, 1);
+    EXPECT_TRUE(Wait_For_Frame_End());
+    EXPECT_EQ(Get_Frame(), frame);
+    Wait_For_Bytes(20); // a frame is due within 30 ms
+    EXPECT_LT(timer.elapsed(), 1000);
 
     QCoreApplication::processEvents();
     EXPECT_EQ(ecu.Received(), ""); // nothing reached the line
-    objPortSim = nullptr;
+    Use_End(nullptr);
 }
 
 TEST_F(Serial_Link_Test, CellsOf84NeverHideTheTrueFrameEnd)
@@ -376,42 +379,27 @@ TEST_F(Serial_Link_Test, CellsOf84NeverHideTheTrueFrameEnd)
         SCOPED_TRACE(c.name);
         ecu.Set_Page(Ecu_Chip::Fuel, 0, c.page_a);
         ecu.Set_Page(Ecu_Chip::Fuel, 1, c.page_b);
-        for (bool identifying : {true, false}) {
-            const std::string frame = Synchronize_Frames(identifying);
-            EXPECT_EQ(frame, ecu.Current_Frame()) << "identifying " << identifying;
-        }
+        ASSERT_TRUE(ecu.Wait_For_Frames(1, 2000));
+        Clear_Input(); // the frames from before the change
+        EXPECT_EQ(Sight_Ecu().Frame, ecu.Current_Frame());
+        EXPECT_EQ(Synchronize_Frames(), ecu.Current_Frame());
         EXPECT_EQ(Identify_ECU(), 0);
         EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
         EXPECT_EQ(Connection.Chip_Family, Chip_Fuel);
-        EXPECT_FALSE(Serial.Loose_Frame_Check);
     }
 }
 
-TEST_F(Serial_Link_Test, AnUnknownChipCodeIsFoundByItsEndMarkerOnceTheTimeIsUp)
+TEST_F(Serial_Link_Test, AnEcuOfUnknownChipCodeIsIdentifiedByItsFields)
 {
     Test_Ecu unknown(Unknown_Chip_Code_Device());
     Switch_To(unknown);
-    Skipping_Clock clock;
-
-    // Outside an identification such reads are never taken.
-    clock.Arm(500);
-    EXPECT_EQ(Synchronize_Frames(), "");
-    EXPECT_FALSE(Serial.Loose_Frame_Check);
-
-    // Identifying, the search still runs its whole time, then takes the frame.
-    clock.Arm(500);
-    const int64_t fake_start = Now_Utc_Ms();
-    const std::string frame = Synchronize_Frames(true);
-    EXPECT_GE(Now_Utc_Ms() - fake_start, 7000);
-    EXPECT_EQ(frame, unknown.Current_Frame());
-    EXPECT_TRUE(Serial.Loose_Frame_Check);
-
-    clock.Arm(500);
+    QElapsedTimer timer;
+    timer.start();
     EXPECT_EQ(Identify_ECU(), 0);
+    EXPECT_LT(timer.elapsed(), 2000); // no waiting for the search's time to run out
     EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
     EXPECT_EQ(Connection.Ecu_Model_Name, Not_Detected); // kept as it was
     EXPECT_EQ(Connection.Chip_Family, 0);
-    EXPECT_TRUE(Serial.Loose_Frame_Check);
 
     // Connected, its frames are taken as they come, without a new search.
     const uint64_t searches = Serial.Resync_Count;
@@ -421,10 +409,10 @@ TEST_F(Serial_Link_Test, AnUnknownChipCodeIsFoundByItsEndMarkerOnceTheTimeIsUp)
     EXPECT_EQ(Serial.Resync_Count, searches);
 }
 
-TEST_F(Serial_Link_Test, EndMarkersThatDoNotRecurEvery86BytesAreNeverTakenLoosely)
+TEST_F(Serial_Link_Test, EndMarkersWithoutFrameFieldsAreNoEcu)
 {
-    // Every other read ends in "T" after an unknown chip code, but the read
-    // right after it never does: no 86-byte device, as with a wrong speed.
+    // Every other read ends in "T" after a chip code, but nothing else in the
+    // stream reads as a frame: as with the wrong speed.
     std::string pattern(173, '\x80');
     pattern[84] = pattern[171] = static_cast<char>(99);
     pattern[85] = pattern[172] = End_Marker_Char;
@@ -433,56 +421,52 @@ TEST_F(Serial_Link_Test, EndMarkersThatDoNotRecurEvery86BytesAreNeverTakenLoosel
     options.Pattern = pattern;
     Test_Ecu other(options);
     Switch_To(other);
-    Skipping_Clock clock;
-    clock.Arm(500);
-    EXPECT_EQ(Synchronize_Frames(true), "");
-    EXPECT_FALSE(Serial.Loose_Frame_Check);
-    clock.Arm(500);
     EXPECT_EQ(Identify_ECU(), 2);
-    EXPECT_FALSE(Serial.Loose_Frame_Check);
+
+    // Nor is a device that sends nothing but "T".
+    Test_Ecu_Options all_t;
+    all_t.Kind = Ecu_Kind::Other_Stream;
+    all_t.Pattern = "T";
+    Test_Ecu t_only(all_t);
+    Switch_To(t_only);
+    EXPECT_EQ(Identify_ECU(), 2);
 }
 
-TEST_F(Serial_Link_Test, AStrictConnectionRefusesAReadWithoutAChipCode)
+TEST_F(Serial_Link_Test, AConnectedEcuRefusesAReadOfAnotherChip)
 {
-    // The looser rule of the last device never reaches the next one.
-    {
-        Test_Ecu unknown(Unknown_Chip_Code_Device());
-        Switch_To(unknown);
-        Skipping_Clock clock;
-        clock.Arm(500);
-        ASSERT_EQ(Identify_ECU(), 0);
-        ASSERT_TRUE(Serial.Loose_Frame_Check);
-        Switch_Back();
-    }
     ASSERT_EQ(Identify_ECU(), 0);
     EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
-    EXPECT_FALSE(Serial.Loose_Frame_Check);
 
-    const std::string no_chip_code = Frame_Builder().Set_Chip_Code(99).Set_Range_Mode('0').Text();
+    const std::string other_chip = Frame_Builder().Set_Chip_Code(99).Set_Range_Mode('0').Text();
     const uint64_t searches = Serial.Resync_Count;
-    EXPECT_EQ(Receive_After(ecu, no_chip_code), ecu.Current_Frame());
+    EXPECT_EQ(Receive_After(ecu, other_chip), ecu.Current_Frame());
     EXPECT_EQ(Serial.Resync_Count, searches + 1);
 }
 
 TEST_F(Serial_Link_Test, AReadWithTInThe51stPlaceIsTakenOnlyFromThe51ByteVariant)
 {
-    // Refused at once, then the search stops on the lone "T" and reads 86
-    // characters with "T" 51st and none 86th.
+    // "T" 51st and none 86th: never a frame of the 86-byte ECU.
     const std::string t_51st = std::string(86, 'a') + "T" + std::string(50, 'b') + "T" + std::string(35, 'c');
-    const std::string read_51st = t_51st.substr(87);
-
     ASSERT_EQ(Identify_ECU(), 0);
     ASSERT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
     EXPECT_EQ(Receive_After(ecu, t_51st), ecu.Current_Frame());
 
+    // The variant's reads start on its own frames, each with "T" 51st.
     Test_Ecu_Options options;
     options.Kind = Ecu_Kind::Short_Frames;
     Test_Ecu short_frames(options);
     Switch_To(short_frames);
     ASSERT_EQ(Identify_ECU(), 0);
     ASSERT_EQ(Connection.Ecu_Variant_Name, Variant_Short_Frames);
-    EXPECT_EQ(Receive_After(short_frames, t_51st), read_51st);
-    const std::string own = Wait_And_Read_Comm_Frame();
-    ASSERT_EQ(own.size(), 86u);
-    EXPECT_EQ(own[50], 'T');
+    EXPECT_EQ(Receive_After(short_frames, t_51st)[50], 'T');
+    // The inserted bytes looked like two frames of their own; the device's
+    // come at another place, found once.
+    EXPECT_EQ(Wait_And_Read_Comm_Frame()[50], 'T');
+    const uint64_t searches = Serial.Resync_Count;
+    for (int i = 0; i < 5; ++i) {
+        const std::string own = Wait_And_Read_Comm_Frame();
+        ASSERT_EQ(own.size(), 86u);
+        EXPECT_EQ(own[50], 'T');
+    }
+    EXPECT_EQ(Serial.Resync_Count, searches); // the variant's stream keeps its place too
 }

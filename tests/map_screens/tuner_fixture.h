@@ -88,6 +88,14 @@ protected:
         ecu.Clear_Received();
     }
 
+    // Switches the ECU's chip as the program does, with its command, so the
+    // link expects that chip's frames from now on.
+    static void Switch_Chip(Test_Ecu& ecu, Ecu_Chip chip)
+    {
+        Send_Command(chip == Ecu_Chip::Trig ? "X" : chip == Ecu_Chip::Fuel ? "Y" : "W");
+        ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == chip; }, 3000));
+    }
+
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(&Tuner(), static_cast<Qt::Key>(key), modifiers);

@@ -139,7 +139,7 @@ TEST_F(Tuner_Frame_Test, TheConfigurationPageShowsItsBoxAndSetsTheSetupItDecodes
     EXPECT_TRUE(::Setup.Double_Rpm_Range);
     EXPECT_EQ(::Setup.Cylinder_Count, 6);
 
-    ecu.Select_Chip(Ecu_Chip::Aux);
+    Switch_Chip(ecu, Ecu_Chip::Aux);
     Show(ecu, 62, 5);
     EXPECT_FALSE(Tuner().Config_Trig[1]->isHidden());
     EXPECT_TRUE(::Setup.Aux_Vvti_Mode);
@@ -153,7 +153,7 @@ TEST_F(Tuner_Frame_Test, TheConfigurationPageShowsItsBoxAndSetsTheSetupItDecodes
     ASSERT_TRUE(ecu.Wait_For_Received(Byte(8) + Byte(20), 2000));
 
     // Back on a map page the graphs return.
-    ecu.Select_Chip(Ecu_Chip::Fuel);
+    Switch_Chip(ecu, Ecu_Chip::Fuel);
     Show(ecu, 2, 5);
     EXPECT_FALSE(Tuner().pic_Back->isHidden());
     EXPECT_TRUE(Tuner().Config_Fuel->isHidden());

@@ -148,14 +148,14 @@ TEST_F(Tuner_Graphs_Test, CaptionsNameThePageAndTheRpmSpanOfTheRangeMode)
     Show(ecu, 54, 3);
     EXPECT_EQ(Tuner().lbl_INJ_Range->text(), QStringLiteral("54 Individual Inj Trim % "));
 
-    ecu.Select_Chip(Ecu_Chip::Aux);
+    Switch_Chip(ecu, Ecu_Chip::Aux);
     Show(ecu, 16, 3);
     EXPECT_EQ(Tuner().lbl_INJ_Range->text(), QStringLiteral("Sport 1-0 Shift Down 16"));
     Show(ecu, 51, 3);
     EXPECT_EQ(Tuner().lbl_INJ_Range->text(), QStringLiteral("51 GPO5 AT PWM  "));
 
     // The trig chip's tooth tables count to 15: a byte of 15 fills the graph.
-    ecu.Select_Chip(Ecu_Chip::Trig);
+    Switch_Chip(ecu, Ecu_Chip::Trig);
     ecu.Set_Cell(Ecu_Chip::Trig, 61, 4, 3);
     ecu.Set_Cell(Ecu_Chip::Trig, 61, 9, 15);
     Show(ecu, 61, 4);

@@ -67,7 +67,7 @@ TEST_F(Tuner_Keys_Test, OnTheAuxChipTheSecondHalfStepsUpWithUp)
     Test_Ecu ecu;
     ecu.Set_Cell(Ecu_Chip::Aux, 3, 8, 10);
     Connect(ecu);
-    ecu.Select_Chip(Ecu_Chip::Aux);
+    Switch_Chip(ecu, Ecu_Chip::Aux);
     Show(ecu, 2, 40);
     Press(Qt::Key_Up);
     ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
@@ -192,7 +192,7 @@ TEST_F(Tuner_Keys_Test, TheLetterAndDigitKeysSendTheirCommands)
         {Qt::Key_End, Byte(63), false, 40},
     };
     for (const Case& c : cases) {
-        ecu.Select_Chip(Ecu_Chip::Fuel);
+        Switch_Chip(ecu, Ecu_Chip::Fuel);
         Show(ecu, 2, c.Cursor);
         Tuner().Panel_Relayout_Count() = 0;
         Press(c.Key);
@@ -256,7 +256,7 @@ TEST_F(Tuner_Keys_Test, ConfigurationPageArrowsWalkTheItemColumns)
         {Ecu_Chip::Fuel, 47, Qt::Key_Down, 0},  {Ecu_Chip::Aux, 0, Qt::Key_Up, 31},
     };
     for (const Case& c : cases) {
-        ecu.Select_Chip(c.Chip);
+        Switch_Chip(ecu, c.Chip);
         Show(ecu, 62, c.From);
         Press(c.Key);
         ASSERT_TRUE(ecu.Wait_For_Received(Byte(c.To), 2000)) << c.From << " -> " << c.To;
@@ -264,7 +264,7 @@ TEST_F(Tuner_Keys_Test, ConfigurationPageArrowsWalkTheItemColumns)
         EXPECT_EQ(ecu.Received(), Byte(c.To));
     }
     // Page Up steps the item under the cursor, without the ignition limit.
-    ecu.Select_Chip(Ecu_Chip::Fuel);
+    Switch_Chip(ecu, Ecu_Chip::Fuel);
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 8, 200);
     Show(ecu, 62, 40);
     Press(Qt::Key_PageUp);
@@ -291,7 +291,7 @@ TEST_F(Tuner_Keys_Test, ConfigurationPageKeysStepTheItemAndSendTheirCommands)
         {Ecu_Chip::Fuel, Qt::Key_D, "JCXCYCC"},
     };
     for (const Case& c : cases) {
-        ecu.Select_Chip(c.Chip);
+        Switch_Chip(ecu, c.Chip);
         Show(ecu, 62, 5);
         QElapsedTimer timer;
         timer.start();

@@ -100,9 +100,9 @@ TEST_F(Tuner_Ramp_Test, ALostCellCommandIsSentAgain)
 
 TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
 {
-    // The ECU reports cursor 64 and load site 40; one frame even cursor 200.
-    // The receive path holds them on cell 63 and column 31, and mark 64,
-    // the last, belongs to cell 63.
+    // The ECU reports cursor 64 and load site 40; one read even cursor 200,
+    // which no frame can show and is refused. The receive path holds them on
+    // cell 63 and column 31, and mark 64, the last, belongs to cell 63.
     Test_Ecu ecu;
     ecu.Set_Live_Byte(Frame_Byte::Load_Site, 40);
     ecu.Set_Cell(Ecu_Chip::Fuel, 3, 31, 60);
@@ -116,7 +116,7 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
     ASSERT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 2 && Live_Frame.Cursor_Cell == 63; }, 3000));
     Run_For(60);
-    EXPECT_EQ(Serial.Resync_Count, resyncs); // the frame was taken whole
+    EXPECT_EQ(Serial.Resync_Count, resyncs + 1); // the read of cursor 200 was refused
     EXPECT_EQ(Live_Frame.Load_Site, 31);
     EXPECT_EQ(Tuner().Ign_Cursor_Drawn, 63);
     EXPECT_EQ(Tuner().INJ_Load_Bar->x(), Round_To<int>((19 - Tuner().INJ_Load_Bar->width()) / 2.0 + 19 * 31));

@@ -11,6 +11,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/comm_port.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
 #include "shell/frm_prog_connect.h"
@@ -155,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         Device_Case{"three_chip_230400", Ecu_Kind::Three_Chip, 230400, 30, "KV Corvantis Zelt_Z", "Zelt V1.2", "XCYCC"},
         Device_Case{"single_chip_50", Ecu_Kind::Single_Chip, 57600, 50, "KV Corvantis Zelt_Z", "Renu V1.2", "C"},
         Device_Case{"single_chip_60", Ecu_Kind::Single_Chip, 38400, 60, "KV Corvantis Zelt_Z", "Tavi  V1.2", "C"},
-        Device_Case{"short_frames", Ecu_Kind::Short_Frames, 57600, 30, "KV Corvantis Strale", "Unknown ID", "X"},
-        Device_Case{"unknown_device", Ecu_Kind::Other_Stream, 57600, 30, "Unknown ECU", "Unknown ID", "X"}),
+        Device_Case{"short_frames", Ecu_Kind::Short_Frames, 57600, 30, "KV Corvantis Strale", "Unknown ID", "X"}),
     [](const ::testing::TestParamInfo<Device_Case>& info) { return std::string(info.param.name); });
 
 TEST_F(Connection_Test, ALostConnectionClosesTheWindowsAndIsFoundAgain)
@@ -297,23 +297,13 @@ TEST_F(Connection_Test, ADisconnectWaitingForTheScanToEndLeavesNoConnectionBehin
 
 TEST_F(Connection_Test, AStaleUnknownEcuNameDoesNotEndALaterScanEarly)
 {
-    Test_Ecu_Options other;
-    other.Kind = Ecu_Kind::Other_Stream;
-    Test_Ecu unknown(other);
     Test_Ecu_Options fastest;
     fastest.Baud = 230400; // the last rate tried
     Test_Ecu ecu(fastest);
     Sound_Setup(ecu);
-    Start_Program({{1, unknown.Slave_Path()}});
-    ASSERT_TRUE(Connected());
-    ASSERT_EQ(Connection.Ecu_Variant_Name, Variant_Unknown);
-
-    // The unknown device falls silent and another answers on COM1.
-    Point_Port(1, ecu.Slave_Path());
     Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
-    unknown.Stop_Streaming();
-    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 5000));
-    EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Unknown); // left from before
+    Start_Program({{1, ecu.Slave_Path()}});
+    Connection.Ecu_Variant_Name = Variant_Unknown; // a name left from before
     ASSERT_TRUE(Connected(30000)) << steps.Texts.join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(Connection.Ecu_Variant_Name, Variant_Long_Frames);
@@ -338,21 +328,36 @@ TEST_F(Connection_Test, ARefusedFrameDeclaresTheConnectionLostAtOnce)
 
 TEST_F(Connection_Test, NoAnswerAtAnyRateShowsNoConnectionsFoundAndSearchesAgain)
 {
+    // Noise without "T", a stream whose end markers come after chip codes
+    // but whose reads are no frames, and a device of nothing but "T": none
+    // of them is an ECU at any speed.
     Test_Ecu_Options noisy;
     noisy.Kind = Ecu_Kind::Noise;
-    Test_Ecu noise(noisy);
-    Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
-    Start_Program({{4, noise.Slave_Path()}});
-    ASSERT_TRUE(Run_Until([&] { return steps.Texts.contains(QStringLiteral("No Connections Found.")); }, 15000));
-    EXPECT_EQ(Connection.Connection_State, State_Not_Connected);
-    EXPECT_EQ(Panel_Text(1), QStringLiteral("Not Connected to Control Unit"));
-    EXPECT_EQ(Connection.Port_Number, 4);
-    EXPECT_EQ(Connection.Baud_Rate, 0);
-    EXPECT_TRUE(Connection.Comm_Busy);
-    for (const char* rate : {"115200,N,8,1", "19200,N,8,1", "57600,N,8,1", "38400,N,8,1", "230400,N,8,1"})
-        EXPECT_TRUE(steps.Texts.contains(QString::fromLatin1(rate))) << rate;
-    // A second later the search begins anew.
-    ASSERT_TRUE(Run_Until([] { return Panel_Text(1) == QStringLiteral("Connecting to Zelt."); }, 3000));
+    Test_Ecu_Options other;
+    other.Kind = Ecu_Kind::Other_Stream;
+    Test_Ecu_Options all_t;
+    all_t.Kind = Ecu_Kind::Other_Stream;
+    all_t.Pattern = "T";
+    for (const Test_Ecu_Options& options : {noisy, other, all_t}) {
+        SCOPED_TRACE(options.Pattern.empty() ? static_cast<int>(options.Kind) : 'T');
+        Test_Ecu device(options);
+        Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
+        Start_Program({{4, device.Slave_Path()}});
+        ASSERT_TRUE(Run_Until([&] { return steps.Texts.contains(QStringLiteral("No Connections Found.")); }, 15000));
+        EXPECT_EQ(Connection.Connection_State, State_Not_Connected);
+        EXPECT_EQ(Panel_Text(1), QStringLiteral("Not Connected to Control Unit"));
+        EXPECT_EQ(Connection.Port_Number, 4);
+        EXPECT_EQ(Connection.Baud_Rate, 0);
+        EXPECT_TRUE(Connection.Comm_Busy);
+        for (const char* rate : {"115200,N,8,1", "19200,N,8,1", "57600,N,8,1", "38400,N,8,1", "230400,N,8,1"})
+            EXPECT_TRUE(steps.Texts.contains(QString::fromLatin1(rate))) << rate;
+        EXPECT_EQ(device.Received(), ""); // no setup read
+        EXPECT_TRUE(script.Boxes().empty());
+        EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+        // A second later the search begins anew.
+        ASSERT_TRUE(Run_Until([] { return Panel_Text(1) == QStringLiteral("Connecting to Zelt."); }, 3000));
+        TearDown();
+    }
 }
 
 TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
@@ -391,7 +396,7 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
 
 TEST_F(Connection_Test, AnEcuOfUnknownChipCodeConnectsUnderTheModelNameItHad)
 {
-    // Found only once the synchronisation's time is up at its speed.
+    // Its frames pass every field check but carry a chip code of no model.
     Test_Ecu_Options options;
     options.Kind = Ecu_Kind::Single_Chip;
     options.Single_Chip_Code = 99;

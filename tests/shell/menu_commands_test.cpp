@@ -213,7 +213,8 @@ TEST_F(Menu_Commands_Test, UploadOnTheAuxChipSendsOneWAndOpensTheTargetDialog)
 {
     Test_Ecu ecu;
     Connect_To(ecu);
-    ecu.Select_Chip(Ecu_Chip::Aux);
+    Send_Command("W"); // as the program switches chips, so the link expects the aux chip
+    ASSERT_TRUE(Run_Until([&ecu] { return ecu.Selected_Chip() == Ecu_Chip::Aux; }, 3000));
     ASSERT_TRUE(ecu.Wait_For_Frames(2, 2000));
     Process_Frame(ecu.Current_Frame());
     ecu.Clear_Received();

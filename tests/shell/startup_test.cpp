@@ -9,6 +9,8 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
+#include "ecu/sim/port_sim.h"
+#include "platform/comm_port.h"
 #include "platform/vb_timer.h"
 #include "shell/command_line.h"
 #include "shell/frm_main.h"
@@ -41,7 +43,7 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         Reset_Link_State();
         Reset_Shutdown_State();
-        Reset_Serial_Link_State();
+        Reset_Serial_Link();
         Connection = Connection_Info{};
         Window_Registry::Reset();
         Connection.Connection_State = State_Connected; // start-up must set it back
@@ -56,7 +58,7 @@ protected:
         Window_Registry::Reset();
         Reset_Link_State();
         Reset_Shutdown_State();
-        Reset_Serial_Link_State();
+        Reset_Serial_Link();
     }
     Com_Port_Setup no_ports; // a PC without serial ports
     Dialog_Script script;

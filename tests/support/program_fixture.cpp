@@ -14,16 +14,25 @@
 #include "ecu/lambda_types.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
+#include "platform/comm_port.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
 #include "shell/startup.h"
+
+void Reset_Serial_Link()
+{
+    Serial = Serial_Link{};
+    if (PORT().PortOpen())
+        PORT().Set_PortOpen(false);
+    PORT().Set_InputLen(86);
+}
 
 void Reset_Program_State()
 {
     Reset_Link_State();
     Reset_Broadcast_State();
     Reset_Shutdown_State();
-    Reset_Serial_Link_State();
+    Reset_Serial_Link();
     Connection = Connection_Info{};
     Live_Frame = Ecu_Frame{};
     ::Setup = Ecu_Setup{};

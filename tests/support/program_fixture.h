@@ -37,3 +37,5 @@ private:
 
 // Clears every module's shared state, as at a fresh start.
 void Reset_Program_State();
+// The serial link as at a fresh start, its port closed at its resting read length.
+void Reset_Serial_Link();

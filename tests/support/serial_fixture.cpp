@@ -1,4 +1,5 @@
 #include "support/serial_fixture.h"
+#include "support/program_fixture.h"
 
 #include "core/debug_log.h"
 #include "core/window_registry.h"
@@ -18,7 +19,7 @@ QWidget* Counting_Services::Main_Widget() { return &frm_Main::Instance(); }
 
 void Serial_Fixture::SetUp()
 {
-    Reset_Serial_Link_State();
+    Reset_Serial_Link();
     Connection = Connection_Info{};
     Live_Frame = Ecu_Frame{};
     Debug_Log_Init();
@@ -32,7 +33,7 @@ void Serial_Fixture::SetUp()
 void Serial_Fixture::TearDown()
 {
     Set_Shell_Services(nullptr);
-    Reset_Serial_Link_State();
+    Reset_Serial_Link();
     Connection = Connection_Info{};
     Window_Registry::Reset(); // windows a test loaded live on its stack
 }

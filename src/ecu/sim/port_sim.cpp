@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
+cPortSim* objPortSim = nullptr;
+
 cPortSim::cPortSim(QObject* parent)
     : QObject(parent), Sim_Frame_Text(Frame_Length, '\0')
 {
@@ -72,12 +74,7 @@ void cPortSim::SimControle()
     if (!self)
         return;
 
-    Execute_Command(Decode_Command());
-
-    const int offset = Sim_Page_Offset;
-    if (offset >= 0 && offset + Frame_Cells <= Sim_Memory_Size)
-        std::memcpy(Sim_Frame.Bytes(), Sim_Memory.data() + offset, Frame_Cells);
-    Sim_Frame_Text.assign(reinterpret_cast<const char*>(Sim_Frame.Bytes()), Frame_Length);
+    Run_Step();
 
     Yield_Events();
     if (!self)
@@ -90,6 +87,23 @@ void cPortSim::SimControle()
         return;
 
     Yield_Events();
+}
+
+std::string cPortSim::Step_Frame()
+{
+    if (Sim_Pause_Mode != 0)
+        return std::string();
+    Run_Step();
+    return Sim_Frame_Text;
+}
+
+void cPortSim::Run_Step()
+{
+    Execute_Command(Decode_Command());
+    const int offset = Sim_Page_Offset;
+    if (offset >= 0 && offset + Frame_Cells <= Sim_Memory_Size)
+        std::memcpy(Sim_Frame.Bytes(), Sim_Memory.data() + offset, Frame_Cells);
+    Sim_Frame_Text.assign(reinterpret_cast<const char*>(Sim_Frame.Bytes()), Frame_Length);
 }
 
 bool cPortSim::setDataValue(int Index, uint8_t tVal)

@@ -10,6 +10,11 @@
 
 #include "ecu/ecu_frame.h"
 
+class cPortSim;
+
+// The main window's simulator object, made when the main window loads.
+extern cPortSim* objPortSim;
+
 constexpr int Sim_Memory_Size = 2049; // the chip image plus one byte beyond it
 constexpr int Sim_Step_Ms = 30;
 constexpr int Sim_Config_Page = 62;   // what Page_Echo reads on the configuration page
@@ -34,6 +39,9 @@ public:
     std::string getPortStr() const;
     // One step; returns at once while paused.
     void SimControle();
+    // One step as its end of the port takes it: no yield and no event; the
+    // frame of the step, or the empty text while paused.
+    std::string Step_Frame();
     // Index 0 to 2048 only; anything else is refused and memory stays as it was.
     bool setDataValue(int Index, uint8_t tVal);
     uint8_t getDataValue(int Index, bool* ok = nullptr) const;
@@ -57,6 +65,8 @@ private:
         Cmd_Range_Back = 51, Cmd_None = 52
     };
 
+    // Decodes and executes the pending command and builds the frame.
+    void Run_Step();
     int Decode_Command();
     void Execute_Command(int code);
     void Set_Sim_Cell(uint8_t value);

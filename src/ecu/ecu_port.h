@@ -1,0 +1,37 @@
+#pragma once
+// One port, two ends: the serial link reaches the ECU through this, whether
+// the ECU is at the far end of the serial line or is the simulated one.
+// Offline work swaps which end is live; the link never asks which it is.
+#include <cstdint>
+#include <string>
+#include <QObject>
+
+class Ecu_Port : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool Is_Open() const = 0;
+    // Sends every byte; false when the port is closed or the write failed.
+    virtual bool Output(const std::string& bytes) = 0;
+    // Bytes waiting to be read.
+    virtual int Bytes_Waiting() = 0;
+    // Takes up to `count` waiting bytes.
+    virtual std::string Input(int count) = 0;
+    // The first `count` waiting bytes, left waiting.
+    virtual std::string Peek(int count) = 0;
+    // Throws away every waiting byte; returns how many.
+    virtual int Clear_Input() = 0;
+    // Every byte taken (read or thrown away) since the end was made: where in
+    // the stream the next byte stands.
+    virtual uint64_t Bytes_Taken() const = 0;
+    // Blocks up to `ms` for more bytes; true when some came. Never serves the
+    // event queue.
+    virtual bool Wait_For_Input(int ms) = 0;
+    // Data_Arrived is raised once this many bytes or more wait.
+    virtual void Set_Receive_Threshold(int count) = 0;
+
+signals:
+    // Raised from the event loop when the receive threshold is reached.
+    void Data_Arrived();
+};

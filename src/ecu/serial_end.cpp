@@ -1,0 +1,31 @@
+#include "ecu/serial_end.h"
+
+#include "platform/comm_port.h"
+
+Serial_End::Serial_End(Comm_Port& port) : port_(port)
+{
+    connect(&port_, &Comm_Port::OnComm, this, [this] {
+        if (port_.CommEvent() == Comm_Port::Event_Receive)
+            emit Data_Arrived();
+    });
+}
+
+bool Serial_End::Is_Open() const { return port_.PortOpen(); }
+bool Serial_End::Output(const std::string& bytes) { return port_.Output(bytes); }
+int Serial_End::Bytes_Waiting() { return port_.InBufferCount(); }
+
+std::string Serial_End::Input(int count)
+{
+    // A read takes InputLen bytes; it is back at its resting length after.
+    const int resting = port_.InputLen();
+    port_.Set_InputLen(count < 1 ? 1 : count);
+    std::string bytes = port_.Input();
+    port_.Set_InputLen(resting);
+    return bytes;
+}
+
+std::string Serial_End::Peek(int count) { return port_.Peek(count); }
+int Serial_End::Clear_Input() { return port_.Clear_Input(); }
+uint64_t Serial_End::Bytes_Taken() const { return port_.Bytes_Taken(); }
+bool Serial_End::Wait_For_Input(int ms) { return port_.Wait_For_Input(ms); }
+void Serial_End::Set_Receive_Threshold(int count) { port_.Set_RThreshold(count); }

@@ -1,0 +1,24 @@
+#pragma once
+// The serial line's end of the ECU port: the program's serial control.
+#include "ecu/ecu_port.h"
+
+class Comm_Port;
+
+class Serial_End : public Ecu_Port {
+    Q_OBJECT
+public:
+    explicit Serial_End(Comm_Port& port);
+
+    bool Is_Open() const override;
+    bool Output(const std::string& bytes) override;
+    int Bytes_Waiting() override;
+    std::string Input(int count) override;
+    std::string Peek(int count) override;
+    int Clear_Input() override;
+    uint64_t Bytes_Taken() const override;
+    bool Wait_For_Input(int ms) override;
+    void Set_Receive_Threshold(int count) override;
+
+private:
+    Comm_Port& port_;
+};
