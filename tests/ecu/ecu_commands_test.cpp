@@ -120,6 +120,26 @@ INSTANTIATE_TEST_SUITE_P(Gaps, Set_Cell_Value_Bursts,
                                            Step_Case{10, 18, "IIIIIIII"}, Step_Case{200, 180, "BBDDDD"},
                                            Step_Case{1, 0, "D"}));
 
+class Set_Cell_Value_Lag : public Ecu_Commands_Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Set_Cell_Value_Lag, AnEcuThatCarriesCommandsOutLateEndsExactlyOnTheTarget)
+{
+    // Trigger degrees from 0 to 40, as the setup read repairs them.
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 0);
+    ecu.Select_Page(62);
+    ecu.Set_Lag_Frames(GetParam());
+    Take_Frame();
+    EXPECT_TRUE(Set_Cell_Value(47, 40));
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 63 * 32 + 15), 40);
+    EXPECT_EQ(Live_Frame.Cells_B[15], 40);
+    EXPECT_TRUE(script.Boxes().empty());
+    // Five steps of eight: never one more.
+    EXPECT_EQ(ecu.Command_Count('U'), 5);
+    EXPECT_EQ(ecu.Command_Count('B') + ecu.Command_Count('D') + ecu.Command_Count('I'), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames_Late, Set_Cell_Value_Lag, ::testing::Values(0, 3, 5, 8, 12));
+
 TEST_F(Ecu_Commands_Test, SetCellValueSendsNothingWhenTheCellHoldsTheTarget)
 {
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);

@@ -14,6 +14,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
 #include "ecu/ecu_port.h"
 #include "ecu/sim/port_sim.h"
 #include "ecu/sim/sim_end.h"
@@ -36,12 +37,13 @@ public:
     {
         ++Frames;
         if (Live_Frame.End_Marker != 'T' || Live_Frame.Page_Echo != Expected_Page || Live_Frame.Chip_Code != 30
-            || Live_Frame.Cells_A[5] != 'T')
+            || (Cell_5_Is_T && Live_Frame.Cells_A[5] != 'T'))
             ++Wrong_Frames;
     }
     int Frames = 0;
     int Wrong_Frames = 0;
     int Expected_Page = 0;
+    bool Cell_5_Is_T = true;
 };
 
 // The real clock, except that once armed it jumps seven whole seconds ahead
@@ -75,6 +77,13 @@ private:
 
 class Serial_Link_Test : public Serial_Fixture {
 protected:
+    static void Run_For_Ms(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     // Opens COM2 on another device, at the fixture's speed.
     void Switch_To(Test_Ecu& device)
     {
@@ -469,4 +478,79 @@ TEST_F(Serial_Link_Test, AReadWithTInThe51stPlaceIsTakenOnlyFromThe51ByteVariant
         EXPECT_EQ(own[50], 'T');
     }
     EXPECT_EQ(Serial.Resync_Count, searches); // the variant's stream keeps its place too
+}
+
+TEST_F(Serial_Link_Test, ResynchronisationsGetAtMostOneDebugLogLineASecond)
+{
+    const auto sync_lines = [] {
+        QStringList lines = Debug_Log_Lines().filter(QStringLiteral("-Synchronizing-"));
+        return lines;
+    };
+    const int before = sync_lines().size();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(Synchronize_Frames(), ecu.Current_Frame());
+    EXPECT_EQ(sync_lines().size(), before + 1);
+    EXPECT_EQ(Serial.Resync_Count, 6u);
+
+    // A second on, the next one writes its line with the count since the last.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1050)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(Synchronize_Frames(), ecu.Current_Frame());
+    const QStringList lines = sync_lines();
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" - -Synchronizing- (6 times)"))) << lines.last().toStdString();
+}
+
+TEST_F(Serial_Link_Test, AWarmEngineIsIdentifiedOnTheFuelChipAndADroppedByteCostsAtMostTwoFrames)
+{
+    // Water at 40 (the aux chip's code) before air at 84 ("T"), and an idling
+    // engine's speed byte of 5 (a chip code of another model) before it.
+    for (Ecu_Chip chip : {Ecu_Chip::Trig, Ecu_Chip::Fuel, Ecu_Chip::Aux}) {
+        ecu.Set_Live_Byte(chip, Frame_Byte::Rpm_Period_Hi, 5);
+        ecu.Set_Live_Byte(chip, Frame_Byte::Water_Temp_Raw, 40);
+        ecu.Set_Live_Byte(chip, Frame_Byte::Air_Temp_Raw, 'T');
+    }
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 11); // six cylinders
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
+    Clear_Input();
+    ASSERT_EQ(Identify_ECU(), 0);
+    EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
+    EXPECT_EQ(Connection.Chip_Family, Chip_Fuel);
+    Connection.Ecu_Variant_Name = Variant_Long_Frames;
+    Load_ECU_Setup();
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(::Setup.Cylinder_Count, 6);
+    EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
+
+    // The receive path, with a byte lost on the line.
+    Frame_Checking_Window main_window, screen; // the first loaded stands for the main window
+    screen.Expected_Page = 62;
+    screen.Cell_5_Is_T = false;
+    Window_Registry::Load(&main_window);
+    Window_Registry::Load(&screen);
+    const QMetaObject::Connection receive =
+        QObject::connect(&Serial_Port_End(), &Ecu_Port::Data_Arrived, [] { Receive_Event(); });
+    Clear_Comm_Busy();
+    Run_For_Ms(300);
+    const int64_t sent_before = ecu.Frames_Sent();
+    const int taken_before = screen.Frames;
+    ecu.Drop_Next_Bytes(1);
+    Run_For_Ms(600);
+    ecu.Stop_Streaming();
+    // Every whole frame on the line is handled before the count.
+    QElapsedTimer draining;
+    draining.start();
+    while (PORT().InBufferCount() >= Frame_Length && draining.elapsed() < 5000)
+        Run_For_Ms(20);
+    Run_For_Ms(100);
+    Set_Comm_Busy();
+    QObject::disconnect(receive);
+    const int64_t sent = ecu.Frames_Sent() - sent_before;
+    const int taken = screen.Frames - taken_before;
+    EXPECT_EQ(screen.Wrong_Frames, 0);
+    EXPECT_GE(taken, sent - 2); // the damaged frame and at most one more
+    EXPECT_EQ(services.Watchdog_Calls, 0);
 }

@@ -90,6 +90,11 @@ void Dialog_Script::Clear()
 Box_Result Dialog_Script::On_Box(const Box_Request& request)
 {
     boxes_.push_back(request);
+    if (box_action_) {
+        const std::function<void()> action = std::move(box_action_);
+        box_action_ = nullptr;
+        action();
+    }
     if (answers_.empty())
         return First_Button(request.Buttons);
     const Box_Result result = answers_.front();

@@ -2,6 +2,7 @@
 // Answers the program's message boxes and file dialogs from a script and
 // records every one, so tests never block and can assert what the user saw.
 #include <deque>
+#include <functional>
 #include <vector>
 #include <QString>
 
@@ -15,6 +16,9 @@ public:
     // Answers for the next boxes, in order. With none queued a box gets its
     // first button (OK, Yes, Abort or Retry).
     void Answer(Box_Result result);
+    // Runs once while the next box is open, before it is answered: what the
+    // user does while a modal box is up (the program's events still run).
+    void While_Next_Box_Open(std::function<void()> action) { box_action_ = std::move(action); }
     // Paths for the next file dialogs, in order; with none queued a dialog is cancelled.
     void Answer_File(const QString& path);
 
@@ -33,6 +37,7 @@ private:
 
     Dialog_Script* previous_ = nullptr;
     std::deque<Box_Result> answers_;
+    std::function<void()> box_action_;
     std::deque<QString> file_answers_;
     std::vector<Box_Request> boxes_;
     std::vector<File_Dialog_Request> file_dialogs_;
