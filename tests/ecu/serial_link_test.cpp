@@ -102,9 +102,7 @@ protected:
     // frame of the device's own, with nothing waiting ahead of them.
     static std::string Receive_After(Test_Ecu& device, const std::string& bytes)
     {
-        device.Stop_Streaming();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        PORT().Clear_Input();
+        Quiet_Line(device);
         device.Insert_Before_Next_Frame(bytes);
         device.Resume_Streaming();
         QElapsedTimer timer;
@@ -112,6 +110,24 @@ protected:
         while (PORT().InBufferCount() < static_cast<int>(bytes.size()) + 3 * Frame_Length && timer.elapsed() < 2000)
             PORT().Wait_For_Input(5);
         return Read_Comm_Frame();
+    }
+    // The line falls quiet between two frames, then the next frame loses its
+    // first byte: whatever the machine's load, it is that frame that is hurt.
+    static void Lose_First_Byte_Of_Next_Frame(Test_Ecu& device)
+    {
+        Quiet_Line(device);
+        device.Drop_Next_Bytes(1);
+        device.Resume_Streaming();
+    }
+    // The device stops between two frames and nothing of it waits any more.
+    static void Quiet_Line(Test_Ecu& device)
+    {
+        device.Stop_Streaming();
+        QElapsedTimer quiet;
+        quiet.start();
+        do
+            PORT().Clear_Input();
+        while (PORT().Wait_For_Input(30) && quiet.elapsed() < 2000);
     }
     static std::string Wait_And_Read_Comm_Frame()
     {
@@ -177,20 +193,22 @@ TEST_F(Serial_Link_Test, ADroppedByteIsResynchronisedNotTaken)
     // a frame shifted by a byte, which must never be taken.
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 99);
     ASSERT_TRUE(Wait_For_Frame_End());
-    ecu.Drop_Next_Bytes(1);
+    uint64_t searches = Serial.Resync_Count;
+    Lose_First_Byte_Of_Next_Frame(ecu);
     std::string frame = Read_Frame();
     ASSERT_EQ(frame.size(), 86u);
     EXPECT_EQ(frame, ecu.Current_Frame());
+    EXPECT_EQ(Serial.Resync_Count, searches + 1);
 
     // The receive event's read likewise.
-    ASSERT_TRUE(Wait_For_Frame_End());
-    ecu.Drop_Next_Bytes(1);
-    while (PORT().InBufferCount() < 86)
+    searches = Serial.Resync_Count;
+    Lose_First_Byte_Of_Next_Frame(ecu);
+    while (PORT().InBufferCount() < 2 * Frame_Length)
         PORT().Wait_For_Input(5);
     frame = Read_Comm_Frame();
     ASSERT_EQ(frame.size(), 86u);
     EXPECT_EQ(frame, ecu.Current_Frame());
-    EXPECT_GE(Serial.Resync_Count, 2u);
+    EXPECT_EQ(Serial.Resync_Count, searches + 1);
 }
 
 TEST_F(Serial_Link_Test, InsertedBytesAreResynchronised)
