@@ -1,7 +1,13 @@
 // The program finds the ECU by itself, keeps the connection, notices when
 // it is lost and finds it again: the real program against Test_Ecu.
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -10,11 +16,13 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
+#include "ecu/tables.h"
 #include "map_screens/frm_tuner.h"
 #include "platform/comm_port.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
 #include "shell/frm_prog_connect.h"
+#include "support/com_ports.h"
 #include "support/program_fixture.h"
 #include "support/pty_pair.h"
 #include "support/test_ecu.h"
@@ -65,6 +73,49 @@ protected:
     {
         ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
         ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+    }
+
+    // A three-chip ECU at `baud` whose bytes at any other speed are garbage of
+    // every value, "T" included, as on a real line; each seed its own garbage.
+    static Test_Ecu_Options Ecu_At(int baud, uint32_t seed)
+    {
+        Test_Ecu_Options options;
+        options.Baud = baud;
+        options.Garbage_Holds_Every_Byte = true;
+        options.Garbage_Seed = seed;
+        return options;
+    }
+
+    static QString Connected_Text(int baud)
+    {
+        return QStringLiteral("KV Corvantis Zelt V1.2, COM1 %1,N,8,1").arg(baud);
+    }
+
+    // Waits, without serving the event queue, until `count` bytes wait in the open port.
+    static bool Port_Holds(int count, int timeout_ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (PORT().InBufferCount() < count) {
+            if (timer.elapsed() > timeout_ms)
+                return false;
+            PORT().Wait_For_Input(10);
+        }
+        return true;
+    }
+
+    // The scan's steps on the open port, rate by rate in its order: the rate
+    // at which the ECU was identified, 0 when at none.
+    static int Scan_Open_Port()
+    {
+        for (const int32_t baud : Baud_Rates) {
+            if (!Set_Port_Settings(std::to_string(baud) + ",N,8,1"))
+                return -1;
+            Clear_Input();
+            if (Identify_ECU() == 0)
+                return baud;
+        }
+        return 0;
     }
 
     // The menus as an ended connection leaves them.
@@ -212,16 +263,137 @@ TEST_F(Connection_Test, F2DisconnectsAndNoSearchRunsUntilF1)
 
 TEST_F(Connection_Test, F1WhileConnectedSearchesAgainAndReconnects)
 {
-    Test_Ecu ecu;
-    Sound_Setup(ecu);
-    Start_Program({{1, ecu.Slave_Path()}});
+    // The port is reopened at the ECU's own rate, so frames wait at that
+    // speed when the scan starts at the rates that fail; the rates tried
+    // third, fourth and last.
+    for (const int rate : {57600, 38400, 230400}) {
+        SCOPED_TRACE(rate);
+        Test_Ecu ecu(Ecu_At(rate, static_cast<uint32_t>(rate)));
+        Sound_Setup(ecu);
+        Start_Program({{1, ecu.Slave_Path()}});
+        ASSERT_TRUE(Connected());
+
+        Label_Recorder status(Main_Window().lbl_Panel(1));
+        QTest::keyClick(&Main_Window(), Qt::Key_F1);
+        ASSERT_TRUE(Connected()) << Panel_Text(1).toStdString();
+        EXPECT_TRUE(status.Texts.contains(QStringLiteral("  Scanning Port for Baud Settings...")));
+        EXPECT_EQ(Connection.Baud_Rate, rate);
+        EXPECT_EQ(Panel_Text(1), Connected_Text(rate));
+        EXPECT_TRUE(script.Boxes().empty());
+        TearDown();
+    }
+}
+
+TEST_F(Connection_Test, AnEcuWhoseWrongRateGarbageHoldsEveryByteIsFoundAtItsOwnRateTenOfTen)
+{
+    ASSERT_EQ(Baud_Rates, (std::array<int32_t, 5>{115200, 19200, 57600, 38400, 230400}));
+    constexpr int Trials = 10;
+    uint32_t seed = 0;
+    for (const int32_t rate : Baud_Rates) {
+        SCOPED_TRACE(rate);
+        QStringList outcomes; // what each trial found
+        // The first trial through the whole program: its listener and its scan.
+        {
+            Test_Ecu ecu(Ecu_At(rate, ++seed));
+            Sound_Setup(ecu);
+            Start_Program({{1, ecu.Slave_Path()}});
+            const bool connected = Connected();
+            outcomes << (connected ? QString::number(Connection.Baud_Rate) + QLatin1Char(' ') + Connection.Ecu_Model_Name
+                                   : QStringLiteral("none: ") + Panel_Text(1));
+            EXPECT_TRUE(script.Boxes().empty());
+            TearDown();
+        }
+        // The others through the scan's steps on a port opened as the listener
+        // opens it, at the speed it had last (at times the ECU's own), with
+        // the bytes that came at that speed still waiting.
+        for (int trial = 2; trial <= Trials; ++trial) {
+            Test_Ecu ecu(Ecu_At(rate, ++seed));
+            Com_Port_Setup ports({{1, ecu.Slave_Path()}});
+            Connection = Connection_Info{};
+            const int32_t last_speed = Baud_Rates[static_cast<size_t>(trial) % Baud_Rates.size()];
+            ASSERT_TRUE(PORT().Set_CommPort(1));
+            ASSERT_TRUE(Set_Port_Settings(std::to_string(last_speed) + ",N,8,1"));
+            ASSERT_TRUE(Open_Port());
+            ASSERT_TRUE(Port_Holds(2 * Frame_Length, 5000));
+            const int found = Scan_Open_Port();
+            outcomes << (found > 0 ? QString::number(found) + QLatin1Char(' ') + Connection.Ecu_Model_Name
+                                   : QStringLiteral("none"));
+            Close_Port();
+        }
+        const QString expected = QString::number(rate) + QStringLiteral(" Zelt V1.2");
+        EXPECT_EQ(outcomes.count(expected), Trials) << outcomes.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST_F(Connection_Test, AScanWithOldSpeedBytesWaitingAndASlowProgressWindowConnectsAtTheEcusRate)
+{
+    // The progress window takes 100 ms to show, as under a slow window system.
+    struct Slow_Show : QObject {
+        Slow_Show() { frm_Prog_Connect::Instance().installEventFilter(this); }
+        ~Slow_Show() override { frm_Prog_Connect::Instance().removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                ++Shows;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return false;
+        }
+        int Shows = 0;
+    };
+    // 100 ms of line time at the ECU's 57600 baud, ten bits a byte.
+    constexpr int Bytes_In_100_Ms = 57600 / 10 / 10;
+
+    // The port last set to the ECU's own speed (its frames wait when the scan
+    // starts at 115200) or to another one (garbage waits).
+    for (const char* last_speed : {"57600,N,8,1", "38400,N,8,1"}) {
+        SCOPED_TRACE(last_speed);
+        Test_Ecu ecu(Ecu_At(57600, 99));
+        Sound_Setup(ecu);
+        Start_Program(); // no port present: the program searches none by itself
+        Point_Port(1, ecu.Slave_Path());
+        ASSERT_TRUE(PORT().Set_CommPort(1));
+        ASSERT_TRUE(Set_Port_Settings(last_speed));
+        ASSERT_TRUE(Open_Port());
+        ASSERT_TRUE(Port_Holds(Bytes_In_100_Ms, 5000));
+
+        Slow_Show slow_show;
+        Main_Window().Scan_Port(1);
+        EXPECT_EQ(slow_show.Shows, 1);
+        EXPECT_EQ(Connection.Baud_Rate, 57600);
+        EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
+        ASSERT_TRUE(Connected()) << Panel_Text(1).toStdString();
+        EXPECT_EQ(Panel_Text(1), Connected_Text(57600));
+        EXPECT_TRUE(script.Boxes().empty());
+        TearDown();
+    }
+}
+
+TEST_F(Connection_Test, AnEcuUnpluggedAndPluggedInAgainAtEachRateIsFoundAtThatRate)
+{
+    uint32_t seed = 0;
+    auto ecu = std::make_unique<Test_Ecu>(Ecu_At(57600, ++seed));
+    Sound_Setup(*ecu);
+    Start_Program({{1, ecu->Slave_Path()}});
     ASSERT_TRUE(Connected());
 
-    Label_Recorder status(Main_Window().lbl_Panel(1));
-    QTest::keyClick(&Main_Window(), Qt::Key_F1);
-    ASSERT_TRUE(Connected());
-    EXPECT_TRUE(status.Texts.contains(QStringLiteral("  Scanning Port for Baud Settings...")));
-    EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM1 57600,N,8,1"));
+    for (const int32_t rate : Baud_Rates) {
+        SCOPED_TRACE(rate);
+        // Unplugged: the line hangs up and the device is gone.
+        ecu->Hang_Up();
+        Point_Port(1, "/nonexistent/ttyUSB9");
+        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 10000));
+
+        // Plugged in again under the same COM number, now at this rate.
+        ecu = std::make_unique<Test_Ecu>(Ecu_At(rate, ++seed));
+        Sound_Setup(*ecu);
+        Point_Port(1, ecu->Slave_Path());
+        ASSERT_TRUE(Connected(20000)) << Panel_Text(1).toStdString();
+        EXPECT_EQ(Connection.Baud_Rate, rate);
+        EXPECT_EQ(Connection.Port_Number, 1);
+        EXPECT_EQ(Panel_Text(1), Connected_Text(rate));
+    }
+    EXPECT_TRUE(script.Boxes().empty());
 }
 
 TEST_F(Connection_Test, F2StopsASearchUnderWay)

@@ -55,6 +55,13 @@ std::string Default_Pattern()
 }
 
 size_t Mode_Index(Bulk_Mode mode) { return static_cast<size_t>(mode); }
+
+// The xorshift state a seed starts from: spread over all bits, never zero.
+uint32_t Noise_Start(uint32_t seed)
+{
+    const uint32_t state = 0x2545F491u ^ (seed * 0x9E3779B9u);
+    return state != 0 ? state : 1;
+}
 } // namespace
 
 Test_Ecu::Test_Ecu(Test_Ecu_Options options)
@@ -62,10 +69,12 @@ Test_Ecu::Test_Ecu(Test_Ecu_Options options)
       single_chip_code_(options.Single_Chip_Code),
       pattern_(options.Pattern.empty() ? Default_Pattern() : options.Pattern),
       bulk_timeout_(std::max(1, options.Bulk_Timeout_Ms)),
+      garbage_every_byte_(options.Garbage_Holds_Every_Byte),
       log_(Ecu_Log_Size, '\0'),
       baud_(options.Baud > 0 ? options.Baud : 57600),
       paced_(options.Paced),
-      streaming_(options.Streaming)
+      streaming_(options.Streaming),
+      noise_state_(Noise_Start(options.Garbage_Seed))
 {
     if (kind_ != Ecu_Kind::Single_Chip)
         chip_ = options.Start_Chip;
@@ -389,7 +398,7 @@ std::string Test_Ecu::Next_Chunk(bool& is_frame)
     chunk.swap(insert_);
     is_frame = false;
     if (!Speeds_Match()) {
-        chunk += Garbage(static_cast<size_t>(Chunk_Length()));
+        chunk += Garbage(static_cast<size_t>(Chunk_Length()), garbage_every_byte_);
         return chunk;
     }
     switch (kind_) {
@@ -409,7 +418,7 @@ std::string Test_Ecu::Next_Chunk(bool& is_frame)
         }
         break;
     case Ecu_Kind::Noise:
-        chunk += Garbage(Frame_Length);
+        chunk += Garbage(Frame_Length, false);
         break;
     }
     return chunk;
@@ -444,7 +453,7 @@ std::string Test_Ecu::Build_Short_Frame() const
     return frame;
 }
 
-std::string Test_Ecu::Garbage(size_t count)
+std::string Test_Ecu::Garbage(size_t count, bool every_byte)
 {
     std::string bytes(count, '\0');
     for (char& c : bytes) {
@@ -453,7 +462,7 @@ std::string Test_Ecu::Garbage(size_t count)
         noise_state_ ^= noise_state_ >> 17;
         noise_state_ ^= noise_state_ << 5;
         uint8_t value = static_cast<uint8_t>(noise_state_ >> 24);
-        if (value == static_cast<uint8_t>(End_Marker_Char))
+        if (!every_byte && value == static_cast<uint8_t>(End_Marker_Char))
             ++value;
         c = static_cast<char>(value);
     }

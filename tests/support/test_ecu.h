@@ -46,6 +46,13 @@ struct Test_Ecu_Options {
     // nowhere else.
     std::string Pattern;
     int Bulk_Timeout_Ms = 3000;           // a bulk mode ends after this long without a byte
+    // What comes while the program's line speed differs from the ECU's: by
+    // default never a "T"; with this set any byte value, "T" included, as on
+    // a real line.
+    bool Garbage_Holds_Every_Byte = false;
+    // Starts that garbage (and a Noise device's bytes) elsewhere; 0 keeps the
+    // one sequence every device shares.
+    uint32_t Garbage_Seed = 0;
 };
 
 class Test_Ecu {
@@ -153,7 +160,7 @@ private:
     std::string Next_Chunk(bool& is_frame);
     std::string Build_Frame() const;
     std::string Build_Short_Frame() const;
-    std::string Garbage(size_t count);
+    std::string Garbage(size_t count, bool every_byte);
     void Write_Out(int master, std::string bytes, bool keep_rest);
     std::chrono::nanoseconds Line_Time(size_t bytes) const;
     int Read_Program_Baud(int master) const;
@@ -169,6 +176,7 @@ private:
     const int single_chip_code_;
     const std::string pattern_;
     const std::chrono::milliseconds bulk_timeout_;
+    const bool garbage_every_byte_;
     int wake_fd_ = -1;
 
     mutable std::mutex mutex_;
@@ -209,7 +217,7 @@ private:
     int64_t ticks_ = 0;
     int64_t frames_sent_ = 0;
     size_t pattern_pos_ = 0;
-    uint32_t noise_state_ = 0x2545F491u;
+    uint32_t noise_state_;
     Clock::time_point next_deadline_;
     std::string received_;
 

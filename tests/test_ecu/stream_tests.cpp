@@ -1,5 +1,6 @@
 // What Test_Ecu puts on the line: frame layout, pacing, speed mismatch, the
 // other device kinds, and the line faults a test can ask for.
+#include <bitset>
 #include <gtest/gtest.h>
 #include <vector>
 #include <thread>
@@ -103,6 +104,26 @@ TEST(Test_Ecu_Stream, Other_Speed_Gives_Bytes_Without_T_Until_Speeds_Match)
     ecu.Set_Baud(19200);
     port.Read_For(100);
     EXPECT_EQ(port.Read_For(300).find(End_Marker_Char), std::string::npos);
+}
+
+TEST(Test_Ecu_Stream, Other_Speed_Garbage_Holds_T_Only_When_Asked)
+{
+    for (const bool every_byte : {false, true}) {
+        SCOPED_TRACE(every_byte ? "every byte" : "without T");
+        Test_Ecu_Options options = At(230400);
+        options.Garbage_Holds_Every_Byte = every_byte;
+        options.Garbage_Seed = 7;
+        Test_Ecu ecu(options);
+        Slave_Port port(ecu.Slave_Path(), 115200);
+        const std::string garbage = port.Read(8192, 5000);
+        ASSERT_EQ(garbage.size(), 8192u);
+        std::bitset<256> values;
+        for (const char c : garbage)
+            values.set(static_cast<uint8_t>(c));
+        EXPECT_EQ(values.test(static_cast<uint8_t>(End_Marker_Char)), every_byte);
+        EXPECT_EQ(values.count(), every_byte ? 256u : 255u) << "every other value shows";
+        EXPECT_EQ(ecu.Frames_Sent(), 0);
+    }
 }
 
 TEST(Test_Ecu_Stream, Single_Chip_Reports_Its_Code)
