@@ -28,10 +28,8 @@ public:
     // Blocks up to `ms` for more bytes; true when some came. Never serves the
     // event queue.
     virtual bool Wait_For_Input(int ms) = 0;
-    // Data_Arrived is raised once this many bytes or more wait.
-    virtual void Set_Receive_Threshold(int count) = 0;
 
 signals:
-    // Raised from the event loop when the receive threshold is reached.
+    // Raised from the event loop once a whole frame's bytes or more wait.
     void Data_Arrived();
 };

@@ -14,18 +14,9 @@ bool Serial_End::Is_Open() const { return port_.PortOpen(); }
 bool Serial_End::Output(const std::string& bytes) { return port_.Output(bytes); }
 int Serial_End::Bytes_Waiting() { return port_.InBufferCount(); }
 
-std::string Serial_End::Input(int count)
-{
-    // A read takes InputLen bytes; it is back at its resting length after.
-    const int resting = port_.InputLen();
-    port_.Set_InputLen(count < 1 ? 1 : count);
-    std::string bytes = port_.Input();
-    port_.Set_InputLen(resting);
-    return bytes;
-}
+std::string Serial_End::Input(int count) { return port_.Take(count); }
 
 std::string Serial_End::Peek(int count) { return port_.Peek(count); }
 int Serial_End::Clear_Input() { return port_.Clear_Input(); }
 uint64_t Serial_End::Bytes_Taken() const { return port_.Bytes_Taken(); }
 bool Serial_End::Wait_For_Input(int ms) { return port_.Wait_For_Input(ms); }
-void Serial_End::Set_Receive_Threshold(int count) { port_.Set_RThreshold(count); }

@@ -17,7 +17,6 @@ public:
     int Clear_Input() override;
     uint64_t Bytes_Taken() const override;
     bool Wait_For_Input(int ms) override;
-    void Set_Receive_Threshold(int count) override;
 
 private:
     Comm_Port& port_;

@@ -106,6 +106,8 @@ void Note_Resync()
 bool Wait_For_Waiting(int count, int limit_ms)
 {
     Ecu_Port& end = Live_End();
+    if (end.Bytes_Waiting() >= count)
+        return true; // the usual case on the receive path: no clock to read
     const int64_t until = Now_Utc_Ms() + limit_ms;
     while (end.Bytes_Waiting() < count) {
         if (!end.Is_Open() || Now_Utc_Ms() > until)

@@ -307,6 +307,17 @@ int Comm_Port::Clear_Input()
     return static_cast<int>(std::min<size_t>(cleared, static_cast<size_t>(INT32_MAX)));
 }
 
+std::string Comm_Port::Take(int count)
+{
+    const size_t wanted = static_cast<size_t>(count < 0 ? 0 : count);
+    if (queue_.size() - queue_head_ < wanted)
+        Drain();
+    const size_t take = std::min(queue_.size() - queue_head_, wanted);
+    std::string result = queue_.substr(queue_head_, take);
+    Consumed(take);
+    return result;
+}
+
 std::string Comm_Port::Peek(int count)
 {
     Drain();

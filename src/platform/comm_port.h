@@ -47,6 +47,9 @@ public:
     int Clear_Input();
     // Up to InputLen bytes (all when InputLen is 0); empty when none wait.
     std::string Input();
+    // Up to `count` bytes, whatever InputLen says; what the system holds is
+    // taken in only when the queue holds fewer.
+    std::string Take(int count);
     // The first `count` waiting bytes, left waiting.
     std::string Peek(int count);
     // Every byte taken from the port since it was made (read or thrown away):

@@ -20,7 +20,6 @@ public:
     uint64_t Bytes_Taken() const override { return head_; }
     // Nothing more will come: the wait is spent asleep, not spinning.
     bool Wait_For_Input(int ms) override;
-    void Set_Receive_Threshold(int) override {}
 
 private:
     std::string bytes_;

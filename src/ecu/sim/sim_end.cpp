@@ -17,7 +17,7 @@ Sim_End::Sim_End(cPortSim& sim) : sim_(sim)
 {
     connect(&sim_, &cPortSim::PortSimDataSend, this, [this](const std::string& frame) {
         Frame_Arrived(frame);
-        if (open_ && threshold_ > 0 && static_cast<int>(queue_.size()) >= threshold_)
+        if (open_ && queue_.size() >= static_cast<size_t>(Frame_Length))
             emit Data_Arrived();
     });
 }

@@ -26,7 +26,6 @@ public:
     int Clear_Input() override;
     uint64_t Bytes_Taken() const override { return taken_; }
     bool Wait_For_Input(int ms) override;
-    void Set_Receive_Threshold(int count) override { threshold_ = count; }
 
 private:
     void Frame_Arrived(const std::string& frame);
@@ -36,6 +35,6 @@ private:
     bool open_ = false;
     std::string queue_;
     uint64_t taken_ = 0;
-    int threshold_ = 86; // a whole frame, as the serial port is set
+
     int64_t last_frame_ms_ = 0;
 };
