@@ -1,9 +1,21 @@
 #include "core/path_helpers.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
+#include <QFile>
 
 #include "platform/folders.h"
+
+namespace {
+
+// Plain system calls: every name is a name on disk, never one of Qt's
+// built-in resources (":..."), and never a pattern.
+bool Stat_Path(const QString& path, struct stat& info)
+{
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace
 
 QString App_Path() { return Data_Folder(); }
 
@@ -19,8 +31,8 @@ bool File_Exists(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    struct stat info {};
+    return Stat_Path(path, info) && S_ISREG(info.st_mode);
 }
 
 bool Make_Path(const QString& path)
@@ -32,13 +44,13 @@ bool Make_Path(const QString& path)
         const QString folder = path.left(slash);
         if (folder.isEmpty())
             continue; // the root of an absolute path
-        const QFileInfo info(folder);
-        if (info.exists()) {
-            if (!info.isDir())
+        struct stat info {};
+        if (Stat_Path(folder, info)) {
+            if (!S_ISDIR(info.st_mode))
                 return false;
             continue;
         }
-        if (!QDir().mkdir(folder))
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
             return false;
     }
     return true;

@@ -296,9 +296,15 @@ void Probe_Com_Ports()
     Close_Port();
     Refresh_Com_Port_Table();
     Serial.Port_Present.fill(false);
+    for (QString& refusal : Serial.Port_Refusal)
+        refusal.clear();
     for (int number = 1; number <= Port_Count; ++number) {
         PORT().Set_CommPort(number);
-        Serial.Port_Present[static_cast<size_t>(number)] = Open_Port();
+        const bool opened = Open_Port();
+        Serial.Port_Present[static_cast<size_t>(number)] = opened;
+        // A number without a device is no port; a device that refuses says why.
+        if (!opened && !PORT().Device_Path().empty())
+            Serial.Port_Refusal[static_cast<size_t>(number)] = PORT().Refusal_Text();
         Close_Port();
     }
     Set_Port_Buffers();

@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <QString>
 
 #include "ecu/frame_sync.h"
 #include "platform/comm_port.h"
@@ -52,6 +53,8 @@ struct Serial_Link {
     int16_t Default_Wait = 0; // 0 at start-up, 30 from the first connection on
     int16_t Repeat_Wait = 0;  // the wait of automatic following's repeated cursor commands
     std::array<bool, Port_Count + 1> Port_Present{}; // index 1-15
+    // Why a port with a device could not be opened at the last probe (empty: it opened, or has no device).
+    std::array<QString, Port_Count + 1> Port_Refusal{};
     Ecu_Port* End = nullptr; // nullptr: the serial port
     Frame_Lock Lock;
     // Hunts for the frame boundary since start (the benchmarks and tests read it).
@@ -67,6 +70,8 @@ bool Open_Port();
 bool Close_Port();
 bool Set_Port_Settings(const std::string& text);
 bool Set_Port_Buffers();
+// Reads the COM table afresh and notes which ports open (and why the others
+// with a device do not).
 void Probe_Com_Ports();
 
 void Send_Command(const std::string& text);

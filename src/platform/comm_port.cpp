@@ -168,6 +168,8 @@ bool Comm_Port::Set_PortOpen(bool open)
     }
     fd_ = fd;
     hung_up_ = false;
+    // A terminal named by mistake in the COM table must not be left raw.
+    found_settings_known_ = tcgetattr(fd_, &found_settings_) == 0;
     if (!Apply_Line_Settings()) {
         const int error = errno;
         Close_Fd();
@@ -222,8 +224,12 @@ void Comm_Port::Close_Fd()
         notifier_ = nullptr;
     }
     if (fd_ >= 0) {
-        if (!hung_up_)
+        if (!hung_up_) {
             tcdrain(fd_);
+            if (found_settings_known_)
+                tcsetattr(fd_, TCSANOW, &found_settings_);
+        }
+        found_settings_known_ = false;
         flock(fd_, LOCK_UN);
         ::close(fd_);
         fd_ = -1;

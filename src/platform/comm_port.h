@@ -4,6 +4,7 @@
 // buffer sizes and thresholds, Input, Output, CommEvent and the OnComm event).
 #include <cstdint>
 #include <string>
+#include <termios.h>
 #include <QObject>
 
 class QSocketNotifier;
@@ -104,4 +105,7 @@ private:
     Refusal refusal_ = Refusal::None;
     int refusal_errno_ = 0;
     std::string open_path_;
+    // The line settings the device had when opened, put back at close.
+    termios found_settings_{};
+    bool found_settings_known_ = false;
 };

@@ -9,6 +9,8 @@
 namespace {
 
 std::unordered_set<int> keys_down;
+// Keys pressed since the last poll, released or not.
+std::unordered_set<int> pressed_since_poll;
 // A key can change its code between press and release (Shift let go first:
 // "!" pressed, "1" released); the physical key ties the two together.
 std::unordered_map<quint32, int> key_of_scan_code;
@@ -36,9 +38,14 @@ void Key_State::Install()
 
 bool Key_State::Is_Down(int qt_key) { return keys_down.count(qt_key) != 0; }
 
+bool Key_State::Was_Down(int qt_key) { return Is_Down(qt_key) || pressed_since_poll.count(qt_key) != 0; }
+
+void Key_State::Start_New_Poll() { pressed_since_poll.clear(); }
+
 void Key_State::Release_All()
 {
     keys_down.clear();
+    pressed_since_poll.clear();
     key_of_scan_code.clear();
 }
 
@@ -54,6 +61,7 @@ bool Key_State::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() != 0 && key->key() != Qt::Key_unknown) {
             keys_down.insert(key->key());
+            pressed_since_poll.insert(key->key());
             if (key->nativeScanCode() != 0)
                 key_of_scan_code[key->nativeScanCode()] = key->key();
         }

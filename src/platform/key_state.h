@@ -13,6 +13,11 @@ public:
     static void Install();
     // qt_key is a Qt::Key value (letters as Qt::Key_A .. Qt::Key_Z, Qt::Key_Control, ...).
     static bool Is_Down(int qt_key);
+    // Held now, or pressed at any time since the last Start_New_Poll: a tap
+    // that falls between two polls is seen all the same.
+    static bool Was_Down(int qt_key);
+    // A poll has read the keys: only presses from now on count as new.
+    static void Start_New_Poll();
     static void Release_All();
     static QWidget* Active_Window();
 

@@ -1,8 +1,12 @@
 #pragma once
 // The per-user settings store: application -> one INI file in the config
-// folder, section -> group, key -> key. Values are texts kept exactly as
-// given (leading blanks included); the validated readers turn a damaged
-// text into the caller's default instead of a surprise.
+// folder, section -> [section], key -> key=value. A value is read as the text
+// the file holds after "=" (a path with a comma stays one path); only a value
+// that cannot stand on a line as it is (line breaks, blanks at either end, a
+// leading quote) is written between quotes with backslash escapes. A save
+// changes only its own line and leaves every other line of a hand-edited file
+// as it was. The validated readers turn a damaged text into the caller's
+// default instead of a surprise.
 #include <QString>
 
 // The file that holds one application's settings.
@@ -11,9 +15,18 @@ QString Settings_File(const QString& application);
 QString Get_Setting(const QString& application, const QString& section, const QString& key,
                     const QString& default_value = QString());
 
-// False when the value could not be written (the file keeps its old content).
-bool Save_Setting(const QString& application, const QString& section, const QString& key,
-                  const QString& value);
+// The outcome of a save. A failed save leaves the file as it was.
+struct Setting_Save {
+    bool Saved = false;
+    QString Error; // why not, in words for the user; empty when saved
+    explicit operator bool() const { return Saved; }
+};
+
+Setting_Save Save_Setting(const QString& application, const QString& section, const QString& key,
+                          const QString& value);
+
+// Tells the user in a message box that a setting was not saved, and why.
+void Report_Setting_Not_Saved(const Setting_Save& result);
 
 void Delete_Setting(const QString& application, const QString& section, const QString& key);
 

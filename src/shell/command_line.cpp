@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <iterator>
 #include <QCommandLineParser>
 #include <QTimer>
 
@@ -41,7 +43,41 @@ void Go_Offline_Once_Shown(int waited_ms)
     main.Go_Offline();
 }
 
+// What QGuiApplication and QApplication take out of the line themselves.
+const char* const Qt_Options_With_Value[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                             "qwindowgeometry", "qwindowtitle", "qwindowicon", "geometry",
+                                             "title", "icon", "display", "session", "style", "stylesheet"};
+const char* const Qt_Flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+const char* const Qt_Options_With_Equals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
 } // namespace
+
+QStringList Without_Qt_Options(const QStringList& arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        // Qt takes "-platform" and "--platform" alike.
+        QString name = argument;
+        if (i == 0 || !name.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        name.remove(0, name.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const auto is = [&name](const char* option) { return name == QLatin1String(option); };
+        if (std::any_of(std::begin(Qt_Options_With_Value), std::end(Qt_Options_With_Value), is)) {
+            ++i; // its value goes with it
+            continue;
+        }
+        if (std::any_of(std::begin(Qt_Flags), std::end(Qt_Flags), is))
+            continue;
+        if (std::any_of(std::begin(Qt_Options_With_Equals), std::end(Qt_Options_With_Equals),
+                        [&name](const char* option) { return name.startsWith(QLatin1String(option)); }))
+            continue;
+        kept << argument;
+    }
+    return kept;
+}
 
 Command_Line Parse_Command_Line(const QStringList& arguments)
 {
@@ -70,7 +106,12 @@ void Start_As_Asked(const Command_Line& line)
 QString Usage_Text()
 {
     Options options;
-    return options.Parser.helpText();
+    QString text = options.Parser.helpText();
+    // Without an application object Qt knows no program name.
+    const qsizetype first_line_end = text.indexOf(QLatin1Char('\n'));
+    if (first_line_end >= 0)
+        text.replace(0, first_line_end, QStringLiteral("Usage: ostrevane [options]"));
+    return text;
 }
 
 QString Usage_Hint() { return QStringLiteral("Try 'ostrevane --help'."); }

@@ -15,6 +15,11 @@ struct Command_Line {
 // quietly start a search of the serial ports.
 Command_Line Parse_Command_Line(const QStringList& arguments);
 
+// The arguments without the options the window system takes (-platform
+// offscreen, -style=fusion, --reverse, ...): the line is read before the
+// window system starts, so --help and a refusal need no display.
+QStringList Without_Qt_Options(const QStringList& arguments);
+
 // Starts the program (Main) and, with --offline, goes offline as soon as the
 // event loop runs.
 void Start_As_Asked(const Command_Line& line);

@@ -171,6 +171,9 @@ void frm_Main::Reset_Search_State()
     Scan_Port_Index = 0;
     Port_Listening = false;
     search_waits_for_log_picker_ = false;
+    search_start_after_ = 0;
+    ports_left_ = 0;
+    refusals_logged_.clear();
     key_pending_.fill(false);
 }
 

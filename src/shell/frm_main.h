@@ -165,6 +165,15 @@ private:
     std::array<bool, 6> key_pending_{};
     // The uploaded-log picker interrupted a search; it resumes when the picker closes.
     bool search_waits_for_log_picker_ = false;
+    // The next search starts after this port: one that talked but was no
+    // ECU must not hold the search (0: from COM1).
+    int search_start_after_ = 0;
+    // Port numbers the listener has still to try in this search.
+    int ports_left_ = 0;
+    // Why ports were refused, as last written to the debug log.
+    QString refusals_logged_;
+    // Leaves offline work: the simulated ECU stops, the serial port is the live end again.
+    void Leave_Offline();
 
     // The simulated ECU's end of the port, live while working offline.
     Sim_End* sim_end_ = nullptr;

@@ -138,6 +138,10 @@ void frm_Main::submenu_EEprom1_Click()
 
 void frm_Main::submenu_Data_Log_Click()
 {
+    // As the map stores: only a connected (or simulated) ECU is asked; a dead
+    // link or a port a search has open gets no "W" and no window opens.
+    if (Connection.Connection_State != State_Connected)
+        return;
     // Switch the ECU to its aux chip, which keeps the log.
     for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
         Send_Command("W");

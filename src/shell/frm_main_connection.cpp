@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/broadcasts.h"
+#include "core/debug_log.h"
 #include "core/link_table.h"
 #include "core/shell_services.h"
 #include "ecu/connection.h"
@@ -19,6 +20,20 @@
 #include "shell/prog_connect.h"
 #include "transfer/frm_log_load.h"
 
+namespace {
+
+// Why the ports with a device that did not open at the last probe were refused.
+QString Port_Refusals()
+{
+    QStringList texts;
+    for (const QString& refusal : Serial.Port_Refusal)
+        if (!refusal.isEmpty())
+            texts << refusal;
+    return texts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 void frm_Main::tmr_Auto_Detect_Timer()
 {
     if ((Connection.Connection_State != State_Not_Connected && Connection.Connection_State != State_Lost) || Scan_Running)
@@ -28,9 +43,21 @@ void frm_Main::tmr_Auto_Detect_Timer()
             return;
         search_waits_for_log_picker_ = false;
     }
-    // Without any port present at start-up there is nothing to search.
-    if (std::none_of(Serial.Port_Present.begin(), Serial.Port_Present.end(), [](bool present) { return present; }))
+    // Every search looks at the ports afresh: an adapter plugged in, or a COM
+    // setting changed, since the program started is found by itself.
+    Probe_Com_Ports();
+    const QString refusals = Port_Refusals();
+    if (refusals != refusals_logged_) {
+        if (!refusals.isEmpty())
+            Debug_Log(refusals, true);
+        refusals_logged_ = refusals;
+    }
+    if (std::none_of(Serial.Port_Present.begin(), Serial.Port_Present.end(), [](bool present) { return present; })) {
+        // Nothing to listen to: the state, or why the ports were refused, until the next tick looks again.
+        Show_Connection_Picture(1);
+        Show_Connection_Status(refusals);
         return;
+    }
     Scan_Running = true;
     // Connect pressed while connected leaves the receive event live: it would
     // take every byte the listener waits for, and no search could succeed.
@@ -41,9 +68,11 @@ void frm_Main::tmr_Auto_Detect_Timer()
     if (!Scan_Running)
         return;
     Show_Connection_Picture(2);
-    Show_Connection_Status(QStringLiteral("Connecting to Zelt."));
+    // Once per search: why a port was refused, else that the search runs.
+    Show_Connection_Status(refusals.isEmpty() ? QStringLiteral("Connecting to Zelt.") : refusals);
     Close_Port();
-    Scan_Port_Index = 0;
+    Scan_Port_Index = std::clamp(search_start_after_, 0, static_cast<int>(Port_Count));
+    ports_left_ = Port_Count;
     Port_Listening = false;
     tmr_PortActivetyCheck->Set_Enabled(true);
 }
@@ -58,17 +87,18 @@ void frm_Main::tmr_PortActivetyCheck_Timer()
         // Open the next present port after the one listened to last.
         bool opened = false;
         int number = Scan_Port_Index;
-        for (int tried = 0; tried < Port_Count && !opened; ++tried) {
+        while (ports_left_ > 0 && !opened) {
             number = number >= Port_Count ? 1 : number + 1;
+            --ports_left_;
             if (number < 1 || number >= static_cast<int>(Serial.Port_Present.size()) || !Serial.Port_Present[static_cast<size_t>(number)])
                 continue;
             PORT().Set_CommPort(number);
             opened = Open_Port();
         }
         if (!opened) {
-            // Every present port is in use: the search starts again at the next auto-detect tick.
-            Show_Connection_Picture(1);
-            Show_Connection_Status(QString());
+            // Every present port has been listened to once (or is in use by
+            // now): the search ends, and the next auto-detect tick looks at
+            // the ports afresh and searches again.
             Scan_Running = false;
             tmr_Auto_Detect->Set_Enabled(true);
             return;
@@ -88,12 +118,28 @@ void frm_Main::tmr_PortActivetyCheck_Timer()
     }
     PORT().Clear_Input();
     Scan_Port(Scan_Port_Index);
+    // A port that talks but is no ECU must not hold the search: the next one
+    // starts after it. After a connection the next search starts at COM1.
+    search_start_after_ = Connection.Connection_State == State_Connected ? 0 : Scan_Port_Index;
     Scan_Running = false;
     tmr_Auto_Detect->Set_Enabled(true);
 }
 
 void frm_Main::Scan_Port(int port)
 {
+    // Auto-detect and the watchdog keep away while the scan holds the port,
+    // whoever started it.
+    struct Scan_Guard {
+        explicit Scan_Guard(bool& running) : running_(running), set_here_(!running) { running_ = true; }
+        ~Scan_Guard()
+        {
+            if (set_here_)
+                running_ = false;
+        }
+        bool& running_;
+        bool set_here_;
+    } guard(Scan_Running);
+
     Set_Comm_Busy();
     Disable_Status_Timer();
     Show_Connection_Status(QStringLiteral("Scanning Port for Baud Settings..."));
@@ -198,7 +244,15 @@ void frm_Main::End_Connection(int state)
 
 void frm_Main::NoComm_Status_Reset() { tmr_Status->Restart(); }
 
-void frm_Main::submnu_Connect_Click() { Set_Connection_Status(State_Not_Connected); }
+void frm_Main::submnu_Connect_Click()
+{
+    // Offline, Connect leaves the simulated ECU and searches the ports.
+    if (Serial.Offline_Mode) {
+        Go_Online();
+        return;
+    }
+    Set_Connection_Status(State_Not_Connected);
+}
 
 void frm_Main::Stop_Search()
 {
@@ -213,6 +267,9 @@ void frm_Main::Stop_Search()
 
 void frm_Main::submnu_Disconnect_Click()
 {
+    // Offline, the simulated ECU stops as well; Connect then searches the ports.
+    if (Serial.Offline_Mode)
+        Leave_Offline();
     // A search under way (Connect while connected) stops too: no search runs until Connect.
     Stop_Search();
     tmr_Status->Set_Enabled(false);

@@ -33,14 +33,22 @@ bool Typing_Elsewhere()
 
 void frm_Main::tmr_Keyboard_Timer()
 {
-    if (Key_State::Is_Down(Qt::Key_Control))
+    // A key counts as down at this poll when it is held or was pressed since
+    // the last poll (a short tap falls between two polls). Each poll starts
+    // afresh, whatever it decided: a tap made with Ctrl, while typing or
+    // while a command of the last poll ran is not kept for later.
+    struct Next_Poll {
+        ~Next_Poll() { Key_State::Start_New_Poll(); }
+    } next_poll;
+
+    if (Key_State::Was_Down(Qt::Key_Control))
         return;
     if (!Key_State::Active_Window() || isMinimized() || Typing_Elsewhere())
         return;
 
     static constexpr std::array<int, 6> keys = {Qt::Key_F, Qt::Key_M, Qt::Key_L, Qt::Key_S, Qt::Key_X, Qt::Key_P};
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (Key_State::Is_Down(keys[i])) {
+        if (Key_State::Was_Down(keys[i])) {
             key_pending_[i] = true;
             return;
         }

@@ -37,22 +37,29 @@ void frm_Main::Go_Offline()
     Clear_Comm_Busy();
 }
 
-void frm_Main::Go_Online()
+void frm_Main::Leave_Offline()
 {
     Serial.Offline_Mode = false;
     objPortSim->StopSimControle();
     Use_End(nullptr);
     sim_end_->Set_Open(false);
-    Probe_Com_Ports();
-    Set_Connection_Status(State_Not_Connected);
+    // The names described the simulated ECU.
     Connection.Ecu_Variant_Name = Not_Detected;
     Connection.Ecu_Model_Name = Not_Detected;
     Connection.Baud_Rate = 0;
     // Nothing is taken as a frame until a scan has found the ECU again.
     Set_Comm_Busy();
-    tmr_Status->Set_Enabled(true);
+    // Go_Offline stopped them; the search waits for a state that calls for it.
     tmr_Auto_Detect->Set_Enabled(true);
     tmr_Keyboard->Set_Enabled(true);
+}
+
+void frm_Main::Go_Online()
+{
+    Leave_Offline();
+    Probe_Com_Ports();
+    Set_Connection_Status(State_Not_Connected);
+    tmr_Status->Set_Enabled(true);
     Close_Port();
     Close_All_Forms();
     Disable_Menus();

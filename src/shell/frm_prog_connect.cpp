@@ -1,5 +1,6 @@
 #include "shell/frm_prog_connect.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -91,7 +92,8 @@ void frm_Prog_Connect::On_Load()
     Set_Caption(Own_Caption);
     lbl_Caption->clear();
 
-    // A tool window of the main window, kept on top, without window buttons.
+    // A tool window of the main window, kept on top, with a title bar and no
+    // window buttons at all: no minimise, no maximise, no close, no system menu.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
 
     Pause_Other_Forms(Own_Caption);
@@ -107,6 +109,13 @@ void frm_Prog_Connect::On_Load()
     move(left, Round_To<int>(Twips_To_Pixels(Top_Twips)));
 
     Pro->Set_Color(Vb_Rgb(150, 150, 170));
+}
+
+void frm_Prog_Connect::closeEvent(QCloseEvent* event)
+{
+    // No close button, no system menu: Alt+F4 or a window manager's own close
+    // must not take the window away in the middle of a scan either.
+    event->ignore();
 }
 
 void frm_Prog_Connect::Show_At_Once()

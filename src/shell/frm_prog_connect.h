@@ -26,6 +26,8 @@ public:
 
 protected:
     void On_Load() override;
+    // Only the scan closes it; a close asked of the window system is refused.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     frm_Prog_Connect();

@@ -28,7 +28,8 @@ void Show_Help_File()
             path = File_Dialog(request);
             if (path.isEmpty())
                 return;
-            Save_Setting(Settings_Application, Settings_Section, Settings_Key, path);
+            // The file is shown all the same; the user learns it will be asked for again.
+            Report_Setting_Not_Saved(Save_Setting(Settings_Application, Settings_Section, Settings_Key, path));
         }
     }
     // A remembered file may have been moved or deleted since.

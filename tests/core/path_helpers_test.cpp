@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,6 +54,30 @@ TEST(Path_Helpers, MakePathCreatesTheFoldersButNotTheFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(Make_Path(dir.path() + QStringLiteral("/E/F/x.txt")));
+}
+
+TEST(Path_Helpers, ANameStartingWithAColonIsAFileOnDiskNeverABuiltInResource)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile colon_file(QStringLiteral("./:Map.kvf")); // Qt reads ":Map.kvf" as a resource
+    ASSERT_TRUE(colon_file.open(QIODevice::WriteOnly));
+    colon_file.close();
+    const bool colon_file_exists = File_Exists(QStringLiteral(":Map.kvf"));
+    const bool folders_made = Make_Path(QStringLiteral(":Logs/Run 1/log.osl"));
+    const bool folder_is_there = QFileInfo(dir.path() + QStringLiteral("/:Logs/Run 1")).isDir();
+    QDir::setCurrent(previous);
+
+    EXPECT_TRUE(colon_file_exists);
+    EXPECT_TRUE(folders_made);
+    EXPECT_TRUE(folder_is_there);
+    // One of Qt's own resources is no file of the user's.
+    QDirIterator resources(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(resources.hasNext());
+    const QString resource = resources.next();
+    ASSERT_TRUE(QFile::exists(resource));
+    EXPECT_FALSE(File_Exists(resource)) << resource.toStdString();
 }
 
 TEST(Path_Helpers, AppPathIsTheUsersDataFolder)

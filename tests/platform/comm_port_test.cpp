@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -248,4 +249,49 @@ TEST(Comm_Port, AVanishedDeviceEndsAsAFailedReadNeverACrash)
     EXPECT_FALSE(port.Wait_For_Input(10));
     EXPECT_TRUE(port.PortOpen());
     EXPECT_TRUE(port.Set_PortOpen(false));
+}
+
+TEST(Comm_Port, ClosingPutsTheLineSettingsBackAsTheyWereFound)
+{
+    // A terminal named by mistake in the COM table: cooked, echoing, 38400 baud.
+    Pty_Pair pty;
+    {
+        const int slave = ::open(pty.Slave_Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(slave, 0);
+        termios cooked{};
+        ASSERT_EQ(tcgetattr(slave, &cooked), 0);
+        cooked.c_iflag = ICRNL | IXON;
+        cooked.c_oflag = OPOST | ONLCR;
+        cooked.c_cflag = CS8 | CREAD | HUPCL;
+        cooked.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK;
+        cooked.c_cc[VMIN] = 1;
+        cooked.c_cc[VTIME] = 0;
+        cfsetispeed(&cooked, B38400);
+        cfsetospeed(&cooked, B38400);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
+        ::close(slave);
+    }
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.Master_Fd(), &before), 0);
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+
+    Comm_Port port;
+    port.Set_CommPort(1);
+    ASSERT_TRUE(port.Set_Settings("115200,N,8,1"));
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    termios open{};
+    ASSERT_EQ(tcgetattr(pty.Master_Fd(), &open), 0);
+    EXPECT_EQ(open.c_lflag & (ICANON | ECHO), 0u); // raw while the program has it
+    ASSERT_TRUE(port.Set_Settings("57600,N,8,1"));
+    ASSERT_TRUE(port.Set_PortOpen(false));
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.Master_Fd(), &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B38400));
+    EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
 }

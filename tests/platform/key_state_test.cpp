@@ -80,6 +80,34 @@ TEST_F(Key_State_Test, Auto_Repeat_Does_Not_Release_A_Held_Key)
     EXPECT_FALSE(Key_State::Is_Down(Qt::Key_L));
 }
 
+TEST_F(Key_State_Test, A_Tap_Between_Two_Polls_Is_Seen_Once)
+{
+    Key_State::Start_New_Poll();
+    QTest::keyClick(&window_, Qt::Key_M); // pressed and released before the poll
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_M));
+    EXPECT_TRUE(Key_State::Was_Down(Qt::Key_M));
+    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_F));
+    Key_State::Start_New_Poll();
+    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_M));
+
+    // A held key is seen at every poll until it is released.
+    QTest::keyPress(&window_, Qt::Key_F);
+    Key_State::Start_New_Poll();
+    EXPECT_TRUE(Key_State::Was_Down(Qt::Key_F));
+    QTest::keyRelease(&window_, Qt::Key_F);
+    Key_State::Start_New_Poll();
+    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_F));
+
+    // Auto-repeat is no new press, and deactivation forgets taps too.
+    QKeyEvent repeat_press(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, "l", true);
+    QApplication::sendEvent(&window_, &repeat_press);
+    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_L));
+    QTest::keyClick(&window_, Qt::Key_S);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_S));
+}
+
 TEST_F(Key_State_Test, Deactivating_The_Program_Releases_Every_Key)
 {
     QTest::keyPress(&window_, Qt::Key_X);

@@ -83,18 +83,84 @@ TEST(Settings_Store, A_Hand_Edited_File_Is_Read_And_A_Damaged_One_Survives)
     EXPECT_EQ(Get_Setting(app, "Ports", "COM4"), "/dev/ttyACM0");
 }
 
+TEST(Settings_Store, A_Hand_Edited_Value_Reads_As_The_Text_After_The_Equals_Sign)
+{
+    const QString app = App("Literal");
+    Write_File(Settings_File(app), "\xEF\xBB\xBF[Ports]\n" // as some editors save it
+                                   "COM1=/dev/a,b\n"
+                                   "COM2=/dev/a, b\n"
+                                   "COM3 = /dev/serial/by-id/usb-x;y #1 \n"
+                                   "COM4=C:\\new\\tab\n"
+                                   "COM5=\"/dev/quoted, \\\"kept\\\" \"\n"
+                                   "COM6=\"/dev/a\", \"b\"\n"
+                                   "COM7=@Variant(junk)\r\n"
+                                   "; COM8=a comment\n"
+                                   "[AFR]\n"
+                                   "%201=14.7\n");
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"COM1", "/dev/a,b"},                   // a comma is part of the path
+        {"COM2", "/dev/a, b"},                  // and so is the blank after it
+        {"COM3", "/dev/serial/by-id/usb-x;y #1"}, // no comment inside a value; the blanks around go
+        {"COM4", "C:\\new\\tab"},            // backslashes are characters
+        {"COM5", "/dev/quoted, \"kept\" "},   // one quoted text: its escapes and blanks
+        {"COM6", "\"/dev/a\", \"b\""},          // not one quoted text: as it stands
+        {"COM7", "@Variant(junk)"},
+        {"COM8", "missing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Get_Setting(app, "Ports", c.key, "missing"), QString::fromUtf8(c.expected)) << c.key;
+    // A key as QSettings escaped it reads under its real name.
+    EXPECT_EQ(Get_Setting(app, "AFR", " 1"), "14.7");
+}
+
+TEST(Settings_Store, A_Save_Changes_Its_Own_Line_And_Leaves_Every_Other_As_It_Was)
+{
+    const QString app = App("Own_Line");
+    const QByteArray hand_edited = "; ports of the bench PC\n"
+                                   "[Ports]\n"
+                                   "COM1=/dev/a,b\n"
+                                   "COM2 = /dev/ttyUSB1 ; spare\n"
+                                   "\n"
+                                   "[Recent]\n"
+                                   "L0=/maps/a, b.kvf\n";
+    Write_File(Settings_File(app), hand_edited);
+    ASSERT_TRUE(Save_Setting(app, "Ports", "COM3", "/dev/ttyACM0"));
+    ASSERT_TRUE(Save_Setting(app, "Recent", "L0", "/maps/c.kvf"));
+    ASSERT_TRUE(Save_Setting(app, "Logging", "Default_Path", " /logs/"));
+    EXPECT_EQ(Read_File(Settings_File(app)), QByteArray("; ports of the bench PC\n"
+                                                        "[Ports]\n"
+                                                        "COM1=/dev/a,b\n"
+                                                        "COM2 = /dev/ttyUSB1 ; spare\n"
+                                                        "COM3=/dev/ttyACM0\n"
+                                                        "\n"
+                                                        "[Recent]\n"
+                                                        "L0=/maps/c.kvf\n"
+                                                        "\n"
+                                                        "[Logging]\n"
+                                                        "Default_Path=\" /logs/\"\n"));
+    EXPECT_EQ(Get_Setting(app, "Ports", "COM1"), "/dev/a,b");
+    EXPECT_EQ(Get_Setting(app, "Logging", "Default_Path"), " /logs/");
+}
+
 TEST(Settings_Store, A_Failed_Write_Reports_False_And_Leaves_The_File)
 {
     const QString app = App("Failed_Write");
     ASSERT_TRUE(Save_Setting(app, "AFR", " 1", "14.7"));
     const QByteArray before = Read_File(Settings_File(app));
     ASSERT_FALSE(before.isEmpty());
-    bool saved = true;
+    Setting_Save saved;
     {
         File_Size_Limit limit(static_cast<rlim_t>(before.size()) + 8); // nothing may print meanwhile
         saved = Save_Setting(app, "AFR", " 2", QString(4000, QLatin1Char('x')));
     }
     EXPECT_FALSE(saved);
+    // The user is told which file and why, in the system's words.
+    EXPECT_TRUE(saved.Error.startsWith("The settings could not be saved in " + Settings_File(app) + ": "))
+        << saved.Error.toStdString();
+    EXPECT_GT(saved.Error.size(), ("The settings could not be saved in " + Settings_File(app) + ": .").size());
     EXPECT_EQ(Read_File(Settings_File(app)), before);
     // Readers see what the file holds, not the value that was refused.
     EXPECT_EQ(Get_Setting(app, "AFR", " 2", "none"), "none");
@@ -109,12 +175,13 @@ TEST(Settings_Store, A_Failed_Change_Keeps_The_Old_Value)
 {
     const QString app = App("Failed_Change");
     ASSERT_TRUE(Save_Setting(app, "AFR", " 1", "14.7"));
-    bool saved = true;
+    Setting_Save saved;
     {
         File_Size_Limit limit(16);
         saved = Save_Setting(app, "AFR", " 1", QString(4000, QLatin1Char('y')));
     }
     EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Error.isEmpty());
     EXPECT_EQ(Get_Setting(app, "AFR", " 1"), "14.7");
 }
 

@@ -2,6 +2,12 @@
 // it is lost and finds it again: the real program against Test_Ecu.
 #include <array>
 #include <chrono>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,8 +25,10 @@
 #include "ecu/tables.h"
 #include "map_screens/frm_tuner.h"
 #include "platform/comm_port.h"
+#include "platform/settings_store.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
+#include "support/slow_progress_window.h"
 #include "shell/frm_prog_connect.h"
 #include "support/com_ports.h"
 #include "support/program_fixture.h"
@@ -327,20 +335,6 @@ TEST_F(Connection_Test, AnEcuWhoseWrongRateGarbageHoldsEveryByteIsFoundAtItsOwnR
 
 TEST_F(Connection_Test, AScanWithOldSpeedBytesWaitingAndASlowProgressWindowConnectsAtTheEcusRate)
 {
-    // The progress window takes 100 ms to show, as under a slow window system.
-    struct Slow_Show : QObject {
-        Slow_Show() { frm_Prog_Connect::Instance().installEventFilter(this); }
-        ~Slow_Show() override { frm_Prog_Connect::Instance().removeEventFilter(this); }
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show) {
-                ++Shows;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            return false;
-        }
-        int Shows = 0;
-    };
     // 100 ms of line time at the ECU's 57600 baud, ten bits a byte.
     constexpr int Bytes_In_100_Ms = 57600 / 10 / 10;
 
@@ -357,7 +351,7 @@ TEST_F(Connection_Test, AScanWithOldSpeedBytesWaitingAndASlowProgressWindowConne
         ASSERT_TRUE(Open_Port());
         ASSERT_TRUE(Port_Holds(Bytes_In_100_Ms, 5000));
 
-        Slow_Show slow_show;
+        Slow_Progress_Window slow_show;
         Main_Window().Scan_Port(1);
         EXPECT_EQ(slow_show.Shows, 1);
         EXPECT_EQ(Connection.Baud_Rate, 57600);
@@ -606,4 +600,136 @@ TEST_F(Connection_Test, AnEcuOfUnknownChipCodeConnectsUnderTheModelNameItHad)
     EXPECT_GT(counter.Frames, 30);
     EXPECT_EQ(counter.Wrong_Frames, 0);
     EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
+TEST_F(Connection_Test, OfflineDisconnectThenConnectOrConnectAloneSearchesThePorts)
+{
+    const struct {
+        const char* Name;
+        bool Disconnect_First;
+    } ways[] = {{"F2 then F1", true}, {"F1", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        Test_Ecu ecu;
+        Sound_Setup(ecu);
+        Start_Program({{1, ecu.Slave_Path()}});
+        Main_Window().Go_Offline(); // before the search has found it
+        ASSERT_TRUE(Serial.Offline_Mode);
+
+        if (way.Disconnect_First) {
+            QTest::keyClick(&Main_Window(), Qt::Key_F2);
+            EXPECT_FALSE(Serial.Offline_Mode);
+            EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+            EXPECT_EQ(Panel_Text(1), QStringLiteral("Disconnected from Control Unit"));
+            EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+            Expect_Connection_Menus_Off();
+        }
+        QTest::keyClick(&Main_Window(), Qt::Key_F1);
+        ASSERT_TRUE(Connected()) << Panel_Text(1).toStdString();
+        EXPECT_FALSE(Serial.Offline_Mode);
+        EXPECT_EQ(Connection.Port_Number, 1);
+        EXPECT_EQ(Panel_Text(1), Connected_Text(57600));
+        EXPECT_TRUE(Main_Window().submnu_Disconnect->isEnabled());
+        TearDown();
+    }
+}
+
+TEST_F(Connection_Test, APortThatStreamsSomethingElseDoesNotHoldTheSearch)
+{
+    for (const Ecu_Kind babble : {Ecu_Kind::Noise, Ecu_Kind::Other_Stream}) {
+        SCOPED_TRACE(static_cast<int>(babble));
+        Test_Ecu_Options options;
+        options.Kind = babble;
+        Test_Ecu babbler(options);
+        Test_Ecu ecu;
+        Sound_Setup(ecu);
+        Label_Recorder steps(frm_Prog_Connect::Instance().lbl_Caption);
+        Caption_Recorder captions(&frm_Prog_Connect::Instance());
+        Start_Program({{1, babbler.Slave_Path()}, {2, ecu.Slave_Path()}});
+
+        ASSERT_TRUE(Connected(60000)) << Panel_Text(1).toStdString();
+        EXPECT_EQ(Connection.Port_Number, 2);
+        EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM2 57600,N,8,1"));
+        // COM1 was scanned first and given up.
+        EXPECT_TRUE(captions.Texts.contains(QStringLiteral("Scanning COM1")));
+        EXPECT_TRUE(steps.Texts.contains(QStringLiteral("No Connections Found.")));
+        EXPECT_EQ(babbler.Received(), "");
+        TearDown();
+    }
+}
+
+TEST_F(Connection_Test, AnAdapterPluggedInAfterStartIsFoundByItself)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    // COM3 names an adapter that is not plugged in yet.
+    Start_Program({{3, "/nonexistent/ttyUSB0"}});
+    ASSERT_TRUE(Run_Until([] { return Panel_Text(1) == QStringLiteral("COM3 (/nonexistent/ttyUSB0) does not exist"); }, 5000))
+        << Panel_Text(1).toStdString();
+
+    // Plugged in: the setting names a device that is there now. The program is not told.
+    ASSERT_TRUE(Save_Setting(QStringLiteral("Ostrevane"), QStringLiteral("Ports"), QStringLiteral("COM3"),
+                             QString::fromStdString(ecu.Slave_Path())));
+    ASSERT_TRUE(Connected()) << Panel_Text(1).toStdString();
+    EXPECT_EQ(Connection.Port_Number, 3);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM3 57600,N,8,1"));
+}
+
+namespace {
+
+// Root opens any device whatever its mode. Without these capabilities the
+// calling thread (the program's) meets file permissions as any user does;
+// other threads keep theirs.
+class Without_Permission_Override {
+public:
+    Without_Permission_Override()
+    {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~Without_Permission_Override()
+    {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    Without_Permission_Override(const Without_Permission_Override&) = delete;
+    Without_Permission_Override& operator=(const Without_Permission_Override&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+} // namespace
+
+TEST_F(Connection_Test, PortsThatCannotBeOpenedSayWhyInTheStatusPanel)
+{
+    // COM1 is missing, COM2 is held by another program, COM3 may not be opened.
+    Pty_Pair held;
+    const int holder = ::open(held.Slave_Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    Pty_Pair forbidden;
+    ASSERT_EQ(::chmod(forbidden.Slave_Path().c_str(), 0), 0);
+    Without_Permission_Override as_a_user;
+
+    Label_Recorder status(Main_Window().lbl_Panel(1));
+    Start_Program({{1, "/nonexistent/ttyUSB5"}, {2, held.Slave_Path()}, {3, forbidden.Slave_Path()}});
+    const QString missing = QStringLiteral("COM1 (/nonexistent/ttyUSB5) does not exist");
+    const QString in_use = QStringLiteral("COM2 (%1) is in use by another program").arg(QString::fromStdString(held.Slave_Path()));
+    const QString not_permitted = QStringLiteral("COM3 (%1) may not be opened: add your user to the dialout group")
+                                      .arg(QString::fromStdString(forbidden.Slave_Path()));
+    const QString all_three = missing + QStringLiteral("; ") + in_use + QStringLiteral("; ") + not_permitted;
+    EXPECT_TRUE(Run_Until([&] { return Panel_Text(1) == all_three; }, 5000)) << Panel_Text(1).toStdString();
+    EXPECT_EQ(Connection.Connection_State, State_Not_Connected);
+
+    // Once the other program lets go, COM2 is a port again: the search listens to it.
+    ::close(holder);
+    EXPECT_TRUE(Run_Until([] { return Main_Window().Port_Listening && PORT().CommPort() == 2; }, 5000));
+    EXPECT_EQ(Panel_Text(1), missing + QStringLiteral("; ") + not_permitted);
+    EXPECT_TRUE(script.Boxes().empty());
 }

@@ -14,6 +14,7 @@
 #include "shell/frm_menu.h"
 #include "shell/help_file.h"
 #include "support/dialog_script.h"
+#include "support/file_size_limit.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -313,4 +314,23 @@ TEST_F(Help_File_Test, WithoutAnyTheUserIsAskedAndTheAnswerRemembered)
     Show_Help_File();
     EXPECT_EQ(script.File_Dialogs().size(), 2u);
     EXPECT_EQ(opened, (QStringList{chosen, chosen}));
+}
+
+TEST_F(Help_File_Test, AnAnswerThatCannotBeRememberedIsOpenedAndTheUserToldWhy)
+{
+    const QString chosen = Make_File(Test_Root() + QStringLiteral("/manuals/Ostrevane.HLP"));
+    script.Answer_File(chosen);
+    {
+        File_Size_Limit full_disk(1);
+        Show_Help_File();
+    }
+    EXPECT_EQ(opened, QStringList{chosen});
+    EXPECT_EQ(Remembered(), QString());
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    const Box_Request& box = script.Boxes()[0];
+    EXPECT_EQ(box.Title, QStringLiteral("Settings Not Saved"));
+    EXPECT_EQ(box.Icon, Box_Icon::Critical);
+    EXPECT_TRUE(box.Text.startsWith(QStringLiteral("The settings could not be saved in ") + Settings_File(QStringLiteral("Ostrevane"))))
+        << box.Text.toStdString();
+    EXPECT_TRUE(box.Text.endsWith(QStringLiteral("The setting keeps the value it had before."))) << box.Text.toStdString();
 }

@@ -20,6 +20,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
+#include "platform/comm_port.h"
 #include "logging/frm_log.h"
 #include "logging/frm_log_path.h"
 #include "logging/frm_logged_maps.h"
@@ -226,6 +227,28 @@ TEST_F(Menu_Commands_Test, UploadOnTheAuxChipSendsOneWAndOpensTheTargetDialog)
     EXPECT_EQ(frm_Log_Save::Instance().Caption(), QStringLiteral("Save to File"));
 }
 
+TEST_F(Menu_Commands_Test, UploadWithoutAConnectionSendsNothingAndOpensNothing)
+{
+    // A search has the silent ECU's port open and listens on it.
+    Test_Ecu ecu;
+    ecu.Stop_Streaming();
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Run_Until([] { return Main_Window().Port_Listening && PORT().PortOpen(); }, 5000));
+    ASSERT_EQ(Connection.Connection_State, State_Not_Connected);
+
+    QElapsedTimer timer;
+    timer.start();
+    Main_Window().submenu_Data_Log->trigger();
+    EXPECT_LT(timer.elapsed(), 500); // no tries on a dead link
+    // A byte of the test's own behind anything the command sent: the line keeps the order.
+    ASSERT_TRUE(PORT().Output("?"));
+    ASSERT_TRUE(ecu.Wait_For_Received("?", 3000));
+    EXPECT_EQ(ecu.Received(), "?");
+    EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+    EXPECT_FALSE(frm_Log_Save::Instance().Is_Loaded());
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
 TEST_F(Menu_Commands_Test, LoggingScreenInterruptsASearchOnlyUntilItsPickerCloses)
 {
     Test_Ecu ecu;
@@ -244,6 +267,17 @@ TEST_F(Menu_Commands_Test, LoggingScreenInterruptsASearchOnlyUntilItsPickerClose
     ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
     EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected; }, 15000));
+}
+
+TEST_F(Menu_Commands_Test, AShortTapBetweenTwoPollsActsAsAHeldKey)
+{
+    Start_Program();
+    // Pressed and let go within 5 ms: no poll of the keys sees it held.
+    QTest::keyPress(&Main_Window(), Qt::Key_M);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QTest::keyRelease(&Main_Window(), Qt::Key_M);
+    EXPECT_TRUE(Run_Until([] { return frm_Menu::Instance().Is_Shown(); }, 2000));
+    QTest::keyClick(&frm_Menu::Instance(), Qt::Key_Escape);
 }
 
 TEST_F(Menu_Commands_Test, TheKeyAssignmentMenuOpensWithM)

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
 
 #include "controls/cnt_pro.h"
 #include "core/broadcasts.h"
@@ -238,5 +239,34 @@ TEST_F(Prog_Connect_Test, EveryLaterScanDrawsItsTextsAtOnceToo)
         Prog_Connect_Text(QStringLiteral("115200,N,8,1"), QStringLiteral("Scanning COM3"));
         Prog_Connect_Hide(QStringLiteral("No Connections Found."), QStringLiteral("Scan Completed."));
         EXPECT_EQ(drawn.Texts, QStringList({QStringLiteral("115200,N,8,1"), QStringLiteral("No Connections Found.")}));
+    }
+}
+
+TEST_F(Prog_Connect_Test, ItHasNoWindowButtonsAndOnlyTheScanClosesIt)
+{
+    // The second showing too: each load sets its frame up again.
+    for (int scan = 1; scan <= 2; ++scan) {
+        SCOPED_TRACE(scan);
+        Prog_Connect_Start(5, QString(), QStringLiteral("Scanning COM3"));
+        const Qt::WindowFlags buttons = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                        Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+        ASSERT_NE(window.windowHandle(), nullptr);
+        // What the window system is given: a title bar of its own choosing, no button on it.
+        for (const Qt::WindowFlags flags : {window.windowFlags(), window.windowHandle()->flags()}) {
+            EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+            EXPECT_TRUE(flags & Qt::WindowTitleHint);
+            EXPECT_FALSE(flags & buttons);
+        }
+
+        // A close asked of the window system (Alt+F4, its own menu) is refused mid-scan.
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.Is_Loaded());
+        EXPECT_TRUE(window.isVisible());
+        Prog_Connect_Text(QStringLiteral("19200,N,8,1"), QStringLiteral("Scanning COM3"));
+        EXPECT_EQ(window.lbl_Caption->text(), QStringLiteral("19200,N,8,1"));
+
+        Prog_Connect_Hide(QStringLiteral("No Connections Found."), QStringLiteral("Scan Completed."));
+        EXPECT_FALSE(window.Is_Loaded());
+        EXPECT_FALSE(window.isVisible());
     }
 }

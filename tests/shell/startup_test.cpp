@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 
 #include "core/broadcasts.h"
 #include "core/link_table.h"
@@ -142,6 +144,46 @@ TEST(Command_Line, OfflineOnlyWhenAskedAndEverythingUnknownRefused)
     }
     EXPECT_TRUE(Usage_Text().contains(QStringLiteral("--offline")));
     EXPECT_TRUE(Usage_Hint().contains(QStringLiteral("--help")));
+}
+
+TEST(Command_Line, HelpAndARefusedOptionNeedNoDisplay)
+{
+    // The built program, run as over ssh: no display of any kind.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/ostrevane");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString() << " is not built";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+
+    struct Case {
+        QStringList Arguments;
+        int Exit_Code;
+        const char* Out; // a part of what it prints on standard output
+        const char* Err; // ... and on standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: ostrevane [options]", ""},
+        {{"-h"}, 0, "--offline", ""},
+        {{"-platform", "xcb", "--style=fusion", "--help"}, 0, "--offline", ""}, // Qt's own options pass
+        {{"--ofline"}, 2, "", "ostrevane: Unknown option 'ofline'.\nTry 'ostrevane --help'.\n"},
+        {{"COM1"}, 2, "", "Unexpected argument 'COM1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, c.Arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(process.exitCode(), c.Exit_Code) << err.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromLatin1(c.Out))) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.Err))) << err.toStdString();
+        if (c.Exit_Code != 0) {
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        }
+    }
 }
 
 namespace {
