@@ -15,6 +15,25 @@ constexpr int Double_Range = 2;
 constexpr int Half_Range = 3;
 constexpr int Vvti_Mode = 10;
 constexpr int Fbw_Mode = 11;
+constexpr int Rotary_Setting = 9;
+
+// Byte 0 of the configuration page as the view reads it on every frame: 7,
+// 11 and 13 are 4, 6 and 8 cylinders, 9 a rotary engine of 4, any other
+// value the count itself; every value but 9 is a piston engine. (The setup
+// read keeps the rotary flag for 7, 11 and 13; the view must not, or an
+// engine set from rotary to 4, 6 or 8 cylinders reads 20 degrees low until
+// the next read.)
+void Show_Cylinder_Setting(uint8_t value)
+{
+    switch (value) {
+    case 7: Setup.Cylinder_Count = 4; break;
+    case 11: Setup.Cylinder_Count = 6; break;
+    case 13: Setup.Cylinder_Count = 8; break;
+    case Rotary_Setting: Setup.Cylinder_Count = 4; break;
+    default: Setup.Cylinder_Count = value; break;
+    }
+    Setup.Rotary_Engine = value == Rotary_Setting;
+}
 
 void Set_Shown(QWidget* widget, bool shown)
 {
@@ -51,5 +70,5 @@ void Show_Config_Page(const Config_Page_Panes& panes)
         Setup.Aux_Vvti_Mode = mode == Vvti_Mode;
         Setup.Aux_Fbw_Mode = mode == Fbw_Mode;
     }
-    Decode_Cylinders(Live_Frame.Cell(Cylinders_Byte));
+    Show_Cylinder_Setting(Live_Frame.Cell(Cylinders_Byte));
 }

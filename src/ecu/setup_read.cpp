@@ -44,6 +44,27 @@ void Write_Back(int16_t cell, int16_t value, const char* name)
     Setup.Repaired_Settings_Text += QStringLiteral("- %1\n").arg(QLatin1String(name));
 }
 
+// Configuration byte 0 as the setup read takes it: 7, 11 and 13 are 4, 6
+// and 8 cylinders and leave the rotary flag as it was, 9 is a rotary engine
+// of 4, any other value is the count itself of a piston engine. (The tuning
+// screen's configuration page view has a rule of its own.)
+void Decode_Cylinders(uint8_t value)
+{
+    switch (value) {
+    case 7: Setup.Cylinder_Count = 4; break;
+    case 11: Setup.Cylinder_Count = 6; break;
+    case 13: Setup.Cylinder_Count = 8; break;
+    case 9:
+        Setup.Cylinder_Count = 4;
+        Setup.Rotary_Engine = true;
+        break;
+    default:
+        Setup.Cylinder_Count = value;
+        Setup.Rotary_Engine = false;
+        break;
+    }
+}
+
 void Decode_Launch_Retard(uint8_t value)
 {
     const double t = Round_Half_Even(12.0 / 255.0 * value, 2);
@@ -135,23 +156,6 @@ bool Show_Fuel_Configuration()
 }
 
 } // namespace
-
-void Decode_Cylinders(uint8_t value)
-{
-    switch (value) {
-    case 7: Setup.Cylinder_Count = 4; break;
-    case 11: Setup.Cylinder_Count = 6; break;
-    case 13: Setup.Cylinder_Count = 8; break;
-    case 9:
-        Setup.Cylinder_Count = 4;
-        Setup.Rotary_Engine = true;
-        break;
-    default:
-        Setup.Cylinder_Count = value;
-        Setup.Rotary_Engine = false;
-        break;
-    }
-}
 
 void Load_ECU_Setup()
 {

@@ -53,10 +53,6 @@ struct Ecu_Setup {
 // The one set of setup values the conversions and screens read.
 inline Ecu_Setup Setup;
 
-// Configuration byte 0 as the engine it means: 7, 11 and 13 are 4, 6 and 8
-// cylinders, 9 a rotary engine of 4; any other value is the count itself.
-void Decode_Cylinders(uint8_t value);
-
 // Reads the setup values and repairs two settings that must not be 0. It
 // opens no window: the main window opens the tuning screen after it.
 void Load_ECU_Setup();

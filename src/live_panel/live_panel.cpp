@@ -37,6 +37,10 @@ constexpr uint32_t Alarm_Green = 0x8000;
 constexpr uint32_t Header_Normal_Size = 16;
 
 constexpr int Command_Frame_Top = 520;
+// The rows as the form places them, before the first layout (pixels).
+constexpr double Designed_Caption_Width = 100;
+constexpr double Designed_Value_Left = 133;
+constexpr double Designed_Value_Width = 62;
 constexpr int Alarm_Box_Width = 44;
 constexpr int Alarm_Box_Height = 16;
 constexpr int Big_Analog_Width = 520;
@@ -161,19 +165,22 @@ void Live_Panel::Set_Outer(QWidget* outer) { host_.Outer = outer ? outer : host_
 
 void Live_Panel::Reset_Controls()
 {
-    lbl_Panel_Header->setText(QString());
+    lbl_Panel_Header->Set_Caption(QString());
     lbl_Panel_Header->Set_Font_Size(Header_Normal_Size);
     lbl_Panel_Header->Set_Fore_Color(Black);
     for (int k = 0; k < Panel_Row_Count; ++k) {
         Panel_Label* caption = lbl_Disp[static_cast<size_t>(k)];
-        caption->setText(Initial_Caption[k]);
+        caption->Set_Caption(Initial_Caption[k]);
         caption->Set_Back_Color(Row_Colour::Caption_Back);
         Panel_Label* value = Row_Value[static_cast<size_t>(k)];
-        value->setText(Initial_Value[k]);
+        value->Set_Caption(Initial_Value[k]);
         value->Set_Back_Color(Row_Colour::White);
         value->Set_Fore_Color(k <= Traction_Row ? Row_Colour::Upper_Value_Text : Row_Colour::Lower_Value_Text);
     }
-    lbl_Disp[Panel_Row_Count]->setText(QStringLiteral("Show Analog Gauge"));
+    // Each opening lays the rows out from where the form puts them, whatever
+    // size the screen had the last time: the first row pitch reads their height.
+    Place_Rows_As_Designed();
+    lbl_Disp[Panel_Row_Count]->Set_Caption(QStringLiteral("Show Analog Gauge"));
     lbl_Isp_Api->hide();
 
     for (int k = 0; k < Gauge_Count; ++k) {
@@ -184,8 +191,8 @@ void Live_Panel::Reset_Controls()
         Set_Overlay_If_Changed(box, Gauge_Od_Item, frame);
         Set_Gauge_Needle(k, -45);
     }
-    for (QLabel* alarm : Alarm)
-        alarm->setText(QStringLiteral("000"));
+    for (Panel_Label* alarm : Alarm)
+        alarm->Set_Caption(QStringLiteral("000"));
 
     for (Picture_Box* box : pic_Ign_Angle)
         box->hide();
@@ -197,8 +204,8 @@ void Live_Panel::Reset_Controls()
     Label28->hide();
 
     Pic_Big_Analog->hide();
-    lbl_Big_Analog->setText(QString());
-    Big_Analog->setText(QStringLiteral("18500"));
+    lbl_Big_Analog->Set_Caption(QString());
+    Big_Analog->Set_Caption(QStringLiteral("18500"));
 }
 
 QWidget* Live_Panel::Screen() const { return host_.Screen ? host_.Screen : host_.pic_Panel; }
@@ -215,6 +222,7 @@ void Live_Panel::Build_Rows()
     lbl_Panel_Header->Set_Border(true);
     lbl_Panel_Header->Set_Font(QStringLiteral("Arial"), Header_Normal_Size, true);
     lbl_Panel_Header->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_Panel_Header->Fit_Text();
     connect(lbl_Panel_Header, &Panel_Label::Clicked, this, [this] { lbl_Panel_Header_Click(); });
 
     for (int k = 0; k < Panel_Row_Count; ++k) {
@@ -223,7 +231,7 @@ void Live_Panel::Build_Rows()
         caption->Set_Border(true);
         caption->Set_Font(QStringLiteral("Arial"), 12, true);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        caption->Place(1, 2 + (k + 2) * First_Row_Height, 100, First_Row_Height);
+        caption->Fit_Text();
         lbl_Disp[static_cast<size_t>(k)] = caption;
 
         auto* value = new Panel_Label(panel, Initial_Value[k]);
@@ -232,9 +240,10 @@ void Live_Panel::Build_Rows()
         value->Set_Border(true);
         value->Set_Font(QStringLiteral("Arial"), 12, true);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->Place(133, 2 + (k + 2) * First_Row_Height, 62, First_Row_Height);
+        value->Fit_Text();
         Row_Value[static_cast<size_t>(k)] = value;
     }
+    Place_Rows_As_Designed();
     Disp_Inj = Row_Value[0];
     Disp_Ign = Row_Value[1];
     Disp_Acc = Row_Value[2];
@@ -268,6 +277,7 @@ void Live_Panel::Build_Rows()
     button->Set_Border(true);
     button->Set_Font(QStringLiteral("Arial"), 12, true);
     button->setAlignment(Qt::AlignCenter);
+    button->Fit_Text();
     lbl_Disp[Panel_Row_Count] = button;
     for (int k = 0; k <= Panel_Row_Count; ++k)
         connect(lbl_Disp[static_cast<size_t>(k)], &Panel_Label::Clicked, this, [this, k] { lbl_Disp_Click(k); });
@@ -277,7 +287,18 @@ void Live_Panel::Build_Rows()
     lbl_Isp_Api->Set_Font(QStringLiteral("Arial"), 14, true);
     lbl_Isp_Api->Set_Fore_Color(Red);
     lbl_Isp_Api->setAlignment(Qt::AlignCenter);
+    lbl_Isp_Api->Fit_Text();
+    lbl_Isp_Api->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks go on to the graph
     lbl_Isp_Api->hide();
+}
+
+void Live_Panel::Place_Rows_As_Designed()
+{
+    for (int k = 0; k < Panel_Row_Count; ++k) {
+        const double top = 2 + (k + 2) * First_Row_Height;
+        lbl_Disp[static_cast<size_t>(k)]->Place(1, top, Designed_Caption_Width, First_Row_Height);
+        Row_Value[static_cast<size_t>(k)]->Place(Designed_Value_Left, top, Designed_Value_Width, First_Row_Height);
+    }
 }
 
 void Live_Panel::Build_Gauges()
@@ -301,6 +322,7 @@ void Live_Panel::Build_Gauges()
         alarm->Set_Fore_Color(Alarm_Green);
         alarm->Set_Font(QStringLiteral("Arial"), 8, true);
         alarm->setGeometry(0, 0, Alarm_Box_Width, Alarm_Box_Height);
+        alarm->Fit_Text();
         Alarm[static_cast<size_t>(n)] = alarm;
     }
 }
@@ -362,6 +384,7 @@ void Live_Panel::Build_Big_Analog()
     lbl_Big_Analog->Set_Fore_Color(0xFFFFFF);
     lbl_Big_Analog->setAlignment(Qt::AlignCenter);
     lbl_Big_Analog->setGeometry(0, 4, Big_Analog_Width, Big_Analog_Height / 4);
+    lbl_Big_Analog->Fit_Text();
     Big_Analog = new Panel_Label(Pic_Big_Analog, QStringLiteral("18500"));
     Big_Analog->Set_Font(QStringLiteral("Arial Black"), 72, true);
     Big_Analog->Set_Back_Color(Row_Colour::White);
@@ -369,6 +392,7 @@ void Live_Panel::Build_Big_Analog()
     Big_Analog->Set_Border(true);
     Big_Analog->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Big_Analog->setGeometry(8, Big_Analog_Height / 4 + 8, Big_Analog_Width - 16, Big_Analog_Height * 3 / 4 - 16);
+    Big_Analog->Fit_Text();
     Label5 = new Panel_Label(Pic_Big_Analog, QStringLiteral("X"));
     Label5->Set_Back_Color(Row_Colour::Caption_Back);
     Label5->Set_Border(true);
@@ -421,7 +445,7 @@ void Live_Panel::Layout_Panel()
     Place_Dials();
     const std::array<QString, 8> texts = Alarm_Texts(Setup.Alarm_Limits);
     for (int n = 0; n <= 6; ++n)
-        Alarm[static_cast<size_t>(n)]->setText(texts[static_cast<size_t>(n)]);
+        Alarm[static_cast<size_t>(n)]->Set_Caption(texts[static_cast<size_t>(n)]);
 }
 
 void Live_Panel::Place_Rows()
@@ -445,7 +469,7 @@ void Live_Panel::Write_Header_For_Chip()
     lbl_Panel_Header->Set_Font_Size(Header_Normal_Size);
     lbl_Panel_Header->Set_Fore_Color(Black);
     if (const auto text = Header_Text(Chip_Code(), Setup.Dual_Map_Mode))
-        lbl_Panel_Header->setText(*text);
+        lbl_Panel_Header->Set_Caption(*text);
 }
 
 void Live_Panel::Place_Face_Texts(const std::vector<QLabel*>& texts, const std::vector<double>& angles,
@@ -546,14 +570,21 @@ void Live_Panel::Place_Dials()
         Set_Start(box, place.Overlay, frame.center());
         Set_Dial_Needle(n, dial_angle_[static_cast<size_t>(n)]);
     }
-    // Captions: the dial's title under its centre.
-    const std::array<std::pair<int, QPointF>, 5> titles{{{31, {0.5, 0.70}}, {32, {0.5, 0.70}}, {73, {0.5, 0.70}},
-                                                         {74, {0.25, 0.80}}, {86, {0.75, 0.80}}}};
-    for (const auto& [index, at] : titles) {
-        QLabel* label = Label26[static_cast<size_t>(index)];
-        const QWidget* box = label->parentWidget();
-        Centre_On(label, QPointF(box->width() * at.x(), box->height() * at.y()));
-    }
+    for (int index : {31, 32, 73, 74, 86})
+        Place_Dial_Title(index);
+}
+
+void Live_Panel::Place_Dial_Title(int index)
+{
+    // The dial's title under its centre; dial 3's two under its halves.
+    QPointF at(0.5, 0.70);
+    if (index == 74)
+        at = QPointF(0.25, 0.80);
+    else if (index == 86)
+        at = QPointF(0.75, 0.80);
+    QLabel* label = Label26[static_cast<size_t>(index)];
+    const QWidget* box = label->parentWidget();
+    Centre_On(label, QPointF(box->width() * at.x(), box->height() * at.y()));
 }
 
 // ---- needles

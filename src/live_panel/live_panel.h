@@ -188,6 +188,8 @@ private:
     void Build_Gauges();
     void Build_Dials();
     void Build_Big_Analog();
+    void Place_Rows_As_Designed();
+    void Place_Dial_Title(int index); // Label26(index), 31, 32, 73, 74 or 86
     Panel_Layout_Inputs Read_Layout_Inputs() const;
     void Place_Rows();
     void Place_Gauges();

@@ -1,5 +1,8 @@
 // The panel's refresh on each tick of the screen's panel timer, and its clicks.
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 #include <QLabel>
 
 #include "ecu/ecu_frame.h"
@@ -22,12 +25,6 @@ constexpr int Running_Interval_Ms = 50;
 constexpr int Big_Analog_Wait_Ms = 50;
 constexpr double Big_Header_Size = 36;
 constexpr uint32_t Big_Header_Colour = 0x40C0;
-
-void Set_Text(QLabel* label, const QString& text)
-{
-    if (label)
-        label->setText(text);
-}
 
 QString Text_Of(const QLabel* label) { return label ? label->text() : QString(); }
 
@@ -58,15 +55,15 @@ int Live_Panel::Tick()
     for (int n = Analog_Channel_Count - 1; n >= 0; --n) {
         const auto i = static_cast<size_t>(n);
         if (column.Caption[i])
-            Set_Text(host_.Label26[i], *column.Caption[i]);
-        Set_Text(host_.Analog[i], column.Value[i]);
+            Set_Fitted_Text(host_.Label26[i], *column.Caption[i]);
+        Set_Fitted_Text(host_.Analog[i], column.Value[i]);
     }
 
     // The big analog box creeps towards its channel.
     const int channel = context_.Big_Analog_Channel;
     if (channel >= 0) {
         const auto i = static_cast<size_t>(std::min(channel, Analog_Channel_Count - 1));
-        Big_Analog->setText(Big_Analog_Step(Big_Analog->text(), column.Value[i], channel));
+        Big_Analog->Set_Caption(Big_Analog_Step(Big_Analog->text(), column.Value[i], channel));
     }
 
     if (!context_.Big_Header())
@@ -88,16 +85,16 @@ int Live_Panel::Tick()
     for (int k = 0; k < Panel_Row_Count; ++k) {
         const auto i = static_cast<size_t>(k);
         if (rows.Caption[i])
-            lbl_Disp[i]->setText(*rows.Caption[i]);
+            lbl_Disp[i]->Set_Caption(*rows.Caption[i]);
         if (rows.Value[i])
-            Row_Value[i]->setText(*rows.Value[i]);
+            Row_Value[i]->Set_Caption(*rows.Value[i]);
     }
     lbl_M1->Set_Back_Color(rows.Traction_Over_Limit ? Row_Colour::Red : Row_Colour::White);
     lbl_M1->Set_Fore_Color(rows.Traction_Over_Limit ? Row_Colour::Black : Row_Colour::Dark_Orange);
     if (rows.Cylinder_Caption_Red)
         lbl_Disp[8]->Set_Back_Color(Row_Colour::Red);
     if (rows.Isp_Api_Text)
-        lbl_Isp_Api->setText(*rows.Isp_Api_Text);
+        lbl_Isp_Api->Set_Caption(*rows.Isp_Api_Text);
     if (rows.Isp_Api_Visible) {
         if (*rows.Isp_Api_Visible && lbl_Isp_Api->parentWidget()) {
             const QWidget* graph = lbl_Isp_Api->parentWidget();
@@ -109,23 +106,27 @@ int Live_Panel::Tick()
 
     // The big header follows three of its five values.
     if (context_.Big_Inj_Mode)
-        lbl_Panel_Header->setText(Disp_Inj->text());
+        lbl_Panel_Header->Set_Caption(Disp_Inj->text());
     if (context_.Big_Ign_Mode)
-        lbl_Panel_Header->setText(Disp_Ign->text());
+        lbl_Panel_Header->Set_Caption(Disp_Ign->text());
     if (context_.Big_Acc_Mode)
-        lbl_Panel_Header->setText(Disp_Acc->text());
+        lbl_Panel_Header->Set_Caption(Disp_Acc->text());
 
     return Running_Interval_Ms;
 }
 
 void Live_Panel::Apply_Dials(const Dial_Update& update)
 {
-    if (update.Caption_31)
-        Label26[31]->setText(*update.Caption_31);
-    if (update.Caption_32)
-        Label26[32]->setText(*update.Caption_32);
-    if (update.Caption_73)
-        Label26[73]->setText(*update.Caption_73);
+    // A dial's caption is as wide as its text: a new text is centred again.
+    const std::array<std::pair<int, const std::optional<QString>*>, 3> captions{
+        {{31, &update.Caption_31}, {32, &update.Caption_32}, {73, &update.Caption_73}}};
+    for (const auto& [index, caption] : captions) {
+        QLabel* label = Label26[static_cast<size_t>(index)];
+        if (*caption && label->text() != **caption) {
+            label->setText(**caption);
+            Place_Dial_Title(index);
+        }
+    }
     for (int n = 0; n < Dial_Needle_Count; ++n) {
         if (const auto& angle = update.Needle[static_cast<size_t>(n)])
             Set_Dial_Needle(n, *angle);
@@ -154,8 +155,8 @@ void Live_Panel::Analog_Click(int Index)
     Pic_Big_Analog->move(1, Round_To<int>(Panel_Units::Screen_Y_To_Px(1)));
     Pic_Big_Analog->show();
     Pic_Big_Analog->raise();
-    lbl_Big_Analog->setText(Text_Of(host_.Label26[i]));
-    Big_Analog->setText(Text_Of(host_.Analog[i]));
+    lbl_Big_Analog->Set_Caption(Text_Of(host_.Label26[i]));
+    Big_Analog->Set_Caption(Text_Of(host_.Analog[i]));
     Sleep_Ms(Big_Analog_Wait_Ms);
 }
 
@@ -167,7 +168,7 @@ void Live_Panel::Disp_Click(Big_Value value)
     const auto index = static_cast<size_t>(value);
     lbl_Panel_Header->Set_Font_Size(Big_Header_Size);
     lbl_Panel_Header->Set_Fore_Color(Big_Header_Colour);
-    lbl_Panel_Header->setText(labels[index]->text());
+    lbl_Panel_Header->Set_Caption(labels[index]->text());
     context_.Big_Inj_Mode = value == Big_Value::Inj;
     context_.Big_Ign_Mode = value == Big_Value::Ign;
     context_.Big_Acc_Mode = value == Big_Value::Acc;
@@ -201,7 +202,7 @@ void Live_Panel::lbl_Disp_Click(int)
     slot = Advance_Gauge_Slot(slot);
     for (int k = 0; k < Gauge_Count; ++k)
         pic_Gauge[static_cast<size_t>(k)]->setVisible(slot.Shown[static_cast<size_t>(k)]);
-    button->setText(slot.Button_Caption);
+    button->Set_Caption(slot.Button_Caption);
 }
 
 void Live_Panel::lbl_Val_Eng_Cyl_Click() { Jump_To_Config_Item(Config_Cell::Cylinders, true, context_.Stop_Ramp); }

@@ -4,6 +4,7 @@
 // (a left press released over the label).
 #include <cstdint>
 #include <QLabel>
+#include <QString>
 
 #include "platform/picture_box.h"
 
@@ -20,11 +21,15 @@ public:
     bool Transparent() const { return transparent_; }
 
     void Set_Border(bool single);
+    // The size set here is the one the label was designed with; a label that
+    // fits its text (below) may draw it smaller.
     void Set_Font(const QString& family, double point_size, bool bold);
     void Set_Font_Size(double point_size);
-    double Font_Size() const { return font().pointSizeF(); }
+    double Font_Size() const;
+    // From now on the text is drawn whole: see Set_Fitted_Font_Size.
+    void Fit_Text();
 
-    void Set_Caption(const QString& caption) { setText(caption); }
+    void Set_Caption(const QString& caption);
     QString Caption() const { return text(); }
 
     // Places the label by real coordinates, rounded to whole pixels.
@@ -36,6 +41,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Apply_Palette();
@@ -45,6 +51,23 @@ private:
     bool transparent_ = true;
     bool pressed_ = false;
 };
+
+// A number never loses digits to its label. A label that fits its text
+// draws it at the size it was designed with while the text has room, and
+// in the largest smaller size (quarter points) that the label's inside holds
+// otherwise: across, its inside less the indent a border brings; down, the
+// height of the text's strokes. The panel's header, rows, buttons, boxes and
+// alarm texts and the screen's analog column all follow this one rule.
+//
+// Makes the label fit its text from now on, up to `points`.
+void Set_Fitted_Font_Size(QLabel* label, double points);
+// The size the label was designed with; its font's size when it does not fit its text.
+double Designed_Font_Size(const QLabel* label);
+// Sets the text; a label that fits its text takes the size the text needs.
+void Set_Fitted_Text(QLabel* label, const QString& text);
+// Fits the label's text again after the label was moved or resized (a
+// Panel_Label does so itself).
+void Fit_Font_To_Text(QLabel* label);
 
 // Places any widget by real coordinates in pixels, rounded half to even;
 // negative sizes are held at 0.

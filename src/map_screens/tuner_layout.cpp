@@ -11,6 +11,7 @@
 #include "core/shell_services.h"
 #include "ecu/ecu_frame.h"
 #include "live_panel/live_panel.h"
+#include "live_panel/panel_label.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
@@ -78,6 +79,19 @@ void Set_Font_Size(QWidget* widget, int points)
     widget->setFont(font);
 }
 
+// The command-button frame and its four buttons as the form places them,
+// one above the other at the frame's top, clear of the gauge button at its
+// foot. The screen's load sizes them from here on every opening.
+void Place_Command_Buttons_As_Designed(QWidget* frame, std::initializer_list<User_com_Button*> buttons)
+{
+    frame->resize(static_cast<int>(Command_Frame_Width), static_cast<int>(Command_Frame_Height));
+    int top = 0;
+    for (User_com_Button* button : buttons) {
+        button->setGeometry(0, top, frame->width(), Command_Button_Height_Px);
+        top += Command_Button_Pitch_Px;
+    }
+}
+
 } // namespace
 
 // ---- building
@@ -89,11 +103,16 @@ void frm_Tuner::Build_Controls()
 
     Label42 = new QWidget(this);
     Set_Back(Label42, Vb_Color(Vb_Rgb(0, 0, 0)));
+    // The column's captions and values are drawn whole at any window size.
     for (size_t n = 0; n < Label26.size(); ++n) {
-        Label26[n] = new QLabel(Label42);
-        Label26[n]->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192);"));
-        Analog[n] = new QLabel(Label42);
-        Analog[n]->setStyleSheet(QStringLiteral("color: rgb(128, 128, 0);"));
+        auto* caption = new Panel_Label(Label42);
+        caption->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192);"));
+        caption->Fit_Text();
+        Label26[n] = caption;
+        auto* value = new Panel_Label(Label42);
+        value->setStyleSheet(QStringLiteral("color: rgb(128, 128, 0);"));
+        value->Fit_Text();
+        Analog[n] = value;
         Analog[n]->setCursor(Qt::PointingHandCursor); // a click shows the value in the big box
     }
 
@@ -256,12 +275,7 @@ void frm_Tuner::Build_Command_Buttons()
     com_Ramp = new User_com_Button(fra_Com);
     // As designed; the screen's load then widens it to the rows and puts it at
     // the panel's foot, and the panel's row pitch leaves its height free.
-    fra_Com->resize(static_cast<int>(Command_Frame_Width), static_cast<int>(Command_Frame_Height));
-    int top = 0;
-    for (User_com_Button* button : {com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp}) {
-        button->setGeometry(0, top, fra_Com->width(), Command_Button_Height_Px);
-        top += Command_Button_Pitch_Px;
-    }
+    Place_Command_Buttons_As_Designed(fra_Com, {com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp});
     connect(com_All_Ranges, &User_com_Button::ButtonClick, this, [this] { com_All_Ranges_ButtonClick(); });
     connect(com_Auto_RPM, &User_com_Button::ButtonClick, this, [this] { com_Auto_RPM_ButtonClick(); });
     connect(com_Auto_Load, &User_com_Button::ButtonClick, this, [this] { com_Auto_Load_ButtonClick(); });
@@ -296,7 +310,7 @@ void frm_Tuner::Build_Panel()
     host.Label26 = Label26;
     host.Analog = Analog;
     host.fra_Com = fra_Com;
-    host.Ignition_Graph = pic_IGN_Back;
+    host.Ignition_Graph = pic_IGN_Graph; // the warning stands below the pane's caption row
     Panel = new Live_Panel(host, Panel_State, this);
     Panel->Attach_Timer(tmr_Panel);
 }
@@ -307,10 +321,12 @@ void frm_Tuner::Reset_Controls()
     tmr_Panel->Set_Enabled(false);
     tmr_Panel->Set_Interval(Panel_Laid_Out_Interval_Ms);
     for (size_t n = 0; n < Label26.size(); ++n) {
-        Label26[n]->setText(QString::fromLatin1(Analog_Caption[n]));
-        Analog[n]->setText(QStringLiteral("0"));
+        Set_Fitted_Text(Label26[n], QString::fromLatin1(Analog_Caption[n]));
+        Set_Fitted_Text(Analog[n], QStringLiteral("0"));
     }
     Panel->Reset_Controls();
+    // Whatever size the last opening gave them: this one sizes them afresh.
+    Place_Command_Buttons_As_Designed(fra_Com, {com_All_Ranges, com_Auto_RPM, com_Auto_Load, com_Ramp});
     pic_Back->hide();
     Label42->hide();
     Config_Fuel->hide();
@@ -366,11 +382,11 @@ void frm_Tuner::Layout_Window()
         QLabel* caption = Label26[static_cast<size_t>(n)];
         caption->setGeometry(Round_To<int>(w / 10), Round_To<int>(h / 9 * (8 - n) + 10), Round_To<int>(w - w / 5),
                              Round_To<int>(h / 18));
-        Set_Font_Size(caption, Round_To<int>(scale_height / 18));
+        Set_Fitted_Font_Size(caption, Round_To<int>(scale_height / 18));
         QLabel* value = Analog[static_cast<size_t>(n)];
         value->setGeometry(Round_To<int>(w / 10), caption->y() + caption->height() / 4 * 2, Round_To<int>(w - w / 5),
                            Round_To<int>(h / 15));
-        Set_Font_Size(value, Round_To<int>(scale_height / 8));
+        Set_Fitted_Font_Size(value, Round_To<int>(scale_height / 8));
     }
 
     // The configuration boxes, then the graph area and the side panel.

@@ -272,6 +272,12 @@ TEST_F(Panel_Test, AuxChipRowsAndDialsOutsideCamMode)
     EXPECT_EQ(panel->Label26[31]->text(), " TPS & FBW % ");
     EXPECT_EQ(panel->Label26[32]->text(), " Gear Hex ");
     EXPECT_EQ(panel->Label26[73]->text(), " Analog1 % x10");
+    // The dials' new captions stand whole, centred under the dial as before.
+    for (const int index : {31, 32, 73}) {
+        const QLabel* caption = panel->Label26[static_cast<size_t>(index)];
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << index;
+        EXPECT_NEAR(caption->geometry().center().x(), caption->parentWidget()->width() / 2, 1) << index;
+    }
     // Byte 82 of 0 puts the gear needle straight up; dial 3 is not touched.
     Expect_Dials(*panel, {{0, 180}, {3, 144}, {1, 90}, {2, 180}, {4, 0}, {5, 0}});
 }

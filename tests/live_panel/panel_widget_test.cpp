@@ -1,6 +1,7 @@
 // The real panel on a stand-in screen: its layout, its refresh cycle on the
 // screen's timer and the clicks that switch what it shows.
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -247,4 +248,43 @@ TEST_F(Panel_Test, AnAnalogClickOpensTheBigBoxWhichThenFollowsItsChannel)
     QTest::mouseClick(panel->Label5, Qt::LeftButton);
     EXPECT_TRUE(panel->Pic_Big_Analog->isHidden());
     EXPECT_EQ(screen->Context.Big_Analog_Channel, 6);
+}
+
+TEST_F(Panel_Test, ATextTooWideForItsLabelIsDrawnSmallerAndAtItsOwnSizeAgainOnceItFits)
+{
+    ::Setup.Inj_Ms_Per_Count = 0.087f;
+    const auto drawn_size = [](const Panel_Label* label) { return label->font().pointSizeF(); };
+    const auto fits = [](const Panel_Label* label) {
+        return QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    Frame_Builder f;
+    f.Set_Chip_Code(Chip_Fuel).Set_Rpm_Period_Hi(1).Set_Injection_Count(144);
+    QTest::mouseClick(panel->Disp_Inj, Qt::LeftButton); // the header shows it too, designed at 36
+
+    const struct {
+        int Panel_Width;
+        uint8_t Count;
+        const char* Text;
+        bool Own_Size;
+    } cases[] = {
+        {250, 144, "12.5mS", true},  // rows 200 wide: room enough
+        {150, 144, "12.5mS", false}, // the layout narrows the rows under the same text
+        {150, 0, "0mS", true},       // a shorter text in the narrow row
+        {150, 144, "12.5mS", false},
+        {250, 144, "12.5mS", true},  // and wider rows again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Panel_Width << " " << c.Text);
+        screen->pic_Panel->resize(c.Panel_Width, screen->pic_Panel->height());
+        panel->Layout_Panel();
+        Tick(f.Set_Injection_Count(c.Count));
+        ASSERT_EQ(panel->Disp_Inj->text(), c.Text);
+        EXPECT_TRUE(fits(panel->Disp_Inj)) << drawn_size(panel->Disp_Inj);
+        EXPECT_EQ(drawn_size(panel->Disp_Inj) == 12, c.Own_Size) << drawn_size(panel->Disp_Inj);
+        EXPECT_EQ(panel->Disp_Inj->Font_Size(), 12);
+        ASSERT_EQ(panel->lbl_Panel_Header->text(), c.Text);
+        EXPECT_TRUE(fits(panel->lbl_Panel_Header)) << drawn_size(panel->lbl_Panel_Header);
+        EXPECT_LE(drawn_size(panel->lbl_Panel_Header), 36);
+        EXPECT_EQ(panel->lbl_Panel_Header->Font_Size(), 36);
+    }
 }

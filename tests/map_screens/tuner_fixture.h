@@ -16,6 +16,7 @@
 #include "map_screens/frm_tuner.h"
 #include "platform/picture_box.h"
 #include "platform/vb_timer.h"
+#include "shell/frm_main.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 
@@ -88,6 +89,14 @@ protected:
         ecu.Clear_Received();
     }
 
+    // Serves the program while the ECU puts `count` more frames on the line.
+    static void Run_Frames(Test_Ecu& ecu, int count)
+    {
+        const int64_t until = ecu.Frames_Sent() + count;
+        ASSERT_TRUE(Run_Until([&] { return ecu.Frames_Sent() >= until; }, 5000 + 100 * count));
+        Run_For(60);
+    }
+
     // Switches the ECU's chip as the program does, with its command, so the
     // link expects that chip's frames from now on.
     static void Switch_Chip(Test_Ecu& ecu, Ecu_Chip chip)
@@ -103,4 +112,35 @@ protected:
 
     static std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
     static std::string Page_Byte(int page) { return Byte(97 + page); }
+};
+
+// For tests that resize the main window: it gets its size back afterwards,
+// since other tests count on the window they found.
+class Tuner_Sized_Fixture : public Tuner_Fixture {
+protected:
+    void SetUp() override
+    {
+        Tuner_Fixture::SetUp();
+        window_size_ = Main_Window().size();
+    }
+    void TearDown() override
+    {
+        Tuner_Fixture::TearDown();
+        Main_Window().resize(window_size_);
+    }
+
+    // Starts the program on the ECU's port with the main window at `size`,
+    // and waits until the tuning screen shows the ECU's frames.
+    void Start_Sized(Test_Ecu& ecu, QSize size)
+    {
+        Start_Program({{1, ecu.Slave_Path()}});
+        Main_Window().resize(size);
+        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+        ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        Run_For(50);
+    }
+
+private:
+    QSize window_size_;
 };

@@ -12,19 +12,8 @@ namespace {
 
 const std::string Deg = "\xC2\xB0"; // the degree sign in UTF-8
 
-class Tuner_Panel_Test : public Tuner_Fixture {
+class Tuner_Panel_Test : public Tuner_Sized_Fixture {
 protected:
-    void SetUp() override
-    {
-        Tuner_Fixture::SetUp();
-        window_size_ = Main_Window().size();
-    }
-    void TearDown() override
-    {
-        Tuner_Fixture::TearDown();
-        Main_Window().resize(window_size_); // other tests count on the window they found
-    }
-
     // What the user reads (UTF-8): a row's value and caption, an analog-column value.
     static Live_Panel& Panel() { return *Tuner().Panel; }
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
@@ -71,13 +60,8 @@ protected:
         };
         for (const auto& [position, value] : live)
             ASSERT_TRUE(ecu.Set_Live_Byte(position, value));
-        Start_Program({{1, ecu.Slave_Path()}});
-        Main_Window().resize(1400, 900);
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
-        ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
+        Start_Sized(ecu, QSize(1400, 900));
         ASSERT_GT(Tuner().width() * 15, 18000) << "not the wide arrangement";
-        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
-        Run_For(50);
     }
 
     // Serves the program until the panel has ticked `ticks` more times.
@@ -94,9 +78,6 @@ protected:
         const QImage image = Panel().pic_Gauge[0]->Composed();
         return image.pixelColor(image.width() / 2, image.height() * 4 / 5);
     }
-
-private:
-    QSize window_size_;
 };
 
 } // namespace

@@ -1,0 +1,87 @@
+// The tuning screen's view of the configuration page: the cylinder setting it
+// takes from byte 0 on every frame, on its own and on the running screen.
+#include <gtest/gtest.h>
+
+#include "configuration/config_page_view.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/setup_read.h"
+#include "live_panel/live_panel.h"
+#include "live_panel/panel_label.h"
+#include "map_screens/tuner_fixture.h"
+
+namespace {
+
+// The number a read-out starts with ("-3°" is -3).
+int Degrees(const QLabel* label)
+{
+    QString text = label->text();
+    text.chop(1); // the degree sign
+    bool number = false;
+    const int degrees = text.toInt(&number);
+    EXPECT_TRUE(number) << text.toStdString();
+    return degrees;
+}
+
+} // namespace
+
+TEST(Config_Page_View, ByteZeroGivesTheCylindersAndOnlyNineARotaryEngineOnEveryChip)
+{
+    const struct {
+        uint8_t Byte;
+        uint8_t Cylinders;
+        bool Rotary;
+    } settings[] = {
+        {9, 4, true}, {7, 4, false}, {9, 4, true}, {11, 6, false}, {9, 4, true},
+        {13, 8, false}, {9, 4, true}, {0, 0, false}, {5, 5, false},
+    };
+    for (const uint8_t chip : {Chip_Trig, Chip_Fuel, Chip_Aux}) {
+        ::Setup = Ecu_Setup{};
+        Connection = Connection_Info{};
+        Connection.Chip_Family = chip;
+        Live_Frame = Ecu_Frame{};
+        Live_Frame.Chip_Code = chip;
+        Live_Frame.Page_Echo = 62;
+        for (const auto& s : settings) {
+            SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " byte " << int(s.Byte));
+            Live_Frame.Cells_A[0] = s.Byte;
+            Show_Config_Page({});
+            EXPECT_EQ(::Setup.Cylinder_Count, s.Cylinders);
+            EXPECT_EQ(::Setup.Rotary_Engine, s.Rotary);
+        }
+    }
+    ::Setup = Ecu_Setup{};
+    Connection = Connection_Info{};
+    Live_Frame = Ecu_Frame{};
+}
+
+class Config_Page_Screen_Test : public Tuner_Fixture {};
+
+TEST_F(Config_Page_Screen_Test, AnEngineSetFromRotaryToFourCylindersShowsItsTrueIgnitionAtOnce)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 5, 60); // the ignition cell under the cursor on page 2
+    ASSERT_TRUE(ecu.Set_Live_Byte(Frame_Byte::Ignition_Raw, 20));
+    Connect(ecu, 9, 39); // rotary
+    Live_Panel& panel = *Tuner().Panel;
+    const auto row = [&panel](int k) { return panel.Row_Value[static_cast<size_t>(k)]; };
+
+    Show(ecu, 2, 5);
+    ASSERT_TRUE(Run_Until([&] { return row(8)->text() == "Rotary"; }, 3000));
+    const int cell_rotary = Degrees(Tuner().lbl_Ign_Value);
+    const int live_rotary = Degrees(row(1));
+
+    // On the configuration page the user sets byte 0 from 9 to 7.
+    Show(ecu, 62, 0);
+    EXPECT_TRUE(::Setup.Rotary_Engine);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 7);
+    Wait_For_Frame(ecu);
+    EXPECT_FALSE(::Setup.Rotary_Engine);
+    EXPECT_EQ(::Setup.Cylinder_Count, 4);
+
+    Show(ecu, 2, 5);
+    ASSERT_TRUE(Run_Until([&] { return row(8)->text() == "4"; }, 3000)) << row(8)->text().toStdString();
+    EXPECT_EQ(Degrees(Tuner().lbl_Ign_Value), cell_rotary + 20);
+    EXPECT_EQ(Degrees(row(1)), live_rotary + 20);
+    EXPECT_EQ(row(11)->text(), QString::fromUtf8("39\xC2\xB0"));
+}
