@@ -3,9 +3,11 @@
 // then one fuel bar is drawn again on every frame and the cursor moves now
 // and then, so the cursor bars and the read-out are drawn again as well. For
 // comparison the same frames then run with the screen's drawing switched
-// off, and last all 64 bars are repainted on every frame, the worst case.
-// Prints the UI thread's time per frame and its share of the frame period at
-// 230400 baud (3.73 ms); the target (at most 5 %) holds for the first run.
+// off, then in air-fuel target mode (key V: the eight targets drawn over the
+// fuel graph and the read-out), and last with all 64 bars repainted on every
+// frame, the worst case. Prints the UI thread's time per frame and its share
+// of the frame period at 230400 baud (3.73 ms); the targets: at most 5 % for
+// the first run, and the air-fuel target mode within 1.5 times the first.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -20,6 +22,8 @@
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
+#include "map_screens/afr_targets.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
 #include "shell/startup.h"
@@ -159,13 +163,54 @@ int main(int argc, char** argv)
     const Figures alone = measure("for comparison, the same frames with the screen's drawing switched off");
     tuner.Display_On = true;
     std::printf("  the screen's own part: %.1f us a frame\n", redrawing.Per_Frame_Us - alone.Per_Frame_Us);
+
+    // Air-fuel target mode (a narrow-band sensor, targets stored for the
+    // page) against the normal mode, in short alternating slices so that both
+    // see the same load of the machine; the figures are medians over the pairs.
+    Current_Lambda = Get_Lambda_Type(1);
+    for (int point = 1; point <= Afr_Point_Count; ++point)
+        Save_Afr_Target(2, point, 4 * point);
+    auto slice = [&] {
+        const long long frames_before = redraw.Frames;
+        const double cpu_before = Thread_Cpu_Seconds();
+        Run_Event_Loop(400);
+        const long long frames = redraw.Frames - frames_before;
+        return frames > 0 ? (Thread_Cpu_Seconds() - cpu_before) * 1e6 / static_cast<double>(frames) : 0.0;
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> normal_us, afr_us, ratios;
+    const int pairs = std::max(5, seconds * 3);
+    for (int pair = 0; pair < pairs; ++pair) {
+        normal_us.push_back(slice());
+        tuner.Enter_Afr_Edit_Mode();
+        Run_Event_Loop(100);
+        afr_us.push_back(slice());
+        tuner.Leave_Afr_Edit_Mode();
+        Run_Event_Loop(100);
+        ratios.push_back(normal_us.back() > 0 ? afr_us.back() / normal_us.back() : 0.0);
+    }
+    const double afr_ratio = median(ratios);
+    std::printf("air-fuel target mode (key V) against the normal mode, alternating:\n");
+    std::printf("  normal mode               %8.1f us a frame  %5.2f %% of the frame period\n", median(normal_us),
+                median(normal_us) / period_us * 100.0);
+    std::printf("  air-fuel target mode      %8.1f us a frame  %5.2f %% of the frame period\n", median(afr_us),
+                median(afr_us) / period_us * 100.0);
+    std::printf("  ratio                     %8.2f  (median of %d pairs; %.2f to %.2f)\n", afr_ratio, pairs,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+
     redraw.Repaint_All = true;
     measure("every bar of both graphs repainted on every frame");
-    std::printf("target: at most 5 %% of the frame period with the screen redrawing: %s\n",
-                redrawing.Frames > 0 && redrawing.Share <= 5.0 ? "met" : "NOT met");
+    const bool met = redrawing.Frames > 0 && redrawing.Share <= 5.0;
+    const bool afr_met = afr_ratio > 0 && afr_ratio <= 1.5;
+    std::printf("target: at most 5 %% of the frame period with the screen redrawing: %s\n", met ? "met" : "NOT met");
+    std::printf("target: air-fuel target mode within 1.5 times the normal mode's share: %s\n",
+                afr_met ? "met" : "NOT met");
 
     Window_Registry::Unload(&redraw);
     frm_Main::Instance().Unload();
     Remove_Test_Seams();
-    return redrawing.Frames > 0 && redrawing.Share <= 5.0 ? 0 : 1;
+    return met && afr_met ? 0 : 1;
 }

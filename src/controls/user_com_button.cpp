@@ -106,7 +106,10 @@ void User_com_Button::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: Draw_Pressed(); break;
+    case Qt::Key_Enter:
+        enter_down_ = true;
+        Draw_Pressed();
+        break;
     case Qt::Key_Left:
         Draw_Normal();
         emit ExitLeft();
@@ -136,8 +139,12 @@ void User_com_Button::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (!event->isAutoRepeat()) // held Enter stays pressed until it is let go
-        Release();
+    if (event->isAutoRepeat()) // held Enter stays pressed until it is let go
+        return;
+    if (!enter_down_)
+        return; // pressed elsewhere: not a click of this button
+    enter_down_ = false;
+    Release();
 }
 
 void User_com_Button::mousePressEvent(QMouseEvent* event)
@@ -164,6 +171,15 @@ void User_com_Button::mouseDoubleClickEvent(QMouseEvent* event)
 void User_com_Button::focusOutEvent(QFocusEvent* event)
 {
     Picture_Box::focusOutEvent(event);
+    if (enter_down_) {
+        // Enter held as the focus left: its release will come elsewhere, so
+        // the press is given up and the look shows the state again.
+        enter_down_ = false;
+        if (sticky_ && Button_Status)
+            Draw_Pressed();
+        else
+            Draw_Normal();
+    }
     if (highlight_)
         Draw_Normal();
 }

@@ -72,4 +72,8 @@ private:
     QString caption_;
     bool highlight_ = false;
     Look look_ = Look::None;
+    // Enter went down on this button and has not come up: only its release
+    // clicks. A release whose press went elsewhere (the Enter that closed a
+    // message box over the screen) must not toggle anything.
+    bool enter_down_ = false;
 };

@@ -5,7 +5,6 @@
 #include "ecu/conversions.h"
 #include "ecu/lambda_types.h"
 #include "platform/folders.h"
-#include "platform/settings_store.h"
 
 QString Afr_Target_Application() { return Executable_Name(); }
 
@@ -23,15 +22,36 @@ int32_t Get_Afr_Target(int page, int point)
                            Afr_Last_Index());
 }
 
-void Save_Afr_Target(int page, int point, int32_t value)
+Setting_Save Save_Afr_Target(int page, int point, int32_t value)
 {
-    Save_Setting(Afr_Target_Application(), Afr_Key_Text(page), Afr_Key_Text(point), Afr_Key_Text(value));
+    return Save_Setting(Afr_Target_Application(), Afr_Key_Text(page), Afr_Key_Text(point), Afr_Key_Text(value));
 }
 
-void Save_Afr_Target_Range(int first_page, int point, int32_t value, int last_page)
+Setting_Save Save_Afr_Target_Range(int first_page, int point, int32_t value, int last_page)
 {
-    for (int page = first_page; page <= last_page; ++page)
-        Save_Afr_Target(page, point, value);
+    Setting_Save result;
+    result.Saved = true;
+    for (int page = first_page; page <= last_page; ++page) {
+        result = Save_Afr_Target(page, point, value);
+        if (!result)
+            break;
+    }
+    return result;
+}
+
+int32_t Afr_Page_Targets::Get(int page, int point)
+{
+    if (point < 1 || point > Afr_Point_Count)
+        return 0;
+    const int32_t last = Afr_Last_Index();
+    if (!valid_ || page != page_ || last != last_index_) {
+        for (int i = 1; i <= Afr_Point_Count; ++i)
+            targets_[static_cast<size_t>(i)] = Get_Afr_Target(page, i);
+        page_ = page;
+        last_index_ = last;
+        valid_ = true;
+    }
+    return targets_[static_cast<size_t>(point)];
 }
 
 float Afr_Target_Ratio(int32_t index)

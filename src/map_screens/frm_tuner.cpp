@@ -2,6 +2,7 @@
 // per-frame entry that redraws it.
 #include "map_screens/frm_tuner.h"
 
+#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -63,6 +64,8 @@ void frm_Tuner::Reset_Window_State()
     Afr_Point = 1;
     Afr_Point_Marked = 0;
     Afr_Smoothed = 0;
+    Afr_Targets.Forget();
+    Follow_Load.Reset();
     Ramp.Clear_Marks();
     Ramp.Ramp_Target.fill(0);
     Ramp.Ramp_First_Cell = 0;
@@ -70,6 +73,8 @@ void frm_Tuner::Reset_Window_State()
     Ramp.Ramp_Current_Cell = 0;
     Ramp.Ramp_Active = false;
     Ramp.Ramp_Arrived = false;
+    Ramp.Ramp_Page = -1;
+    Ramp.Ramp_Chip = -1;
     Panel_State.Panel_Relayout_Count = 0;
     Panel_State.Clear_Big_Modes();
     Panel_State.Big_Analog_Channel = 0;
@@ -184,14 +189,19 @@ void frm_Tuner::Form_Activate()
     Pause_Other_Forms(Caption());
     if (Is_Loaded()) {
         // Back to the page last captioned (page 0 after load) and the cell the
-        // cursor had when the screen was paused.
-        Select_Page(Caption_Page);
+        // cursor had when the screen was paused. A ramp of another page ends
+        // first: its steps must not follow the page command.
+        if (Ramp.Ramp_Active && std::max<int>(Caption_Page, 0) != Ramp.Ramp_Page)
+            Ramp.Stop();
+        if (Is_Loaded())
+            Select_Page(Caption_Page);
     }
     if (!Is_Loaded()) {
         activating_ = false;
         return;
     }
     Select_Page_Cell(Saved_Cursor_Cell);
+    Follow_Load.Reset();
     Show_Graph_Scales();
     Reset_Fuel_Bar_Cache();
     Reset_Ign_Bar_Cache();
@@ -255,6 +265,11 @@ void frm_Tuner::Process_Link_Data()
         if (link.Link_Command == QLatin1String("Start")) {
             Frame_Widget()->raise();
             Clear_Link(slot);
+            // Opened again while paused (the connection window of a new
+            // connection pauses the screen and wakes nobody as it closes):
+            // it comes back live, as when the user activates it.
+            if (Stopped && Is_Loaded())
+                Form_Activate();
         }
         return;
     }

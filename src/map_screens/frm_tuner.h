@@ -17,6 +17,8 @@
 
 #include "core/program_window.h"
 #include "live_panel/live_panel.h"
+#include "map_screens/afr_targets.h"
+#include "map_screens/load_follow.h"
 #include "map_screens/ramp_engine.h"
 
 class QFrame;
@@ -88,6 +90,10 @@ public:
 
     // The ramp between marked cells; Ramp_Active is com_Ramp's state.
     Ramp_Engine Ramp;
+    // Auto-follow load's burst of cursor moves in flight.
+    Load_Follow Follow_Load;
+    // The shown page's air-fuel ratio targets, read from the store once.
+    Afr_Page_Targets Afr_Targets;
 
     // What the instrument panel reads and its clicks set: the relayout count
     // the page and chip keys set, the big-header modes and the big analog
@@ -249,6 +255,7 @@ private:
     void Config_Click(int index, bool trig_view);
 
     // tuner_follow.cpp
+    bool Load_Follow_Applies(int page) const;
     void Setup_Command_Buttons();
     void Focus_Graphs();
     void Show_Range_Mode(int page);

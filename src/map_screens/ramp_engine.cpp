@@ -73,6 +73,8 @@ void Ramp_Engine::Start(bool active)
     // A start never counts an arrival from before: the cursor must reach the
     // new first cell before anything is stepped.
     Ramp_Arrived = false;
+    Ramp_Page = Live_Frame.Page_Echo;
+    Ramp_Chip = Live_Frame.Chip_Code;
     status(true);
     Calculate();
     Next_Cell();
@@ -184,16 +186,28 @@ void Ramp_Engine::Retry_Cell()
         Send_Cell();
 }
 
+void Ramp_Engine::Stop()
+{
+    if (!Ramp_Active)
+        return;
+    if (host_.End_Ramp)
+        host_.End_Ramp();
+    else
+        Start(false);
+}
+
+bool Ramp_Engine::Shows_Own_Page() const
+{
+    return Live_Frame.Page_Echo == Ramp_Page && Live_Frame.Chip_Code == Ramp_Chip;
+}
+
 void Ramp_Engine::Next_Cell()
 {
     if (Ramp_Current_Cell <= Ramp_Last_Cell) {
         Send_Cell();
         return;
     }
-    if (host_.End_Ramp)
-        host_.End_Ramp();
-    else
-        Start(false);
+    Stop();
 }
 
 void Ramp_Engine::Note_Cursor(int cursor)
@@ -204,6 +218,12 @@ void Ramp_Engine::Note_Cursor(int cursor)
 
 void Ramp_Engine::Step()
 {
+    // The page or the chip changed under the ramp: its targets are another
+    // page's, and every command from now on would land there.
+    if (!Shows_Own_Page()) {
+        Stop();
+        return;
+    }
     if (!Ramp_Arrived) {
         // The cursor is not on the first cell yet: its command may be lost.
         if (Live_Frame.Cursor_Cell != Ramp_First_Cell)
@@ -215,6 +235,10 @@ void Ramp_Engine::Step()
     const bool taken = Process_Frame_Clamped(Read_Frame());
     if (!taken || !Loaded() || !Ramp_Active)
         return;
+    if (!Shows_Own_Page()) {
+        Stop();
+        return;
+    }
     const int cursor = Live_Frame.Cursor_Cell;
     // An ECU that lags behind still shows its cursor on another cell: that
     // cell must not get this one's target.

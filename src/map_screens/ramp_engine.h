@@ -80,7 +80,12 @@ public:
     // current cell, or on to the next cell when it holds its target. A cell is
     // stepped only while the frame shows the ECU's cursor on it; while the
     // cursor stays elsewhere the cell command is sent again now and then.
+    // A frame of another page or chip than the ramp started on ends the ramp.
     void Step();
+    // Stops a running ramp the screen's way (nothing when none runs).
+    void Stop();
+    // Whether Live_Frame shows the page and chip the running ramp started on.
+    bool Shows_Own_Page() const;
 
     std::array<int16_t, Target_Count> Ramp_Target{};
     int Ramp_First_Cell = 0;
@@ -88,6 +93,9 @@ public:
     int Ramp_Current_Cell = 0;
     bool Ramp_Active = false;
     bool Ramp_Arrived = false;
+    // The page and chip the ramp started on: its targets belong to them.
+    int Ramp_Page = -1;
+    int Ramp_Chip = -1;
 
 private:
     bool Loaded() const { return !host_.Still_Loaded || host_.Still_Loaded(); }

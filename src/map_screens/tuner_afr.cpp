@@ -12,6 +12,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "map_screens/afr_targets.h"
+#include "map_screens/cached_label_text.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_controls.h"
 #include "map_screens/tuner_pages.h"
@@ -48,12 +49,14 @@ bool frm_Tuner::Afr_Key(int key)
     const int page = Live_Frame.Page_Echo;
     const int32_t last = Afr_Last_Index();
     Afr_Point = std::clamp(Afr_Point, 1, Afr_Point_Count);
+    // The stored value, read afresh: the store is the record, not the copy drawn.
+    auto stored = [&] { return Get_Afr_Target(page, Afr_Point); };
     int32_t target = 0;
     switch (key) {
-    case Qt::Key_Up: target = std::min(Get_Afr_Target(page, Afr_Point) + 1, last); break;
-    case Qt::Key_Down: target = std::max(Get_Afr_Target(page, Afr_Point) - 1, 0); break;
-    case Qt::Key_Insert: target = std::min(Get_Afr_Target(page, Afr_Point) + 5, last); break;
-    case Qt::Key_Delete: target = std::max(Get_Afr_Target(page, Afr_Point) - 5, 0); break;
+    case Qt::Key_Up: target = std::min(stored() + 1, last); break;
+    case Qt::Key_Down: target = std::max(stored() - 1, 0); break;
+    case Qt::Key_Insert: target = std::min(stored() + 5, last); break;
+    case Qt::Key_Delete: target = std::max(stored() - 5, 0); break;
     case Qt::Key_Left:
         Afr_Point = std::max(Afr_Point - 1, 1);
         return true;
@@ -66,11 +69,16 @@ bool frm_Tuner::Afr_Key(int key)
     }
     // The range mode that makes the ECU change several rows changes the
     // targets of those pages as well.
+    Setting_Save saved;
     switch (Live_Frame.Range_Mode) {
-    case '1': Save_Afr_Target_Range(page, Afr_Point, target, Last_Row); break;
-    case '2': Save_Afr_Target_Range(page, Afr_Point, target, page + 3); break;
-    default: Save_Afr_Target(page, Afr_Point, target); break;
+    case '1': saved = Save_Afr_Target_Range(page, Afr_Point, target, Last_Row); break;
+    case '2': saved = Save_Afr_Target_Range(page, Afr_Point, target, page + 3); break;
+    default: saved = Save_Afr_Target(page, Afr_Point, target); break;
     }
+    // The next frame draws what the store holds now.
+    Afr_Targets.Forget();
+    if (!saved)
+        Report_Setting_Not_Saved(saved);
     return true;
 }
 
@@ -86,6 +94,7 @@ void frm_Tuner::Enter_Afr_Edit_Mode()
     pic_INJ_AFR->show();
     pic_INJ_AFR->raise();
     Afr_Point = 1;
+    Afr_Targets.Forget(); // read from the store once on entering
 }
 
 void frm_Tuner::Leave_Afr_Edit_Mode()
@@ -107,19 +116,27 @@ void frm_Tuner::Draw_AFR_Targets()
     const float step = last != 0 ? static_cast<float>(height) / static_cast<float>(last) : 0.0f;
     const double column = pic_INJ_AFR->width() / 8.0;
     for (int i = 1; i <= Afr_Point_Count; ++i) {
-        const int32_t target = Get_Afr_Target(page, i);
+        const int32_t target = Afr_Targets.Get(page, i);
         QFrame* point = pic_afr_point[static_cast<size_t>(i)];
         QLabel* value = lbl_afr_val[static_cast<size_t>(i)];
         Move_To(point, Round_To<int>(column * i - column / 2 - 5), Round_To<int>(height - (step * target - margin)));
         Move_To(value, point->x(), point->y() - value->height());
         Set_Label_Text(value, Ratio_Text(target));
     }
+    bool moved = false;
     for (size_t i = 1; i <= 7; ++i) {
         const QFrame* from = pic_afr_point[i];
         const QFrame* to = pic_afr_point[i + 1];
-        pic_INJ_AFR->ln_afr[i] = QLineF(from->x() + 5, from->y() + 5, to->x() + 5, to->y() + 5);
+        const QLineF line(from->x() + 5, from->y() + 5, to->x() + 5, to->y() + 5);
+        if (pic_INJ_AFR->ln_afr[i] != line) {
+            pic_INJ_AFR->ln_afr[i] = line;
+            moved = true;
+        }
     }
-    pic_INJ_AFR->update();
+    // Painting the see-through overlay repaints the graph under it: only
+    // when a line moved.
+    if (moved)
+        pic_INJ_AFR->update();
     if (Afr_Edit_Mode) {
         Afr_Point = std::clamp(Afr_Point, 1, Afr_Point_Count);
         Set_Back_Colour(pic_afr_point[static_cast<size_t>(Afr_Point)], Red);
@@ -133,6 +150,14 @@ void frm_Tuner::Draw_AFR_Targets()
 
 void frm_Tuner::Place_AFR_Grid_Lines()
 {
+    // The value labels stand over the fuel graph's bars: each change of a bar
+    // under one paints it again, from a picture of its text.
+    auto* cache = pic_INJ_AFR->findChild<Cached_Label_Text*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!cache)
+        cache = new Cached_Label_Text(pic_INJ_AFR);
+    for (size_t i = 1; i <= Afr_Point_Count; ++i)
+        cache->Attach(lbl_afr_val[i]);
+
     const double column = pic_INJ_AFR->width() / 8.0;
     for (size_t i = 1; i <= 7; ++i) {
         const double x = column * static_cast<double>(i) - 5;
@@ -143,7 +168,7 @@ void frm_Tuner::Place_AFR_Grid_Lines()
 void frm_Tuner::Show_Afr_Read_Out()
 {
     Afr_Point = std::clamp(Afr_Point, 1, Afr_Point_Count);
-    Set_Label_Text(lbl_Inj_Value, Ratio_Text(Get_Afr_Target(Live_Frame.Page_Echo, Afr_Point)) + QStringLiteral(":1"));
+    Set_Label_Text(lbl_Inj_Value, Ratio_Text(Afr_Targets.Get(Live_Frame.Page_Echo, Afr_Point)) + QStringLiteral(":1"));
 }
 
 void frm_Tuner::Auto_Lambda_Correct()
@@ -153,7 +178,7 @@ void frm_Tuner::Auto_Lambda_Correct()
         return;
     const float measured = Afr_From_Lambda(Live_Frame.Lambda_Raw, -1);
     const int point = Floor_To<int>(cursor * 8 / 32.0) + 1;
-    const float target = Afr_Target_Ratio(Get_Afr_Target(Live_Frame.Page_Echo, point));
+    const float target = Afr_Target_Ratio(Afr_Targets.Get(Live_Frame.Page_Echo, point));
     if (Afr_Smoothed == 0)
         Afr_Smoothed = measured;
     Afr_Smoothed = (measured + Afr_Smoothed) / 2;

@@ -138,44 +138,50 @@ void frm_Tuner::Show_Cursor_Value()
         return;
     const int a = Live_Frame.Cells_A[column];
     const int b = Live_Frame.Cells_B[column];
+    // In air-fuel target mode the read-out shows the target, written later in
+    // the same frame: writing the value first would repaint it twice a frame.
+    auto show_inj_value = [this](const QString& text) {
+        if (!Afr_Edit_Mode)
+            Set_Label_Text(lbl_Inj_Value, text);
+    };
 
     if (chip == Chip_Trig) {
         if (page < 61) {
             Show_Ign_Value(static_cast<float>(a));
-            Set_Label_Text(lbl_Inj_Value, lbl_Ign_Value->text());
+            show_inj_value(lbl_Ign_Value->text());
         } else if (page == 61 || page == 63) {
-            Set_Label_Text(lbl_Inj_Value, Number(360 - 30 * a) + QStringLiteral(" Deg BTDC"));
+            show_inj_value(Number(360 - 30 * a) + QStringLiteral(" Deg BTDC"));
         }
     }
 
     if (Connection.Chip_Family == Chip_Fuel) {
         const QString ms = Number_Text(Inj_Ms_From_Byte(static_cast<uint8_t>(a))) + QStringLiteral("mS");
         if (page <= 52 || page == 58 || page == 61 || page == 63) {
-            Set_Label_Text(lbl_Inj_Value, ms);
+            show_inj_value(ms);
             Show_Ign_Value(Timing_From_Byte(static_cast<int16_t>(b)));
         } else if (page == 54) {
-            Set_Label_Text(lbl_Inj_Value,
+            show_inj_value(
                            column < 16 ? Number_Text(Round_Half_Even(a / 12.6, 1)) + QStringLiteral("%") : ms);
         } else if (page == 55) {
-            Set_Label_Text(lbl_Inj_Value,
+            show_inj_value(
                            column < 16 ? Number_Text(Round_Half_Even(a / 2.55, 1)) + QStringLiteral("%") : ms);
         } else if (page == 56) {
-            Set_Label_Text(lbl_Inj_Value, Number_Text(Round_Half_Even(a / 2.55, 0)) + QStringLiteral("%"));
+            show_inj_value(Number_Text(Round_Half_Even(a / 2.55, 0)) + QStringLiteral("%"));
         } else if (page == 57) {
-            Set_Label_Text(lbl_Inj_Value, Number(a) + QStringLiteral("deg"));
+            show_inj_value(Number(a) + QStringLiteral("deg"));
         } else if (page == 59) {
-            Set_Label_Text(lbl_Inj_Value, Number_Text(Round_Half_Even(a / 4.25, 1)) + QStringLiteral("%"));
+            show_inj_value(Number_Text(Round_Half_Even(a / 4.25, 1)) + QStringLiteral("%"));
         } else if (page == 60) {
-            Set_Label_Text(lbl_Inj_Value, Number_Text(Round_Half_Even(a / 12.6 - 10, 1)) + QStringLiteral("%"));
+            show_inj_value(Number_Text(Round_Half_Even(a / 12.6 - 10, 1)) + QStringLiteral("%"));
         }
     }
 
     if (chip == Chip_Aux) {
         if (page < 48) {
             Show_Ign_Value(Setup.Aux_Vvti_Mode ? static_cast<float>(a * 18 / 25.5) : static_cast<float>(a));
-            Set_Label_Text(lbl_Inj_Value, lbl_Ign_Value->text());
+            show_inj_value(lbl_Ign_Value->text());
         } else if (page != 62) {
-            Set_Label_Text(lbl_Inj_Value, Number_Text(Round_Half_Even(a / 2.55, 2)) + QStringLiteral("%"));
+            show_inj_value(Number_Text(Round_Half_Even(a / 2.55, 2)) + QStringLiteral("%"));
         }
     }
 }

@@ -3,6 +3,7 @@
 // mode shown in colours and span labels, and the four command buttons that
 // switch the follows, the ramp and the range mode.
 #include <algorithm>
+#include <string>
 #include <QLabel>
 
 #include "controls/user_com_button.h"
@@ -29,6 +30,8 @@ constexpr uint32_t Blue = 0xFF0000;
 constexpr uint32_t Red = 0xFF;
 constexpr uint32_t Orange = 0x80FF;
 
+constexpr int Last_Map_Row = 26;
+
 int Live_Row() { return Round_To<int>(Rpm_Column_Index()); }
 
 // Keeps the load strip's picture: painted once, stretched over the strip.
@@ -43,6 +46,13 @@ void Keep_Load_Strip(Picture_Box* strip)
 
 } // namespace
 
+// Auto-follow load moves the cursor only on a map, and never under a running
+// ramp, whose steps go to the cell its frame shows the cursor on.
+bool frm_Tuner::Load_Follow_Applies(int page) const
+{
+    return !Ramp.Ramp_Active && Is_Map_Cell(Live_Frame.Chip_Code, page, Live_Frame.Cursor_Cell);
+}
+
 void frm_Tuner::Follow_Live_Position()
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
@@ -51,26 +61,30 @@ void frm_Tuner::Follow_Live_Position()
     Move_To(INJ_Load_Bar, x, INJ_Load_Bar->y());
     Move_To(IGN_Load_Bar, x, IGN_Load_Bar->y());
 
-    if (Auto_Load_On || Lambda_Correct_On) {
-        // The cursor takes the live load column and stays in its half.
-        // Both from the frame: held to a column of the page before they count moves.
-        const int cursor = std::min<int>(Live_Frame.Cursor_Cell, Frame_Cells - 1);
-        const int site = std::min<int>(Live_Frame.Load_Site, 31);
-        const int column = cursor < 32 ? cursor : cursor - 32;
-        if (column != site) {
-            const char* move = column < site ? "R" : "L";
-            Send_Command_Repeat(move, column < site ? site - column : column - site, Serial.Repeat_Wait);
+    if ((Auto_Load_On || Lambda_Correct_On) && Load_Follow_Applies(page)) {
+        // The cursor takes the live load column and stays in its half, one
+        // burst at a time: the next goes out once a frame shows the last.
+        const Load_Follow::Moves moves = Follow_Load.Next(Live_Frame.Cursor_Cell, Live_Frame.Load_Site);
+        if (moves.Count > 0) {
+            Send_Command_Repeat(std::string(1, moves.Letter), moves.Count, Serial.Repeat_Wait);
             if (!Is_Loaded())
                 return;
             Wait_For_Frame_End();
         }
+    } else {
+        Follow_Load.Reset();
     }
 
     if (Auto_Rpm_On || Lambda_Correct_On) {
-        int row_page = 2 * Live_Row();
+        // Rows past the last map row hold at it: the pages after it are no rows.
+        const int row_page = 2 * std::min(Live_Row(), Last_Map_Row);
         if (row_page != Live_Frame.Page_Echo) {
-            row_page = std::clamp(row_page, 0, Command_Table_Size - 1);
-            Send_Command(Page_Command_Table[static_cast<size_t>(row_page)]);
+            // A ramp belongs to its page: it ends before the page changes
+            // under it, or its next burst would step the new page's cells.
+            Ramp.Stop();
+            if (!Is_Loaded())
+                return;
+            Send_Command(Page_Command_Table[static_cast<size_t>(std::clamp(row_page, 0, Command_Table_Size - 1))]);
         }
     }
 
@@ -181,6 +195,7 @@ void frm_Tuner::Focus_Graphs() { pic_Back->setFocus(Qt::OtherFocusReason); }
 void frm_Tuner::com_Auto_Load_ButtonClick()
 {
     Auto_Load_On = com_Auto_Load->Button_Status;
+    Follow_Load.Reset();
     Focus_Graphs();
 }
 

@@ -1,16 +1,30 @@
 // The tuning screen's side of ramping: its marks on the two graphs and its
 // ramp button. The ramp itself is the shared Ramp_Engine, with the screen's
 // limits: targets within 1..254 and, on the ignition half, the ignition limit.
+#include <algorithm>
 #include <QLabel>
 
 #include "controls/user_com_button.h"
 #include "ecu/ecu_frame.h"
 #include "map_screens/frm_tuner.h"
+#include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
 
 namespace {
+
 constexpr int Bar_Pitch = 19;
+
+// Whether every cell the ramp would set lies on a map of the chip shown.
+bool Ramp_On_Map_Cells(Ramp_Engine& ramp)
+{
+    const int page = Get_Page(Live_Frame.Page_Echo);
+    ramp.Calculate(); // the cells it would set; the start computes them again
+    const int first = ramp.Ramp_First_Cell;
+    const int last = std::max(ramp.Ramp_First_Cell, ramp.Ramp_Last_Cell);
+    return Is_Map_Cell(Live_Frame.Chip_Code, page, first) && Is_Map_Cell(Live_Frame.Chip_Code, page, last);
 }
+
+} // namespace
 
 void frm_Tuner::Configure_Ramp()
 {
@@ -27,7 +41,17 @@ void frm_Tuner::Configure_Ramp()
     Ramp.Set_Host(host);
 }
 
-void frm_Tuner::Start_Auto_Ramp() { Ramp.Start(Ramp.Ramp_Active); }
+void frm_Tuner::Start_Auto_Ramp()
+{
+    if (Ramp.Ramp_Active && !Ramp_On_Map_Cells(Ramp)) {
+        // Not a map (the configuration page, a special page, a log page): the
+        // button springs back and nothing is sent.
+        Ramp.Ramp_Active = false;
+        com_Ramp->Set_Button_Status(false);
+        return;
+    }
+    Ramp.Start(Ramp.Ramp_Active);
+}
 
 void frm_Tuner::Toggle_Ramp_Mark(int Mark_Index)
 {

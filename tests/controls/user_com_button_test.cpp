@@ -178,3 +178,43 @@ TEST_F(Command_Button_Test, StoresTheAspectAndStartsAsAPushButton)
     fresh.Set_Button_Normal();
     EXPECT_FALSE(fresh.Sticky());
 }
+
+TEST_F(Command_Button_Test, OnlyTheReleaseOfAnEnterPressedHereClicks)
+{
+    // The Enter that closed a message box comes up over the button that has
+    // the focus now: it was pressed elsewhere and clicks nothing.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    button->Set_Button_Sticky();
+    button->setFocus();
+    QSignalSpy clicks(button, &User_com_Button::ButtonClick);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyRelease(button, key);
+        EXPECT_EQ(clicks.count(), 0) << key;
+        EXPECT_FALSE(button->Button_Status) << key;
+        EXPECT_EQ(Corner(), Vb_Color(White)) << key;
+    }
+
+    // Pressed on another control, let go over this one.
+    other->setFocus();
+    QTest::keyPress(other, Qt::Key_Return);
+    button->setFocus();
+    QTest::keyRelease(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 0);
+
+    // Pressed here, the focus leaves while it is held: the press is given up.
+    QTest::keyPress(button, Qt::Key_Return);
+    EXPECT_EQ(Corner(), Vb_Color(Green));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Corner(), Vb_Color(White));
+    button->setFocus();
+    QTest::keyRelease(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 0);
+
+    // A whole press and release here still clicks, once.
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(button->Button_Status);
+    QTest::keyRelease(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+}

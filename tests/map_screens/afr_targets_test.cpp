@@ -8,6 +8,7 @@
 #include "map_screens/tuner_fixture.h"
 #include "platform/numeric.h"
 #include "platform/settings_store.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -179,4 +180,41 @@ TEST_F(Afr_Targets_Test, AnInvertedSensorReadsItsTableFromTheFarEnd)
     EXPECT_EQ(Tuner().lbl_INJ_Max->text(), Number_Text(Afr_From_Lambda(0, -1)));
     Wait_For_Frame(ecu);
     EXPECT_EQ(Tuner().lbl_afr_val[1]->text(), Number_Text(Afr_From_Lambda(255, -1)));
+}
+
+TEST_F(Afr_Targets_Test, TheOverlayFollowsTheStoreAndAFailedSaveIsReported)
+{
+    Test_Ecu ecu;
+    Connect_With_Lambda(ecu);
+    Save_Afr_Target(6, 1, 10);
+    Save_Afr_Target(8, 1, 30);
+    Show(ecu, 6, 3);
+    Press(Qt::Key_V);
+    Wait_For_Frame(ecu);
+    auto shown = [] { return Tuner().lbl_afr_val[1]->text(); };
+    auto ratio = [](int target) { return Number_Text(Afr_From_Lambda(static_cast<uint8_t>(target), -1)); };
+    EXPECT_EQ(shown(), ratio(10));
+
+    // A step shows with the next frame; another page shows its own targets.
+    Press(Qt::Key_Up);
+    Wait_For_Frame(ecu);
+    EXPECT_EQ(shown(), ratio(11));
+    Show(ecu, 8, 3);
+    EXPECT_EQ(shown(), ratio(30));
+    EXPECT_EQ(Tuner().lbl_Inj_Value->text(), ratio(30) + QStringLiteral(":1"));
+
+    // The disk is full: the user is told, and the target stays as stored
+    // and as drawn.
+    {
+        File_Size_Limit full(1);
+        Press(Qt::Key_Up);
+    }
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Settings Not Saved"));
+    EXPECT_TRUE(script.Boxes()[0].Text.contains(Settings_File(Afr_Target_Application())))
+        << script.Boxes()[0].Text.toStdString();
+    EXPECT_EQ(Stored(8, 1), QStringLiteral(" 30"));
+    Wait_For_Frame(ecu);
+    EXPECT_EQ(shown(), ratio(30));
+    EXPECT_TRUE(Tuner().Afr_Edit_Mode);
 }

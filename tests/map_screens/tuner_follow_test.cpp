@@ -2,6 +2,7 @@
 // load column, the page on the live RPM row, the range mode in colours and
 // span labels.
 #include "ecu/conversions.h"
+#include "live_panel/panel_label.h"
 #include "map_screens/tuner_fixture.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
@@ -125,4 +126,125 @@ TEST_F(Tuner_Follow_Test, TheRangeKeyCyclesTheEcusMode)
     Run_For(50);
     EXPECT_EQ(ecu.Received(), "I");
     ecu.Resume_Streaming();
+}
+
+TEST_F(Tuner_Follow_Test, FollowingRpmHoldsAtTheLastMapRow)
+{
+    // Rows past 26 are no map rows: their pages are the special maps and the
+    // configuration. The setup is read again with the B key for each engine.
+    Test_Ecu ecu;
+    Connect(ecu);
+    const struct {
+        const char* Engine;
+        uint8_t Cylinders_Byte; // 13: eight cylinders, 7: four
+        bool Half_Range;
+        uint8_t Period_Lo;      // the period count less one
+    } cases[] = {
+        {"8 cylinders, 7190 rpm", 13, false, 70},
+        {"8 cylinders, 7977 rpm", 13, false, 63},
+        {"4 cylinders in the half range, 6762 rpm", 7, true, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Engine);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, c.Cylinders_Byte);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 10, c.Half_Range ? 3 : 0); // byte 42
+        Set_Engine_Row(ecu, 0, c.Period_Lo);
+        Show(ecu, 2, 3);
+        Press(Qt::Key_B);
+        ASSERT_EQ(::Setup.Half_Rpm_Range, c.Half_Range);
+        Show(ecu, 2, 3);
+        ASSERT_GT(Round_To<int>(Rpm_Column_Index()), 26);
+
+        Press(Qt::Key_1);
+        ASSERT_TRUE(Tuner().Auto_Rpm_On);
+        ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 52; }, 3000));
+        Run_Frames(ecu, 10);
+        EXPECT_EQ(ecu.Page(), 52);
+        for (int page = 53; page < 64; ++page)
+            EXPECT_EQ(ecu.Command_Count(static_cast<uint8_t>(97 + page)), 0) << page;
+        Press(Qt::Key_1);
+    }
+}
+
+TEST_F(Tuner_Follow_Test, FollowingLoadLeavesTheConfigurationPageAlone)
+{
+    // A click on the panel's "Ign Preset" value shows configuration item 47;
+    // the follow must not walk the cursor to the load column there.
+    Test_Ecu ecu;
+    ecu.Set_Live_Byte(Frame_Byte::Load_Site, 3);
+    Connect(ecu);
+    Show(ecu, 2, 10);
+    Press(Qt::Key_2);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == 3; }, 3000));
+
+    QTest::mouseClick(Tuner().Panel->lbl_Val_Trg_Deg, Qt::LeftButton);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 62 && ecu.Cursor() == 47; }, 3000));
+    Wait_For_Frame(ecu);
+    Run_Frames(ecu, 10);
+    EXPECT_EQ(ecu.Cursor(), 47);
+    EXPECT_EQ(ecu.Received(), "");
+
+    const uint8_t item_35 = ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 35);
+    Press(Qt::Key_PageUp);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 47) == 26; }, 3000));
+    Run_For(200);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 35), item_35);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 47), 26);
+}
+
+TEST_F(Tuner_Follow_Test, FollowingLoadSettlesOnALaggingEcu)
+{
+    // The ECU shows each move a few frames late. The cursor must go to the
+    // load column once, not hunt around it, and a value key pressed while
+    // the moves are under way steps the cell of the load column.
+    Test_Ecu ecu;
+    ecu.Set_Live_Byte(Frame_Byte::Load_Site, 12);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 11, 50);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 12, 60);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 13, 70);
+    Connect(ecu);
+    int stepped = 0;
+    for (int lag : {1, 2, 3, 5}) {
+        SCOPED_TRACE(lag);
+        ecu.Set_Lag_Frames(lag);
+        Show(ecu, 2, 40);
+        Press(Qt::Key_2);
+        ASSERT_TRUE(Tuner().Auto_Load_On);
+        ASSERT_TRUE(Run_Until([&] { return ecu.Received() == "RRRR"; }, 3000)) << ecu.Received();
+        Press(Qt::Key_Up); // on the ignition half: one count less
+        ++stepped;
+        ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == 44; }, 3000));
+        Run_Frames(ecu, 3 * Load_Follow::Patience_Frames); // any burst sent twice shows by then
+        EXPECT_EQ(ecu.Cursor(), 44);
+        EXPECT_EQ(ecu.Received(), "RRRRD");
+        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3 * 32 + 12), 60 - stepped);
+        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3 * 32 + 11), 50);
+        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3 * 32 + 13), 70);
+        Press(Qt::Key_2);
+        ASSERT_FALSE(Tuner().Auto_Load_On);
+    }
+}
+
+TEST_F(Tuner_Follow_Test, TheRangeButtonIgnoresAnEnterReleasedOverIt)
+{
+    // The Enter that closed a message box over the screen comes up over the
+    // range button, which has the focus: it never saw the press.
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 2, 0);
+    Tuner().com_All_Ranges->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyRelease(Tuner().com_All_Ranges, key);
+    Run_Frames(ecu, 5);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_EQ(ecu.Range_Mode(), '0');
+    EXPECT_FALSE(Tuner().com_All_Ranges->Button_Status);
+
+    // So the next Up steps this row's cell alone.
+    const uint8_t next_row = ecu.Memory(Ecu_Chip::Fuel, 4 * 32);
+    const uint8_t cell = ecu.Memory(Ecu_Chip::Fuel, 2 * 32);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 2 * 32) == cell + 1; }, 3000));
+    EXPECT_EQ(ecu.Received(), "I");
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 4 * 32), next_row);
 }

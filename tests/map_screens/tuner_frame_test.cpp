@@ -7,7 +7,9 @@
 #include "core/window_registry.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
+#include "platform/numeric.h"
 #include "shell/frm_main.h"
+#include "support/slow_progress_window.h"
 
 namespace {
 
@@ -176,4 +178,44 @@ TEST_F(Tuner_Frame_Test, TheAnalogColumnIsWiderOnAWideWindow)
     EXPECT_EQ(Tuner().Label42->width(), Tuner().width() / 8);
     EXPECT_EQ(Tuner().pic_Back->x(), Tuner().Label42->x() + Tuner().Label42->width() + 10);
     EXPECT_EQ(Tuner().pic_Back->width(), 637);
+}
+
+TEST_F(Tuner_Frame_Test, AfterConnectWhileConnectedTheScreenIsLiveAgain)
+{
+    // The connection window pauses the screen and wakes nobody as it closes;
+    // the setup read's "Start" brings it back to its page and cell, drawing
+    // and taking keys. The window is slow to show, as under a slow window
+    // system.
+    Test_Ecu ecu;
+    Connect(ecu);
+    // A value whose next count raises the bar's top by a pixel.
+    const int h = Tuner().Graph_Height;
+    auto top = [h](int value) { return h - Round_To<int>(static_cast<float>(h) / 255.0f * value); };
+    int value = 100;
+    while (top(value + 1) == top(value))
+        ++value;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 3, static_cast<uint8_t>(value));
+    Show(ecu, 2, 3);
+
+    Slow_Progress_Window slow_show;
+    QTest::keyClick(&Main_Window(), Qt::Key_F1);
+    ASSERT_EQ(Connection.Connection_State, State_Not_Connected);
+    ASSERT_TRUE(Run_Until(
+        [] {
+            return Connection.Connection_State == State_Connected && !Connection.Comm_Busy
+                   && !Main_Window().Scan_Running;
+        },
+        30000));
+    EXPECT_GE(slow_show.Shows, 1);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 2 && ecu.Cursor() == 3; }, 3000));
+    Wait_For_Frame(ecu);
+    EXPECT_FALSE(Tuner().Stopped);
+
+    const auto pixel = [&] { return Tuner().pic_INJ_Graph->Image().pixelColor(19 * 3 + 9, top(value + 1)); };
+    EXPECT_EQ(pixel(), QColor(Qt::white));
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 3) == value + 1; }, 3000));
+    EXPECT_EQ(ecu.Received(), "I");
+    Wait_For_Frame(ecu);
+    EXPECT_NE(pixel(), QColor(Qt::white)); // the bar's top, a pixel higher
 }

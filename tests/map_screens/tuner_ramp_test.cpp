@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QKeyEvent>
 
+#include "core/link_table.h"
 #include "core/shell_services.h"
 #include "ecu/serial_link.h"
 #include "map_screens/tuner_fixture.h"
@@ -13,6 +14,27 @@ namespace {
 
 class Tuner_Ramp_Test : public Tuner_Fixture {
 protected:
+    // The three chips' memories, trig, fuel and aux.
+    static std::vector<std::string> Images(const Test_Ecu& ecu)
+    {
+        return {ecu.Chip_Image(Ecu_Chip::Trig), ecu.Chip_Image(Ecu_Chip::Fuel), ecu.Chip_Image(Ecu_Chip::Aux)};
+    }
+    // The bytes that differ, as "chip page.cell before->after", leaving out
+    // one page of the fuel chip (-1: none).
+    static std::string Changes(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                               int fuel_page_allowed = -1)
+    {
+        std::string out;
+        for (size_t chip = 0; chip < before.size(); ++chip)
+            for (size_t a = 0; a < before[chip].size(); ++a) {
+                if (before[chip][a] == after[chip][a] || (chip == 1 && static_cast<int>(a / 32) == fuel_page_allowed))
+                    continue;
+                out += std::to_string(chip) + ' ' + std::to_string(a / 32) + '.' + std::to_string(a % 32) + ' '
+                       + std::to_string(static_cast<uint8_t>(before[chip][a])) + "->"
+                       + std::to_string(static_cast<uint8_t>(after[chip][a])) + "; ";
+            }
+        return out;
+    }
     static std::vector<int> Cells(const Test_Ecu& ecu, int page, int first, int last)
     {
         std::vector<int> out;
@@ -256,4 +278,110 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     EXPECT_FALSE(Tuner().Is_Loaded());
     EXPECT_EQ(Tuner().Fuel_Cursor_Drawn, drawn); // nothing drawn after the close
     ecu.Resume_Streaming();
+}
+
+TEST_F(Tuner_Ramp_Test, TheRampButtonDoesNothingOffTheMaps)
+{
+    // The configuration page, the fuel family's special pages, and a second
+    // half that is not a map (page 53's is page 54; the trig chip's page
+    // 61's is its configuration page 62) hold no map the ramp may change.
+    Test_Ecu ecu;
+    for (int chip = 0; chip < 3; ++chip)
+        for (int address = 0; address < 2048; ++address)
+            ecu.Set_Memory(static_cast<Ecu_Chip>(chip), address, static_cast<uint8_t>(address * 7 % 200 + 20));
+    Connect(ecu);
+    const struct {
+        const char* Where;
+        Ecu_Chip Chip;
+        int Page;
+        int Cursor;
+        bool Mouse; // the configuration page's keys know no 3
+    } cases[] = {
+        {"fuel configuration page", Ecu_Chip::Fuel, 62, 5, true},
+        {"fuel special page", Ecu_Chip::Fuel, 57, 3, false},
+        {"second half of page 53", Ecu_Chip::Fuel, 53, 40, false},
+        {"second half of trig page 61", Ecu_Chip::Trig, 61, 40, false},
+        {"aux page in no group", Ecu_Chip::Aux, 28, 3, true},
+        {"aux configuration page", Ecu_Chip::Aux, 62, 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Where);
+        if (ecu.Selected_Chip() != c.Chip)
+            Switch_Chip(ecu, c.Chip);
+        Show(ecu, c.Page, c.Cursor);
+        const std::vector<std::string> images = Images(ecu);
+        if (c.Mouse)
+            QTest::mouseClick(Tuner().com_Ramp, Qt::LeftButton);
+        else
+            Press(Qt::Key_3);
+        EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+        EXPECT_FALSE(Tuner().com_Ramp->Button_Status);
+        EXPECT_EQ(Panel_Text(2), QString());
+        Run_Frames(ecu, 8);
+        EXPECT_EQ(ecu.Received(), "");
+        EXPECT_EQ(Changes(images, Images(ecu)), "");
+    }
+}
+
+TEST_F(Tuner_Ramp_Test, AFollowedRowChangeEndsTheRampBeforeTheNewPage)
+{
+    // A ramp on row 7's page 14 while auto-follow RPM is on; the engine
+    // slows to row 4. The ramp's next bursts would follow the page command
+    // and step page 8's cells: it ends first. The ECU lags, so its frames
+    // still show page 14 for a while after the page command.
+    Test_Ecu ecu;
+    for (int c = 0; c < 32; ++c)
+        ecu.Set_Cell(Ecu_Chip::Fuel, 14, c, static_cast<uint8_t>(c % 2 == 0 ? 200 : 20));
+    ecu.Set_Cell(Ecu_Chip::Fuel, 14, 0, 40);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 14, 31, 100);
+    ecu.Set_Live_Byte(Frame_Byte::Rpm_Period_Hi, 1); // about 2500 rpm: row 7
+    ecu.Set_Live_Byte(Frame_Byte::Rpm_Period_Lo, 16);
+    Connect(ecu);
+    ecu.Set_Lag_Frames(3);
+    Show(ecu, 14, 0);
+    Press(Qt::Key_Space);
+    Show(ecu, 14, 31);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_1);
+    ASSERT_TRUE(Tuner().Auto_Rpm_On);
+    const std::vector<std::string> images = Images(ecu);
+    Press(Qt::Key_R);
+    ASSERT_TRUE(Tuner().Ramp.Ramp_Active);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Received().find_first_of("IDUB") != std::string::npos; }, 10000))
+        << "the ramp never stepped";
+
+    ecu.Set_Live_Byte(Frame_Byte::Rpm_Period_Lo, 198); // about 1500 rpm: row 4
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 8; }, 5000));
+    Run_Frames(ecu, 10); // what the ECU still had queued
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+    EXPECT_FALSE(Tuner().com_Ramp->Button_Status);
+    EXPECT_EQ(Changes(images, Images(ecu), 14), ""); // only page 14 of the fuel chip may change
+}
+
+TEST_F(Tuner_Ramp_Test, AChipChangedWhileThePausedRampWaitsEndsItOnRun)
+{
+    // Another window pauses the screen under a ramp and switches the ECU to
+    // its aux chip; "Run" brings the screen back to its page, now the aux
+    // chip's page 2. The ramp's targets are the fuel chip's: it ends there.
+    Test_Ecu ecu;
+    Connect(ecu);
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Received().find_first_of("IDUB") != std::string::npos; }, 10000))
+        << "the ramp never stepped";
+    auto link = [](const char* command) {
+        const int slot = Set_Link(QStringLiteral("Auto"), QString::fromLatin1(command));
+        Tuner().Activate_Link_Processing();
+        Clear_Link(slot);
+    };
+    link("Pause");
+    ASSERT_TRUE(Tuner().Ramp.Ramp_Active); // a paused ramp waits
+    Switch_Chip(ecu, Ecu_Chip::Aux);
+    Run_Frames(ecu, 5);
+    const std::vector<std::string> images = Images(ecu);
+
+    link("Run");
+    Run_Frames(ecu, 40); // a burst left from before the pause is waited out first
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+    EXPECT_EQ(Panel_Text(2), QString());
+    EXPECT_EQ(Changes(images, Images(ecu)), "");
 }
