@@ -107,7 +107,10 @@ void User_com_Button::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        enter_down_ = true;
+        // A held Enter whose press went elsewhere (the box it closed) repeats
+        // here: only a first press makes the release a click.
+        if (!event->isAutoRepeat())
+            enter_down_ = true;
         Draw_Pressed();
         break;
     case Qt::Key_Left:

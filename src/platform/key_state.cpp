@@ -1,6 +1,7 @@
 #include "platform/key_state.h"
 
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@ namespace {
 std::unordered_set<int> keys_down;
 // Keys pressed since the last poll, released or not.
 std::unordered_set<int> pressed_since_poll;
+std::function<bool()> typing_elsewhere;
 // A key can change its code between press and release (Shift let go first:
 // "!" pressed, "1" released); the physical key ties the two together.
 std::unordered_map<quint32, int> key_of_scan_code;
@@ -42,6 +44,8 @@ bool Key_State::Was_Down(int qt_key) { return Is_Down(qt_key) || pressed_since_p
 
 void Key_State::Start_New_Poll() { pressed_since_poll.clear(); }
 
+void Key_State::Set_Tap_Filter(std::function<bool()> filter) { typing_elsewhere = std::move(filter); }
+
 void Key_State::Release_All()
 {
     keys_down.clear();
@@ -61,7 +65,8 @@ bool Key_State::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() != 0 && key->key() != Qt::Key_unknown) {
             keys_down.insert(key->key());
-            pressed_since_poll.insert(key->key());
+            if (!typing_elsewhere || !typing_elsewhere())
+                pressed_since_poll.insert(key->key());
             if (key->nativeScanCode() != 0)
                 key_of_scan_code[key->nativeScanCode()] = key->key();
         }

@@ -2,6 +2,7 @@
 // The polled key state: an application-wide event filter records which keys
 // are held. Auto-repeat is ignored, and every key reads as up while the
 // program is not the active application.
+#include <functional>
 #include <QObject>
 
 class QWidget;
@@ -18,6 +19,10 @@ public:
     static bool Was_Down(int qt_key);
     // A poll has read the keys: only presses from now on count as new.
     static void Start_New_Poll();
+    // Presses for which this says true (typing into a text field or a
+    // dialog) are not kept for the next poll: by then the field or the
+    // dialog may be gone, and the letter must not act as a command.
+    static void Set_Tap_Filter(std::function<bool()> typing_elsewhere);
     static void Release_All();
     static QWidget* Active_Window();
 

@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <QList>
 #include <QLocale>
-#include <QSaveFile>
 
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/numeric.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -222,9 +222,12 @@ Line_Info Classify(const QByteArray& raw_line)
     if (trimmed.isEmpty() || trimmed.front() == ';' || trimmed.front() == '#')
         return {};
     if (trimmed.front() == '[') {
-        if (trimmed.back() != ']')
+        // A comment may follow the header: "[Ports] ; my adapters".
+        const qsizetype close = trimmed.indexOf(']');
+        const QByteArray rest = close < 0 ? QByteArray() : trimmed.mid(close + 1).trimmed();
+        if (close < 0 || !(rest.isEmpty() || rest.front() == ';' || rest.front() == '#'))
             return {};
-        return {Line_Kind::Section, Unescape_Name(trimmed.sliced(1, trimmed.size() - 2).trimmed()), {}};
+        return {Line_Kind::Section, Unescape_Name(trimmed.sliced(1, close - 1).trimmed()), {}};
     }
     const qsizetype equals = line.indexOf('=');
     if (equals < 0)
@@ -345,6 +348,13 @@ Read_Status Read_Lines(const QString& path, QList<QByteArray>& lines, QString& e
         return Read_Status::Unreadable;
     }
     lines = Split_Lines(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        // Half a file must never be taken for the whole, nor saved back.
+        error = file.errorString();
+        lines.clear();
+        Cache().erase(path);
+        return Read_Status::Unreadable;
+    }
     Cache()[path] = Cached_File{*identity, lines};
     return Read_Status::Read;
 }
@@ -364,17 +374,9 @@ Setting_Save Write_Lines(const QString& path, const QList<QByteArray>& lines)
     if (!lines.isEmpty())
         content += '\n';
     // Written beside the old file and renamed over it: a failure leaves the old one whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Not_Saved(path, file.errorString());
-    // Flushed here: a failure in commit's own flush (a full disk) would go unnoticed.
-    if (file.write(content) != content.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting(); // the temporary file goes, the old one stays
+    const QString reason = Write_Bytes_Atomic(path, content);
+    if (!reason.isEmpty())
         return Not_Saved(path, reason);
-    }
-    if (!file.commit())
-        return Not_Saved(path, file.errorString());
     return {true, QString()};
 }
 
@@ -424,16 +426,23 @@ QString Get_Setting(const QString& application, const QString& section, const QS
 Setting_Save Save_Setting(const QString& application, const QString& section, const QString& key,
                           const QString& value)
 {
+    return Save_Settings(application, {{section, key, value}});
+}
+
+Setting_Save Save_Settings(const QString& application, const std::vector<Setting_Entry>& entries)
+{
     const QString path = Settings_File(application);
-    if (!Usable_Names(application, section, key))
-        return Not_Saved(path, QStringLiteral("the setting has no name"));
+    for (const Setting_Entry& entry : entries)
+        if (!Usable_Names(application, entry.Section, entry.Key))
+            return Not_Saved(path, QStringLiteral("the setting has no name"));
     QList<QByteArray> lines;
     QString error;
     // A file that cannot be read is not written over: its other settings would be lost.
     if (Read_Lines(path, lines, error) == Read_Status::Unreadable)
         return Not_Saved(path, error);
     const QList<QByteArray> before = lines;
-    Put_Entry(lines, section, key, value);
+    for (const Setting_Entry& entry : entries)
+        Put_Entry(lines, entry.Section, entry.Key, entry.Value);
     if (lines == before)
         return {true, QString()};
     return Write_Lines(path, lines);

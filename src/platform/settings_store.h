@@ -8,6 +8,7 @@
 // as it was. The validated readers turn a damaged text into the caller's
 // default instead of a surprise.
 #include <QString>
+#include <vector>
 
 // The file that holds one application's settings.
 QString Settings_File(const QString& application);
@@ -24,6 +25,14 @@ struct Setting_Save {
 
 Setting_Save Save_Setting(const QString& application, const QString& section, const QString& key,
                           const QString& value);
+
+struct Setting_Entry {
+    QString Section;
+    QString Key;
+    QString Value;
+};
+// Several settings in one write: all are kept, or none.
+Setting_Save Save_Settings(const QString& application, const std::vector<Setting_Entry>& entries);
 
 // Tells the user in a message box that a setting was not saved, and why.
 void Report_Setting_Not_Saved(const Setting_Save& result);

@@ -16,27 +16,28 @@ QString Shown_Path(const QString& path) { return QDir::toNativeSeparators(path);
 
 } // namespace
 
-bool Save_Bytes_Atomic(const QString& path, const QByteArray& data, QString* error)
+QString Write_Bytes_Atomic(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Set_Error(error, QStringLiteral("Cannot write the file %1: %2").arg(Shown_Path(path), file.errorString()));
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
     // Qt 6.4's commit() ignores an error of the final flush (a partial write
     // on a full disk), so the flush is checked here before the rename.
     if (file.write(data) != data.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        Set_Error(error, QStringLiteral("Cannot write the file %1: %2").arg(Shown_Path(path), reason));
-        return false;
+        return reason;
     }
-    if (!file.commit()) {
-        Set_Error(error, QStringLiteral("Cannot write the file %1: %2").arg(Shown_Path(path), file.errorString()));
-        return false;
-    }
-    Set_Error(error, QString());
-    return true;
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+bool Save_Bytes_Atomic(const QString& path, const QByteArray& data, QString* error)
+{
+    const QString reason = Write_Bytes_Atomic(path, data);
+    Set_Error(error, reason.isEmpty() ? QString() : QStringLiteral("Cannot write the file %1: %2").arg(Shown_Path(path), reason));
+    return reason.isEmpty();
 }
 
 bool Save_Text_Lines(const QString& path, const std::vector<std::string>& lines, bool crlf, QString* error)

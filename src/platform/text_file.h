@@ -16,3 +16,5 @@ bool Save_Text_Lines(const QString& path, const std::vector<std::string>& lines,
 std::optional<std::vector<std::string>> Read_Text_Lines(const QString& path, QString* error = nullptr);
 
 bool Save_Bytes_Atomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+// The same; the reason of a failure (the system's words), empty on success.
+QString Write_Bytes_Atomic(const QString& path, const QByteArray& data);

@@ -15,6 +15,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/sim/port_sim.h"
 #include "ecu/sim/sim_end.h"
+#include "platform/key_state.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
 
@@ -135,7 +136,8 @@ void frm_Main::Load()
     Show_Connection_Picture(1);
     Show_Connection_Status(QString());
     Reset_Search_State();
-    tmr_Keyboard->Set_Enabled(true);
+    Watch_Key_Taps();
+    Set_Keyboard_Timer(true);
     tmr_Auto_Detect->Set_Enabled(true);
 }
 
@@ -163,7 +165,13 @@ void frm_Main::Unload()
     unloading_ = false;
 }
 
-void frm_Main::Set_Keyboard_Timer(bool enabled) { tmr_Keyboard->Set_Enabled(enabled); }
+void frm_Main::Set_Keyboard_Timer(bool enabled)
+{
+    // Keys pressed while polling was off are not carried into the first poll.
+    if (enabled && !tmr_Keyboard->Enabled())
+        Key_State::Start_New_Poll();
+    tmr_Keyboard->Set_Enabled(enabled);
+}
 
 void frm_Main::Reset_Search_State()
 {

@@ -151,6 +151,8 @@ private:
     void End_Connection(int state);
     void tmr_PortActivetyCheck_Timer();
     void tmr_Keyboard_Timer();
+    // Letters typed into a text field or a dialog are no key commands.
+    void Watch_Key_Taps();
     // Real-time logging off: caption, panel 3, flag and timer back, samples saved.
     void Stop_Logging();
     // A search under way stops (its listener timer and state); auto-detect runs

@@ -31,6 +31,8 @@ bool Typing_Elsewhere()
 
 } // namespace
 
+void frm_Main::Watch_Key_Taps() { Key_State::Set_Tap_Filter(Typing_Elsewhere); }
+
 void frm_Main::tmr_Keyboard_Timer()
 {
     // A key counts as down at this poll when it is held or was pressed since

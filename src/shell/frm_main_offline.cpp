@@ -32,7 +32,7 @@ void frm_Main::Go_Offline()
     Set_Connection_Status(State_Connected);
     Show_Connection_Picture(4);
     Show_Connection_Status(QStringLiteral("Connected to ") + Connection.Ecu_Model_Name + QStringLiteral(", Offline"));
-    tmr_Keyboard->Set_Enabled(true);
+    Set_Keyboard_Timer(true);
     Enable_Menus();
     Clear_Comm_Busy();
 }
@@ -51,7 +51,7 @@ void frm_Main::Leave_Offline()
     Set_Comm_Busy();
     // Go_Offline stopped them; the search waits for a state that calls for it.
     tmr_Auto_Detect->Set_Enabled(true);
-    tmr_Keyboard->Set_Enabled(true);
+    Set_Keyboard_Timer(true);
 }
 
 void frm_Main::Go_Online()

@@ -211,6 +211,15 @@ TEST_F(Command_Button_Test, OnlyTheReleaseOfAnEnterPressedHereClicks)
     QTest::keyRelease(button, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 0);
 
+    // Held on from elsewhere: its repeats reach this button, its release clicks nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    other->setFocus();
+    QTest::keyPress(other, Qt::Key_Return);
+    button->setFocus();
+    QApplication::sendEvent(button, &repeat);
+    QTest::keyRelease(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 0);
+
     // A whole press and release here still clicks, once.
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 1);

@@ -95,7 +95,7 @@ TEST(Settings_Store, A_Hand_Edited_Value_Reads_As_The_Text_After_The_Equals_Sign
                                    "COM6=\"/dev/a\", \"b\"\n"
                                    "COM7=@Variant(junk)\r\n"
                                    "; COM8=a comment\n"
-                                   "[AFR]\n"
+                                   "[AFR] ; a comment after the header\n"
                                    "%201=14.7\n");
     const struct {
         const char* key;
@@ -183,6 +183,18 @@ TEST(Settings_Store, A_Failed_Change_Keeps_The_Old_Value)
     EXPECT_FALSE(saved);
     EXPECT_FALSE(saved.Error.isEmpty());
     EXPECT_EQ(Get_Setting(app, "AFR", " 1"), "14.7");
+
+    // Several settings in one write: none of them when it fails, all when it works.
+    const std::vector<Setting_Entry> batch = {{"AFR", " 1", "15"}, {"AFR", " 2", QString(4000, QLatin1Char('y'))}};
+    {
+        File_Size_Limit limit(16);
+        EXPECT_FALSE(Save_Settings(app, batch));
+    }
+    EXPECT_EQ(Get_Setting(app, "AFR", " 1"), "14.7");
+    EXPECT_EQ(Get_Setting(app, "AFR", " 2", "missing"), "missing");
+    EXPECT_TRUE(Save_Settings(app, batch));
+    EXPECT_EQ(Get_Setting(app, "AFR", " 1"), "15");
+    EXPECT_EQ(Get_Setting(app, "AFR", " 2").size(), 4000);
 }
 
 TEST(Settings_Store, Whole_Numbers_Are_Validated)

@@ -278,6 +278,16 @@ TEST_F(Menu_Commands_Test, AShortTapBetweenTwoPollsActsAsAHeldKey)
     QTest::keyRelease(&Main_Window(), Qt::Key_M);
     EXPECT_TRUE(Run_Until([] { return frm_Menu::Instance().Is_Shown(); }, 2000));
     QTest::keyClick(&frm_Menu::Instance(), Qt::Key_Escape);
+
+    // A letter typed into a text field that is gone by the next poll is no command.
+    auto* field = new QLineEdit(&Main_Window());
+    field->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_M);
+    delete field;
+    Main_Window().setFocus();
+    Run_For(300);
+    EXPECT_FALSE(frm_Menu::Instance().Is_Shown());
 }
 
 TEST_F(Menu_Commands_Test, TheKeyAssignmentMenuOpensWithM)
