@@ -4,6 +4,7 @@
 
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
 #include "ecu/setup_read.h"
 
 namespace {
@@ -25,13 +26,7 @@ constexpr int Rotary_Setting = 9;
 // the next read.)
 void Show_Cylinder_Setting(uint8_t value)
 {
-    switch (value) {
-    case 7: Setup.Cylinder_Count = 4; break;
-    case 11: Setup.Cylinder_Count = 6; break;
-    case 13: Setup.Cylinder_Count = 8; break;
-    case Rotary_Setting: Setup.Cylinder_Count = 4; break;
-    default: Setup.Cylinder_Count = value; break;
-    }
+    Setup.Cylinder_Count = Cylinders_Of_Setting(value);
     Setup.Rotary_Engine = value == Rotary_Setting;
 }
 
@@ -63,6 +58,7 @@ void Show_Config_Page(const Config_Page_Panes& panes)
         const uint8_t range = Live_Frame.Cell(Rpm_Range_Byte);
         Setup.Double_Rpm_Range = range == Double_Range;
         Setup.Half_Rpm_Range = range == Half_Range;
+        Take_Lambda_Type(Live_Frame.Cell(Lambda_Type_Config_Byte));
     }
     if (chip == Chip_Aux) {
         Show_Panes(panes, true, true, panes.Config_Trig_1);

@@ -109,3 +109,5 @@ Lambda_Type Get_Lambda_Type(int32_t index, const Lambda_Type_Table& table)
     const Lambda_Type* type = Find_Lambda_Type(index, table);
     return type ? *type : Lambda_Type{};
 }
+
+void Take_Lambda_Type(uint8_t setting) { Current_Lambda = Get_Lambda_Type(setting); }

@@ -26,8 +26,13 @@ using Lambda_Type_Table = std::array<Lambda_Type, Built_In_Lambda_Types + 1>;
 // position 0 stays empty.
 extern const Lambda_Type_Table Lambda_Types;
 
-// The type chosen on the configuration screen; empty (all zero) until then.
+// The type the ECU's configuration names (or the configuration screen's
+// choice); empty (all zero) while none is known.
 extern Lambda_Type Current_Lambda;
+
+// The fuel chip's configuration byte that names the lambda sensor type; 0
+// names none.
+constexpr int Lambda_Type_Config_Byte = 41;
 
 // A copy of the type with this index in the table (the later one should two
 // share it); an empty record for any other index.
@@ -36,3 +41,7 @@ Lambda_Type Get_Lambda_Type(int32_t index, const Lambda_Type_Table& table = Lamb
 // The type with this index, or nullptr; the lookup of Get_Lambda_Type
 // without the copy.
 const Lambda_Type* Find_Lambda_Type(int32_t index, const Lambda_Type_Table& table = Lambda_Types);
+
+// Current_Lambda := the type a configuration byte names; empty for 0 or a
+// value no type has.
+void Take_Lambda_Type(uint8_t setting);

@@ -7,6 +7,7 @@
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
+#include "ecu/lambda_types.h"
 #include "ecu/serial_link.h"
 #include "platform/dialogs.h"
 #include "platform/numeric.h"
@@ -50,19 +51,12 @@ void Write_Back(int16_t cell, int16_t value, const char* name)
 // screen's configuration page view has a rule of its own.)
 void Decode_Cylinders(uint8_t value)
 {
-    switch (value) {
-    case 7: Setup.Cylinder_Count = 4; break;
-    case 11: Setup.Cylinder_Count = 6; break;
-    case 13: Setup.Cylinder_Count = 8; break;
-    case 9:
-        Setup.Cylinder_Count = 4;
+    Setup.Cylinder_Count = Cylinders_Of_Setting(value);
+    // 7, 11 and 13 keep the rotary flag as it was: they are sequential modes.
+    if (value == 9)
         Setup.Rotary_Engine = true;
-        break;
-    default:
-        Setup.Cylinder_Count = value;
+    else if (value != 7 && value != 11 && value != 13)
         Setup.Rotary_Engine = false;
-        break;
-    }
 }
 
 void Decode_Launch_Retard(uint8_t value)
@@ -85,6 +79,7 @@ void Decode_Configuration(const Ecu_Frame& config)
     Setup.Map_Sensor_High_Range = byte(40) >= 2 && byte(40) <= 5;
     Setup.Double_Rpm_Range = byte(42) == 2;
     Setup.Half_Rpm_Range = byte(42) == 3;
+    Take_Lambda_Type(byte(Lambda_Type_Config_Byte));
     Setup.Pot_Setting = byte(12);
 
     Setup.Trigger_Degrees = byte(Trigger_Degrees_Byte);
@@ -194,4 +189,15 @@ void Reload_ECU_Setup()
 {
     if (Connection.Connection_State == State_Connected)
         Load_ECU_Setup();
+}
+
+uint8_t Cylinders_Of_Setting(uint8_t value)
+{
+    switch (value) {
+    case 7: return 4;  // four, sequential
+    case 11: return 6; // six, sequential
+    case 13: return 8; // eight, sequential
+    case 9: return 4;  // a rotary engine fires as four
+    default: return value;
+    }
 }

@@ -53,6 +53,9 @@ struct Ecu_Setup {
 // The one set of setup values the conversions and screens read.
 inline Ecu_Setup Setup;
 
+// The cylinder count the setting of configuration byte 0 stands for.
+uint8_t Cylinders_Of_Setting(uint8_t value);
+
 // Reads the setup values and repairs two settings that must not be 0. It
 // opens no window: the main window opens the tuning screen after it.
 void Load_ECU_Setup();

@@ -20,14 +20,16 @@ QString Afr_Key_Text(long long number);
 
 // The last index of the current lambda type's table (0 while none is chosen).
 int32_t Afr_Last_Index();
+// A lambda type is known, so a target means a ratio and may be stepped.
+bool Afr_Scale_Known();
 // The stored target of a page and point: a missing or damaged value reads 0,
 // and every value is held within 0..Afr_Last_Index().
 int32_t Get_Afr_Target(int page, int point);
 // A failed save leaves the stored value as it was and says why.
 Setting_Save Save_Afr_Target(int page, int point, int32_t value);
 // The value for every page from first to last in ascending order; nothing
-// (a success) when first is above last. Stops at the first page the store
-// refuses and returns that failure.
+// (a success) when first is above last. All pages are kept in one write, or
+// none.
 Setting_Save Save_Afr_Target_Range(int first_page, int point, int32_t value, int last_page);
 
 // The eight targets of the page on show, read from the store once and kept

@@ -26,6 +26,16 @@ constexpr int Last_Row = 26;
 
 QString Ratio_Text(int32_t index) { return Number_Text(Afr_Target_Ratio(index)); }
 
+// The ratios at the two ends of the fuel graph's scale: the table's own
+// ends, the bottom one the far end on an inverted sensor.
+void Show_Afr_Scale_Ends(QLabel* bottom, QLabel* top)
+{
+    const QString low = Number_Text(Afr_From_Lambda(0, -1));
+    const QString high = Number_Text(Afr_From_Lambda(static_cast<uint8_t>(Afr_Last_Index()), -1));
+    Set_Label_Text(bottom, Current_Lambda.Lambda_Inverted ? high : low);
+    Set_Label_Text(top, Current_Lambda.Lambda_Inverted ? low : high);
+}
+
 } // namespace
 
 Afr_Overlay::Afr_Overlay(QWidget* parent) : QWidget(parent)
@@ -67,6 +77,10 @@ bool frm_Tuner::Afr_Key(int key)
     case Qt::Key_V: Leave_Afr_Edit_Mode(); return true;
     default: return false;
     }
+    // Without a lambda type a target means nothing: the key is taken, but
+    // what the user stored stays.
+    if (!Afr_Scale_Known())
+        return true;
     // The range mode that makes the ECU change several rows changes the
     // targets of those pages as well.
     Setting_Save saved;
@@ -85,11 +99,7 @@ bool frm_Tuner::Afr_Key(int key)
 void frm_Tuner::Enter_Afr_Edit_Mode()
 {
     img_INJ->setPixmap(QPixmap::fromImage(Stored_Picture(Picture_Id::pic_bar_afr)));
-    const int32_t last = Afr_Last_Index();
-    const QString low = Number_Text(Afr_From_Lambda(0, -1));
-    const QString high = Number_Text(Afr_From_Lambda(static_cast<uint8_t>(last), -1));
-    Set_Label_Text(lbl_INJ_0, Current_Lambda.Lambda_Inverted ? high : low);
-    Set_Label_Text(lbl_INJ_Max, Current_Lambda.Lambda_Inverted ? low : high);
+    Show_Afr_Scale_Ends(lbl_INJ_0, lbl_INJ_Max);
     Afr_Edit_Mode = true;
     pic_INJ_AFR->show();
     pic_INJ_AFR->raise();
@@ -138,6 +148,9 @@ void frm_Tuner::Draw_AFR_Targets()
     if (moved)
         pic_INJ_AFR->update();
     if (Afr_Edit_Mode) {
+        // A setup read or the configuration page can change the lambda type
+        // while the mode lasts: the scale follows it.
+        Show_Afr_Scale_Ends(lbl_INJ_0, lbl_INJ_Max);
         Afr_Point = std::clamp(Afr_Point, 1, Afr_Point_Count);
         Set_Back_Colour(pic_afr_point[static_cast<size_t>(Afr_Point)], Red);
         if (Afr_Point != Afr_Point_Marked) {

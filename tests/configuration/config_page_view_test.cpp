@@ -5,6 +5,7 @@
 #include "configuration/config_page_view.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
 #include "ecu/setup_read.h"
 #include "live_panel/live_panel.h"
 #include "live_panel/panel_label.h"
@@ -53,6 +54,33 @@ TEST(Config_Page_View, ByteZeroGivesTheCylindersAndOnlyNineARotaryEngineOnEveryC
     ::Setup = Ecu_Setup{};
     Connection = Connection_Info{};
     Live_Frame = Ecu_Frame{};
+}
+
+TEST(Config_Page_View, TheFuelChipsByte41NamesTheLambdaTypeAndOtherChipsLeaveIt)
+{
+    for (const uint8_t chip : {Chip_Trig, Chip_Fuel, Chip_Aux}) {
+        SCOPED_TRACE(testing::Message() << "chip " << int(chip));
+        Connection = Connection_Info{};
+        Connection.Chip_Family = chip;
+        Live_Frame = Ecu_Frame{};
+        Live_Frame.Chip_Code = chip;
+        Live_Frame.Page_Echo = 62;
+        Current_Lambda = Get_Lambda_Type(4);
+        // Byte 41 of the trig and aux chips means something else.
+        const struct {
+            uint8_t Byte;
+            int32_t Fuel_Index;
+        } settings[] = {{2, 2}, {0, 0}, {5, 5}, {6, 0}, {255, 0}, {1, 1}};
+        for (const auto& s : settings) {
+            Live_Frame.Cells_B[9] = s.Byte;
+            Show_Config_Page({});
+            EXPECT_EQ(Current_Lambda.Lambda_Index, chip == Chip_Fuel ? s.Fuel_Index : 4) << int(s.Byte);
+        }
+    }
+    ::Setup = Ecu_Setup{};
+    Connection = Connection_Info{};
+    Live_Frame = Ecu_Frame{};
+    Current_Lambda = Lambda_Type{};
 }
 
 class Config_Page_Screen_Test : public Tuner_Fixture {};

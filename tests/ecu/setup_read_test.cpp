@@ -9,6 +9,7 @@
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "ecu/tables.h"
@@ -29,6 +30,7 @@ protected:
     {
         Serial_Fixture::SetUp();
         ::Setup = Ecu_Setup{};
+        Current_Lambda = Lambda_Type{};
         Reset_Link_State();
         // As the scan leaves things when it reads the setup.
         Serial.Default_Wait = 30;
@@ -48,6 +50,7 @@ protected:
         frm_Tuner::Instance().Unload();
         Serial_Fixture::TearDown();
         ::Setup = Ecu_Setup{};
+        Current_Lambda = Lambda_Type{};
         Reset_Link_State();
         Window_Registry::Reset();
     }
@@ -70,6 +73,7 @@ protected:
         ::Setup.Ignition_Divide = 2;
         ::Setup.Max_Rpm = 7000;
         ::Setup.Load_Increment = 3;
+        Current_Lambda = Get_Lambda_Type(4);
     }
     static void Expect_Previous_Values()
     {
@@ -78,6 +82,7 @@ protected:
         EXPECT_EQ(::Setup.Ignition_Divide, 2);
         EXPECT_EQ(::Setup.Max_Rpm, 7000.0f);
         EXPECT_EQ(::Setup.Load_Increment, 3);
+        EXPECT_EQ(Current_Lambda.Lambda_Index, 4);
     }
 
 };
@@ -193,6 +198,21 @@ TEST_F(Setup_Read_Test, DecodesTheConfiguration)
     Config(Ecu_Chip::Fuel, 3, 4);
     Load_ECU_Setup();
     EXPECT_EQ(::Setup.Cylinder_Count, 10);
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Setup_Read_Test, TakesTheLambdaTypeByte41NamesAndNoneForAValueNoTypeHas)
+{
+    const struct {
+        uint8_t Byte;
+        int32_t Index;
+    } cases[] = {{3, 3}, {0, 0}, {5, 5}, {6, 0}, {1, 1}, {255, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        Config(Ecu_Chip::Fuel, 41, c.Byte);
+        Load_ECU_Setup();
+        EXPECT_EQ(Current_Lambda.Lambda_Index, c.Index) << int(c.Byte);
+        EXPECT_EQ(Current_Lambda.Lambda_Afr, Get_Lambda_Type(c.Index).Lambda_Afr) << int(c.Byte);
+    }
     EXPECT_TRUE(script.Boxes().empty());
 }
 

@@ -1,6 +1,8 @@
 // The air-fuel ratio targets: the keys of the edit mode write the settings
 // store as the program always wrote it, the values are read back (also after
-// the screen is opened again) and drawn as eight points over the fuel graph.
+// the screen is opened again) and drawn as eight points over the fuel graph,
+// on the scale of the lambda type that the fuel chip's configuration names.
+#include <algorithm>
 #include <QFile>
 
 #include "ecu/conversions.h"
@@ -28,11 +30,20 @@ protected:
     {
         return Get_Setting(Afr_Target_Application(), Afr_Key_Text(page), Afr_Key_Text(point), QStringLiteral("none"));
     }
-    // Connected with the narrow-band sensor type chosen (table 0..46).
-    void Connect_With_Lambda(Test_Ecu& ecu, int32_t type = 1)
+    // The fuel chip's configuration byte that names the lambda sensor type.
+    static void Set_Lambda_Byte(Test_Ecu& ecu, uint8_t value) { ecu.Set_Cell(Ecu_Chip::Fuel, 63, 9, value); }
+    // Connected to a fuel chip whose configuration names the sensor type
+    // (1: narrow band, table 0..46).
+    void Connect_With_Lambda(Test_Ecu& ecu, uint8_t type = 1)
     {
+        Set_Lambda_Byte(ecu, type);
         Connect(ecu);
-        Current_Lambda = Get_Lambda_Type(type);
+        ASSERT_EQ(Current_Lambda.Lambda_Index, type);
+    }
+    static std::string Settings_Content()
+    {
+        QFile file(Settings_File(Afr_Target_Application()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "missing";
     }
 };
 
@@ -217,4 +228,79 @@ TEST_F(Afr_Targets_Test, TheOverlayFollowsTheStoreAndAFailedSaveIsReported)
     Wait_For_Frame(ecu);
     EXPECT_EQ(shown(), ratio(30));
     EXPECT_TRUE(Tuner().Afr_Edit_Mode);
+}
+
+TEST_F(Afr_Targets_Test, TheScaleIsTheTypeTheFuelChipNamesAndWithoutOneTheKeysStoreNothing)
+{
+    Test_Ecu ecu;
+    Connect(ecu); // byte 41 is 0: no type
+    ASSERT_EQ(Current_Lambda.Lambda_Index, 0);
+    const int32_t stored[] = {0, 0, 10, 30, 46, 50, 100, 255}; // points 1-7
+    for (int i = 1; i <= 7; ++i)
+        Save_Afr_Target(4, i, stored[i]);
+    Show(ecu, 4, 3);
+    Press(Qt::Key_V);
+    for (int i = 1; i < 8; ++i)
+        Press(Qt::Key_Right); // point 8 is the one the keys step
+
+    // The user changes the type on the ECU and looks at its configuration page.
+    const struct {
+        const char* Name;
+        uint8_t Byte;
+        int32_t Index; // the type taken, 0 for none
+    } cases[] = {
+        {"none at the connection", 0, 0},
+        {"narrow band: 50 reads as its last index 46", 1, 1},
+        {"LSU4 1 V: a longer table, 50 reads as stored", 4, 4},
+        {"Innovate: inverted", 2, 2},
+        {"WBo2: as long as Innovate, other ratios", 3, 3},
+        {"LSU4 2 V", 5, 5},
+        {"a value no type has", 6, 0},
+        {"the largest byte", 255, 0},
+        {"a type again", 4, 4},
+        {"0 after a type", 0, 0},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Set_Lambda_Byte(ecu, c.Byte);
+        if (!first)
+            Show(ecu, 62, 0);
+        first = false;
+        ASSERT_EQ(Current_Lambda.Lambda_Index, c.Index);
+        Show(ecu, 4, 3);
+
+        // Drawn with the type's own table, read from its far end when inverted.
+        const Lambda_Type type = Get_Lambda_Type(c.Index);
+        const int32_t last = type.Lambda_Last;
+        auto ratio = [&](int32_t k) {
+            return Number_Text(Afr_From_Lambda(static_cast<uint8_t>(type.Lambda_Inverted ? last - k : k), c.Index));
+        };
+        frm_Tuner& t = Tuner();
+        EXPECT_EQ(t.lbl_INJ_0->text(), ratio(0));
+        EXPECT_EQ(t.lbl_INJ_Max->text(), ratio(last));
+        const int margin = t.pic_afr_point[1]->height() + t.lbl_afr_val[1]->height();
+        const int h = t.pic_INJ_AFR->height() - 2 * margin;
+        const float step = last > 0 ? static_cast<float>(h) / static_cast<float>(last) : 0.0f;
+        for (int i = 1; i <= 7; ++i) {
+            const int32_t k = std::min(stored[i], last);
+            EXPECT_EQ(t.pic_afr_point[static_cast<size_t>(i)]->y(), Round_To<int>(h - (step * k - margin))) << i;
+            EXPECT_EQ(t.lbl_afr_val[static_cast<size_t>(i)]->text(), ratio(k)) << i;
+        }
+
+        // A known type: a key steps the target. None: every target key
+        // leaves the store as it was, and none reaches the ECU.
+        Save_Afr_Target(4, 8, 45);
+        const std::string before = Settings_Content();
+        if (c.Index != 0) {
+            Press(Qt::Key_Up);
+            EXPECT_EQ(Stored(4, 8), QStringLiteral(" 46"));
+        } else {
+            for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete})
+                Press(key);
+            EXPECT_EQ(Settings_Content(), before);
+        }
+        EXPECT_EQ(ecu.Received(), "");
+        EXPECT_TRUE(t.Afr_Edit_Mode);
+    }
 }
