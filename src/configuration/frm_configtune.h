@@ -1,24 +1,129 @@
 #pragma once
-// The configuration screen. For now the window and its answers to the
-// broadcasts; its tabs, items and the writing of the settings come later.
+// The configuration screen: the one-byte configuration items of the fuel,
+// trig and aux chips on eight tabs, read from the ECU's configuration page,
+// edited with the value editors and written back item by item.
+#include <array>
+#include <map>
+#include <QString>
+
+#include "configuration/config_items.h"
+#include "configuration/settings_snapshot.h"
 #include "core/program_window.h"
 
+class Key_Desc;
+class key_Cust;
+class key_Lambda;
+class Picture_Box;
 class QLabel;
+class QPushButton;
+class QTabWidget;
+class Vb_Timer;
 
-class frm_Configtune : public Program_Window {
+class frm_Configtune : public Program_Window, public Config_Host {
     Q_OBJECT
 public:
     static frm_Configtune& Instance();
 
     void Process_Link_Data() override;
 
+    // Apply: writes the chip in use with the progress shown, saves it in the
+    // ECU with "J", reads the setup again and closes. False when an item
+    // could not be written (the screen stays).
+    bool Apply_Config();
+    // The D key: writes the chip in use without progress and keeps the screen.
+    void Quick_Write();
+    // Leaves without applying: the shared values go back to the snapshot.
+    void Cancel();
+
+    // What the tests and the user see.
+    QTabWidget* SSTab = nullptr;
+    QPushButton* com_Apply = nullptr;
+    QPushButton* com_Close = nullptr;
+    QLabel* lbl_prog_title = nullptr;
+    QLabel* Label107 = nullptr;
+    QLabel* lbl_Pro_Val = nullptr;
+    QLabel* lbl_Setting = nullptr;
+    QWidget* pic_Back = nullptr;
+    Picture_Box* Pro = nullptr;
+    Vb_Timer* tmr_keylock = nullptr;
+
+    bool Config_Half_Range = false;
+    int Last_Progress_Percent = 0;
+    Settings_Snapshot Snapshot;
+
+    // The editor of an item by name; nullptr when the screen has none.
+    key_Cust* Numeric(const QString& editor) const;
+    Key_Desc* List(const QString& editor) const;
+    key_Lambda* Lambda(const QString& editor) const;
+    QLabel* Label(const QString& name) const;
+    // Whether the chip's items were read from the ECU in this opening.
+    bool Chip_Read(Config_Chip chip) const { return chip_read_[static_cast<size_t>(chip)]; }
+    bool Writing() const { return writing_; }
+
+    // Config_Host
+    int Raw(const QString& editor) const override;
+    int Chip_Code() const override;
+    int Switch_Inputs() const override;
+    QString Model_Name() const override;
+    bool Half_Range() const override { return Config_Half_Range; }
+    void Set_Half_Range(bool half) override { Config_Half_Range = half; }
+    void Set_Label_Text(const QString& label, const QString& text) override;
+    void Reset_Editor(const QString& editor) override;
+
+protected:
+    void On_Load() override;
+    void On_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void Mdi_Activated(QMdiSubWindow* window) override;
+
 private:
     frm_Configtune();
-    // Leaves the screen without applying: the other windows are told the
-    // configuration is back as it was, then the screen unloads.
-    void Cancel_Screen();
-    // What the screen does when it becomes the active one again.
-    void Activate_Screen();
 
-    QLabel* lbl_Screen = nullptr;
+    struct Editor {
+        const Config_Item* Item = nullptr;
+        key_Cust* Cust = nullptr;
+        Key_Desc* Desc = nullptr;
+        key_Lambda* Lamb = nullptr;
+        QWidget* Widget() const;
+    };
+
+    // configtune_build.cpp: the tabs' pages from the item tables, made anew
+    // at each opening, and the rules bound to the editors.
+    void Build_Tabs();
+    void Drop_Tabs();
+    QWidget* Build_Page(const Config_Tab& tab);
+    void Bind(const QString& name, const Config_Item& item, QWidget* page);
+    void Setup_Item(const QString& editor);
+    void Value_Changed(const QString& editor);
+    void Focus_Editor(const QString& editor);
+    void Watch_Keys(QWidget* widget);
+
+    // configtune_tabs.cpp: reading and chip switching.
+    bool Read_Fuel_Chip();
+    void Setup_All_Main_Items();
+    void Setup_Engine_Items();
+    void Setup_Chip_Items(Config_Chip chip);
+    void Tab_Switch(int index);
+    void Chip_Switch_Failed();
+
+    // configtune_write.cpp
+    bool Write_Config(bool silent);
+    bool Write_Config_Item(int index, int value, const QString& name, bool silent);
+    void Show_Progress_Percent(int percent);
+    void Show_Progress();
+    void Hide_Progress();
+    void After_Write();
+
+    void Activate_Screen();
+    void Pause_Screen();
+    bool Key(int key);
+
+    std::map<QString, Editor> editors_;
+    std::map<QString, QLabel*> labels_;
+    std::array<bool, 3> chip_read_{};
+    bool switching_tabs_ = false;
+    bool writing_ = false;
+    bool close_after_write_ = false;
+    bool applied_ = false;
 };

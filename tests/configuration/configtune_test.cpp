@@ -1,15 +1,26 @@
-// The configuration screen as the other windows meet it: its caption and how
-// it answers the broadcasts.
-#include <QMdiArea>
+// The configuration screen against Test_Ecu: opening on the fuel chip's
+// Setup tab, the chip switches of the tabs, Apply and the D key writing
+// exactly the bytes that reach the edited values, the boxes of a failed
+// write, and every way out but Apply putting the shared values back.
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 
 #include "configuration/frm_configtune.h"
+#include "controls/key_cust.h"
+#include "controls/key_desc.h"
 #include "core/broadcasts.h"
 #include "core/link_table.h"
 #include "core/link_window.h"
 #include "core/window_registry.h"
-#include "shell/frm_main.h"
-#include "support/program_fixture.h"
+#include "ecu/ecu_frame.h"
+#include "map_screens/tuner_fixture.h"
+#include "support/label_recorder.h"
 
 namespace {
 
@@ -25,20 +36,50 @@ public:
     QStringList Received;
 };
 
-class Configtune_Test : public Program_Fixture {
+class Configtune_Test : public Tuner_Fixture {
 protected:
     void TearDown() override
     {
-        frm_Configtune::Instance().Unload();
+        Screen().Unload();
         Window_Registry::Unload(&recorder);
-        Program_Fixture::TearDown();
+        Tuner_Fixture::TearDown();
     }
 
-    static void Send(Link_Window& window, const QString& source, const QString& command)
+    static frm_Configtune& Screen() { return frm_Configtune::Instance(); }
+
+    // A six-cylinder engine (the fixture's) whose Setup tab holds a value of each kind.
+    static void Sound_Setup(Test_Ecu& ecu)
     {
-        const int slot = Set_Link(source, command);
-        window.Activate_Link_Processing();
-        Clear_Link(slot);
+        const std::pair<int, uint8_t> bytes[] = {{3, 2},   {4, 100}, {10, 1},  {17, 10},
+                                                 {23, 2}, {31, 1},  {32, 16}, {33, 100}, {38, 1}};
+        for (const auto& [byte, value] : bytes)
+            ecu.Set_Memory(Ecu_Chip::Fuel, 62 * 32 + byte, value);
+    }
+
+    // F5 on a connected ECU; waits for the tabs.
+    void Open(Test_Ecu& ecu)
+    {
+        Sound_Setup(ecu);
+        Connect(ecu);
+        ecu.Clear_Received();
+        QTest::keyClick(&Main_Window(), Qt::Key_F5);
+        ASSERT_TRUE(Run_Until([] { return Screen().Is_Loaded() && Screen().SSTab->isVisible(); }, 10000));
+        Run_For(50);
+    }
+
+    static QString Shown(const char* editor)
+    {
+        if (key_Cust* numeric = Screen().Numeric(QString::fromLatin1(editor)))
+            return numeric->var_txt();
+        if (Key_Desc* list = Screen().List(QString::fromLatin1(editor)))
+            return list->var_txt();
+        return QStringLiteral("(no editor)");
+    }
+
+    static std::string Wire_After(const std::string& sent, char first)
+    {
+        const size_t at = sent.find(first);
+        return at == std::string::npos ? std::string() : sent.substr(at);
     }
 
     Recording_Window recorder;
@@ -46,55 +87,284 @@ protected:
 
 } // namespace
 
-TEST_F(Configtune_Test, IsAChildOfTheMainWindowCaptionedWithALeadingBlank)
+TEST_F(Configtune_Test, F5OpensTheFuelChipsSetupTabWithItsValues)
 {
-    Start_Program();
-    frm_Configtune& screen = frm_Configtune::Instance();
-    screen.Show_Window();
-    EXPECT_EQ(screen.Caption(), QStringLiteral(" Setup Z"));
-    auto* frame = qobject_cast<QMdiSubWindow*>(screen.Frame_Widget());
+    Test_Ecu ecu;
+    Open(ecu);
+    EXPECT_EQ(ecu.Received().substr(0, 2), "YC");
+    EXPECT_EQ(Screen().Caption(), QStringLiteral(" Setup Z"));
+    auto* frame = qobject_cast<QMdiSubWindow*>(Screen().Frame_Widget());
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(Main_Window().Mdi_Area()->subWindowList().contains(frame));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral(" Setup Z"));
-    EXPECT_TRUE(Main_Window().Is_Form_Loaded(QStringLiteral("frm_Configtune")));
+    EXPECT_EQ(Screen().lbl_prog_title->text(), QStringLiteral("Zelt(Version 1.0)"));
+
+    QStringList tabs;
+    for (int i = 0; i < Screen().SSTab->count(); ++i)
+        tabs << Screen().SSTab->tabText(i);
+    EXPECT_EQ(tabs.join(QLatin1Char('|')),
+              QStringLiteral("Setup|Trigger|Fuel|Ignition|Lambda|Load Input|Gpo Control|Auxillary"));
+    EXPECT_TRUE(Screen().List(QStringLiteral("key_Cylinders"))->isAncestorOf(QApplication::focusWidget()));
+
+    const struct {
+        const char* Editor;
+        const char* Text;
+    } shown[] = {
+        {"key_Cylinders", "6 Cyl Seq INJ and Phased IGN"},
+        {"Key_Engine_Setup", "Multi Coil"},
+        {"key_Max_Rpm", "3767 RPM."}, // 3766.67
+        {"key_Sense_Tooth", "1"},
+        {"key_Cold_Mode", "1667 Rpm/Sec"},
+        {"Key_Trig_Edge", "Rising Edge"},
+        {"Key_Noise_Filter", "Disabled"},
+        {"key_Launch_Rpm_Limit", "267 RPM."},
+        {"key_Launch_Timer", "4.71 SEC."},
+        {"key_GPO1_PWM_On", "Enable Map1 Save"},
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(Shown(s.Editor), QString::fromUtf8(s.Text)) << s.Editor;
+    // The fuel chip of this model: its captions.
+    EXPECT_EQ(Screen().Label(QStringLiteral("Label44"))->text(), QStringLiteral("Spare:"));
+    EXPECT_EQ(Screen().Label(QStringLiteral("Label21"))->text(), QStringLiteral("Pots FBW on:"));
+    EXPECT_TRUE(script.Boxes().empty());
 }
 
-TEST_F(Configtune_Test, PauseAndRunSwitchStoppedAndOtherLinksAreIgnored)
+TEST_F(Configtune_Test, TabsSwitchTheChipWithTheirOwnSequences)
 {
-    Start_Program();
-    frm_Configtune& screen = frm_Configtune::Instance();
-    screen.Show_Window();
-
-    Send(screen, QStringLiteral("Auto"), QStringLiteral("Pause"));
-    EXPECT_TRUE(screen.Stopped);
-    // Unlike the map screens, the resets do not wake it, and it answers no "Main" link.
-    for (const char* command : {"LReset", "CFReset"}) {
-        Send(screen, QStringLiteral("Auto"), QString::fromLatin1(command));
-        EXPECT_TRUE(screen.Stopped) << command;
+    Test_Ecu ecu;
+    Open(ecu);
+    const struct {
+        int Tab;
+        const char* Wire;
+        Ecu_Chip Chip;
+    } steps[] = {
+        {1, "JCXCXC", Ecu_Chip::Trig}, // the chip in use is saved first
+        {0, "CYCYC", Ecu_Chip::Fuel},
+        {7, "JCWCWC", Ecu_Chip::Aux},
+        {5, "CYCYC", Ecu_Chip::Fuel},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Tab);
+        ecu.Clear_Received();
+        Screen().SSTab->setCurrentIndex(step.Tab);
+        EXPECT_EQ(ecu.Received(), step.Wire);
+        EXPECT_EQ(ecu.Selected_Chip(), step.Chip);
+        EXPECT_EQ(ecu.Page(), 62);
     }
-    const int slot = Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
-    screen.Activate_Link_Processing();
-    EXPECT_EQ(Links_Used, 1); // not its link to release
-    Clear_Link(slot);
-    EXPECT_TRUE(screen.Stopped);
-    EXPECT_TRUE(screen.Is_Loaded());
-
-    Send(screen, QStringLiteral("Auto"), QStringLiteral("Run"));
-    EXPECT_FALSE(screen.Stopped);
-    EXPECT_EQ(Links_Used, 0);
+    EXPECT_TRUE(Screen().Chip_Read(Config_Chip::Trig));
+    EXPECT_TRUE(Screen().Chip_Read(Config_Chip::Aux));
+    EXPECT_TRUE(script.Boxes().empty());
 }
 
-TEST_F(Configtune_Test, CloseCancelsTheScreenTellingEveryWindowTheConfigurationIsReset)
+TEST_F(Configtune_Test, AnEcuThatNeverSwitchesChipsGivesOneBoxAndAnUnreadTab)
 {
-    Start_Program();
-    Window_Registry::Load(&recorder);
-    frm_Configtune& screen = frm_Configtune::Instance();
-    screen.Show_Window();
+    Test_Ecu ecu;
+    Open(ecu);
+    ecu.Ignore_Command('X');
+    QElapsedTimer timer;
+    timer.start();
+    Screen().SSTab->setCurrentIndex(1);
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Configuration"));
+    EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral("The Engine Control Unit did not switch chips.")));
+    EXPECT_FALSE(Screen().Chip_Read(Config_Chip::Trig));
+    EXPECT_TRUE(Screen().Is_Loaded());
+}
 
-    Close_All_Forms();
-    EXPECT_FALSE(screen.Is_Loaded());
-    EXPECT_FALSE(screen.Frame_Widget()->isVisible());
-    // The screen, loaded last, is closed first: its reset reaches the recorder before the close does.
-    EXPECT_EQ(recorder.Received, (QStringList{QStringLiteral("Auto/CFReset"), QStringLiteral("Auto/Close")}));
-    EXPECT_EQ(Links_Used, 0);
+TEST_F(Configtune_Test, ASingleChipEcuHasNoTriggerOrAuxillaryTab)
+{
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Single_Chip;
+    Test_Ecu ecu(options);
+    Sound_Setup(ecu);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+    QTest::keyClick(&Main_Window(), Qt::Key_F5);
+    ASSERT_TRUE(Run_Until([] { return Screen().Is_Loaded() && Screen().SSTab->isVisible(); }, 10000));
+    for (int tab : {1, 7}) {
+        ecu.Clear_Received();
+        Screen().SSTab->setCurrentIndex(tab);
+        EXPECT_EQ(Screen().SSTab->tabText(tab), QStringLiteral("Not Avail"));
+        EXPECT_EQ(ecu.Received(), "");
+    }
+}
+
+TEST_F(Configtune_Test, ApplyWritesExactlyTheChangedByteThenSavesAndCloses)
+{
+    for (int lag : {0, 5}) {
+        SCOPED_TRACE(lag);
+        Test_Ecu ecu;
+        Open(ecu);
+        ecu.Set_Lag_Frames(lag);
+        Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
+        QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
+        const int chosen = cylinders->var_Raw();
+        ASSERT_NE(chosen, 11);
+        Window_Registry::Load(&recorder);
+        Label_Recorder percent(Screen().lbl_Pro_Val, false);
+        Label_Recorder item(Screen().lbl_Setting, false);
+        ecu.Clear_Received();
+
+        QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+        EXPECT_FALSE(Screen().Is_Loaded());
+        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32), chosen);
+        // Every other byte of the configuration as it was.
+        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 4), 100);
+        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 33), 100);
+        const std::string sent = ecu.Received();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 1) << sent;
+        EXPECT_LT(sent.find_last_of("IDUB"), sent.find('J')) << sent;
+        EXPECT_EQ(percent.Texts.join(QLatin1Char(' ')), QStringLiteral("0% 5% 6% 16% 27% 37% 49% 51% 52% 60%"));
+        EXPECT_EQ(item.Texts.first(), QStringLiteral("Applying Cylinders"));
+        EXPECT_TRUE(item.Texts.contains(QStringLiteral("Applying Launch Retard Timer")));
+        EXPECT_EQ(item.Texts.last(), QStringLiteral("Saving Please wait..."));
+        EXPECT_TRUE(recorder.Received.contains(QStringLiteral("Auto/CFReset")));
+        EXPECT_TRUE(script.Boxes().empty());
+        TearDown();
+        script.Clear();
+    }
+}
+
+TEST_F(Configtune_Test, TheDKeyWritesSavesAndStaysOpen)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    Key_Desc* edge = Screen().List(QStringLiteral("Key_Trig_Edge"));
+    edge->List()->setFocus();
+    QTest::keyClick(edge->List(), Qt::Key_PageUp);
+    const int chosen = edge->var_Raw();
+    ASSERT_EQ(chosen, 1);
+    ecu.Clear_Received();
+    QTest::keyClick(edge->List(), Qt::Key_D);
+    EXPECT_TRUE(Screen().Is_Loaded());
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 23), 1);
+    const std::string sent = ecu.Received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 1) << sent;
+    EXPECT_EQ(edge->var_Raw(), 1); // the editor did not take the letter
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Configtune_Test, AFailedWriteSaysSoAndSavesNothing)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    // The ECU leaves the configuration page and no longer answers "C".
+    ecu.Ignore_Command('C');
+    ecu.Select_Page(2);
+    ecu.Wait_For_Frames(3, 3000);
+    const Settings_Snapshot before = Screen().Snapshot;
+    ecu.Clear_Received();
+
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
+    EXPECT_EQ(script.Boxes()[1].Title, QStringLiteral("Write Error"));
+    EXPECT_EQ(script.Boxes()[1].Icon, Box_Icon::Critical);
+    EXPECT_EQ(script.Boxes()[1].Text, QStringLiteral("There was a problem writing to the Engine Control Unit.\r\n"
+                                                     "Please try Saving again or Cancel to abort.\r\n"
+                                                     "We apologize for the inconvenience."));
+    EXPECT_TRUE(Screen().Is_Loaded());
+    EXPECT_TRUE(Screen().pic_Back->isVisible());
+
+    script.Clear();
+    ::Setup.Map_Sensor_High_Range = !::Setup.Map_Sensor_High_Range;
+    QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_D);
+    // The page still does not come: its own box before and after the write's.
+    ASSERT_EQ(script.Boxes().size(), 3u);
+    EXPECT_EQ(script.Boxes()[1].Text,
+              QStringLiteral("There was a problem writing to the Engine Control Unit.\r\nPlease try again."));
+    EXPECT_EQ(script.Boxes()[1].Icon, Box_Icon::Critical);
+    EXPECT_EQ(ecu.Received().find('J'), std::string::npos) << ecu.Received();
+    // The snapshot is still the one from the opening.
+    EXPECT_EQ(Screen().Snapshot.Map_Sensor_High_Range, before.Map_Sensor_High_Range);
+    ::Setup.Map_Sensor_High_Range = !::Setup.Map_Sensor_High_Range;
+}
+
+TEST_F(Configtune_Test, EveryWayOutButApplyPutsTheSharedValuesBack)
+{
+    const struct {
+        const char* Way;
+        std::function<void()> Leave;
+    } ways[] = {
+        {"Esc", [] { QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_Escape); }},
+        {"Cancel", [] { QTest::mouseClick(Screen().com_Close, Qt::LeftButton); }},
+        {"the close box", [] { Screen().Frame_Widget()->close(); }},
+        {"a Close link", [] {
+             const int slot = Set_Link(QStringLiteral("Auto"), QStringLiteral("Close"));
+             Screen().Activate_Link_Processing();
+             Clear_Link(slot);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        Test_Ecu ecu;
+        Open(ecu);
+        Window_Registry::Load(&recorder);
+        recorder.Received.clear();
+        const Ecu_Setup before = ::Setup;
+        ::Setup.Cylinder_Count = 6;
+        ::Setup.Map_Sensor_High_Range = !before.Map_Sensor_High_Range;
+        ::Setup.Double_Rpm_Range = !before.Double_Rpm_Range;
+        ::Setup.Primary_Input = before.Primary_Input + 1;
+        way.Leave();
+        EXPECT_FALSE(Screen().Is_Loaded());
+        EXPECT_EQ(::Setup.Cylinder_Count, before.Cylinder_Count);
+        EXPECT_EQ(::Setup.Map_Sensor_High_Range, before.Map_Sensor_High_Range);
+        EXPECT_EQ(::Setup.Double_Rpm_Range, before.Double_Rpm_Range);
+        EXPECT_EQ(::Setup.Primary_Input, before.Primary_Input);
+        EXPECT_EQ(recorder.Received.count(QStringLiteral("Auto/CFReset")), 1);
+        TearDown();
+    }
+}
+
+TEST_F(Configtune_Test, NothingInterruptsAWriteAndACloseWaitsForItsEnd)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    ecu.Set_Lag_Frames(5);
+    Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
+    QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
+    const int chosen = cylinders->var_Raw();
+    // While the write steps the cell: Esc, a second D and a Close link.
+    QTimer::singleShot(150, [&] {
+        QTest::keyClick(cylinders->List(), Qt::Key_Escape);
+        QTest::keyClick(cylinders->List(), Qt::Key_D);
+        EXPECT_TRUE(Screen().Is_Loaded());
+        EXPECT_TRUE(Screen().Writing());
+        const int slot = Set_Link(QStringLiteral("Auto"), QStringLiteral("Close"));
+        Screen().Activate_Link_Processing();
+        Clear_Link(slot);
+        EXPECT_TRUE(Screen().Is_Loaded());
+    });
+    ecu.Clear_Received();
+    QTest::keyClick(cylinders->List(), Qt::Key_D);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32), chosen);
+    const std::string sent = ecu.Received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 1) << sent;
+    EXPECT_FALSE(Screen().Is_Loaded()); // the Close, once the write ended
+}
+
+TEST_F(Configtune_Test, LinksPauseRunAndBringItToTheFront)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    auto send = [](const char* source, const char* command) {
+        const int slot = Set_Link(QString::fromLatin1(source), QString::fromLatin1(command));
+        Screen().Activate_Link_Processing();
+        return slot;
+    };
+    Clear_Link(send("Auto", "Pause"));
+    EXPECT_TRUE(Screen().Stopped);
+    EXPECT_FALSE(Screen().com_Apply->isEnabled());
+    EXPECT_FALSE(Screen().com_Close->isEnabled());
+    for (const char* command : {"LReset", "CFReset"}) {
+        Clear_Link(send("Auto", command));
+        EXPECT_TRUE(Screen().Stopped) << command;
+    }
+    send("Main", "Start");
+    EXPECT_EQ(Links_Used, 0); // released here
+    Clear_Link(send("Auto", "Run"));
+    EXPECT_FALSE(Screen().Stopped);
+    EXPECT_TRUE(Screen().com_Apply->isEnabled());
+    EXPECT_TRUE(Screen().Is_Loaded());
 }

@@ -28,6 +28,7 @@
 #include "platform/settings_store.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
+#include "support/label_recorder.h"
 #include "support/slow_progress_window.h"
 #include "shell/frm_prog_connect.h"
 #include "support/com_ports.h"
@@ -38,21 +39,6 @@
 namespace {
 
 // Records what the progress window's step label shows each time it is drawn.
-class Label_Recorder : public QObject {
-public:
-    explicit Label_Recorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && (Texts.isEmpty() || Texts.last() != label_->text()))
-            Texts << label_->text();
-        return false;
-    }
-    QStringList Texts;
-
-private:
-    QLabel* label_;
-};
-
 // Records each caption a window is given.
 class Caption_Recorder : public QObject {
 public:

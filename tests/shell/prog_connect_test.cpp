@@ -14,6 +14,7 @@
 #include "shell/frm_main.h"
 #include "shell/frm_prog_connect.h"
 #include "shell/prog_connect.h"
+#include "support/label_recorder.h"
 #include "support/dialog_script.h"
 #include "support/manual_clock.h"
 
@@ -38,23 +39,6 @@ private:
 };
 
 // The texts the step label shows each time it is drawn on the screen.
-class Label_Recorder : public QObject {
-public:
-    explicit Label_Recorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
-    ~Label_Recorder() override { label_->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !label_->text().isEmpty() &&
-            (Texts.isEmpty() || Texts.last() != label_->text()))
-            Texts << label_->text();
-        return false;
-    }
-    QStringList Texts;
-
-private:
-    QLabel* label_;
-};
-
 class Prog_Connect_Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +77,7 @@ const char* const Scan_Rates[] = {"115200", "19200", "57600", "38400", "230400"}
 TEST_F(Prog_Connect_Test, AScanThatFailsAtEveryRateShowsEachStepAndCloses)
 {
     // The scan never yields between its steps: each text must reach the screen at once.
-    Label_Recorder drawn(window.lbl_Caption);
+    Label_Recorder drawn(window.lbl_Caption, false);
     QStringList expected_drawn;
     Prog_Connect_Start(5, QString(), QStringLiteral("Scanning COM3"));
     ASSERT_TRUE(window.Is_Loaded());
@@ -234,7 +218,7 @@ TEST_F(Prog_Connect_Test, EveryLaterScanDrawsItsTextsAtOnceToo)
     // shown again each time and must draw before the scan holds the thread.
     for (int scan = 1; scan <= 3; ++scan) {
         SCOPED_TRACE(scan);
-        Label_Recorder drawn(window.lbl_Caption);
+        Label_Recorder drawn(window.lbl_Caption, false);
         Prog_Connect_Start(5, QString(), QStringLiteral("Scanning COM3"));
         Prog_Connect_Text(QStringLiteral("115200,N,8,1"), QStringLiteral("Scanning COM3"));
         Prog_Connect_Hide(QStringLiteral("No Connections Found."), QStringLiteral("Scan Completed."));
