@@ -200,6 +200,7 @@ TEST_F(Configtune_Test, ApplyWritesExactlyTheChangedByteThenSavesAndCloses)
         QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
         const int chosen = cylinders->var_Raw();
         ASSERT_NE(chosen, 11);
+        const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
         Window_Registry::Load(&recorder);
         Label_Recorder percent(Screen().lbl_Pro_Val, false);
         Label_Recorder item(Screen().lbl_Setting, false);
@@ -207,10 +208,10 @@ TEST_F(Configtune_Test, ApplyWritesExactlyTheChangedByteThenSavesAndCloses)
 
         QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
         EXPECT_FALSE(Screen().Is_Loaded());
-        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32), chosen);
-        // Every other byte of the configuration as it was.
-        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 4), 100);
-        EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 33), 100);
+        // That byte, and not one other of the chip.
+        std::string expected = before;
+        expected[62 * 32] = static_cast<char>(chosen);
+        EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), expected);
         const std::string sent = ecu.Received();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 1) << sent;
         EXPECT_LT(sent.find_last_of("IDUB"), sent.find('J')) << sent;
@@ -366,5 +367,39 @@ TEST_F(Configtune_Test, LinksPauseRunAndBringItToTheFront)
     Clear_Link(send("Auto", "Run"));
     EXPECT_FALSE(Screen().Stopped);
     EXPECT_TRUE(Screen().com_Apply->isEnabled());
+    EXPECT_TRUE(Screen().Is_Loaded());
+}
+
+TEST_F(Configtune_Test, AnEcuThatStaysOnAnotherChipClosesTheScreenWithAMessage)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Connect(ecu);
+    Switch_Chip(ecu, Ecu_Chip::Trig);
+    ecu.Ignore_Command('Y');
+    QTest::keyClick(&Main_Window(), Qt::Key_F5);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The Engine Control Unit did not show its fuel chip's "
+                                                     "configuration.\r\nThe configuration cannot be read now."));
+    EXPECT_FALSE(Screen().Is_Loaded());
+    // Nothing was read from the trig chip into the fuel chip's items, nor written.
+    EXPECT_EQ(ecu.Received().find_first_of("IDUBJ"), std::string::npos) << ecu.Received();
+}
+
+TEST_F(Configtune_Test, AnItemTheEcuNeverTakesEndsTheWriteWithBothBoxes)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    for (uint8_t step : {'I', 'D', 'U', 'B'})
+        ecu.Ignore_Command(step);
+    QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Error setting Bar Value"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
+    EXPECT_EQ(script.Boxes()[1].Title, QStringLiteral("Write Error"));
+    // The progress shows where it stopped; nothing was saved.
+    EXPECT_EQ(Screen().lbl_Setting->text(), QStringLiteral("Applying Cylinders"));
+    EXPECT_EQ(ecu.Received().find('J'), std::string::npos);
     EXPECT_TRUE(Screen().Is_Loaded());
 }
