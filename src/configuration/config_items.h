@@ -33,6 +33,11 @@ public:
     virtual void Set_Label_Text(const QString& label, const QString& text) = 0;
     // Runs an editor's value change again, so it shows its value anew.
     virtual void Reset_Editor(const QString& editor) = 0;
+    // Shows or hides an editor, or a label of the tabs, by name.
+    virtual void Show_Editor(const QString& editor, bool shown) = 0;
+    virtual void Show_Label(const QString& label, bool shown) = 0;
+    // Lets the user change an editor, or not.
+    virtual void Enable_Editor(const QString& editor, bool enabled) = 0;
 };
 
 // An item's range, options and alternate as its setup decides them.
@@ -55,6 +60,7 @@ struct Config_Item {
     QString Units{};                        // numeric: after the shown value
     std::vector<Config_Option> Specials{};  // numeric: texts shown instead of these raw values
     std::vector<Config_Option> Options{};   // list: in the order shown
+    bool Inverted = false;                  // numeric: the value keys step the other way
     // At setup, before the byte is read: a range, options or alternate that
     // depend on the chip or on other items.
     std::function<void(Item_Setup&, Config_Host&)> Prepare{};
@@ -66,6 +72,9 @@ struct Config_Item {
     // The focus ring: the arrows left and up go to Previous, right and down to Next.
     QString Previous{};
     QString Next{};
+    // Where the focus goes instead while Previous or Next is hidden or disabled.
+    QString Previous_Else{};
+    QString Next_Else{};
     // Where it stands: column 0 or 1 of the tab, at a row of that column
     // (top first), under the section header.
     int Column = 0;

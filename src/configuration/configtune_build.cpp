@@ -152,7 +152,12 @@ void frm_Configtune::Bind(const QString& name, const Config_Item& item, QWidget*
     }
     const QString previous = item.Previous;
     const QString next = item.Next;
-    auto to = [this](const QString& target) { return [this, target] { Focus_Editor(target); }; };
+    const QString previous_else = item.Previous_Else;
+    const QString next_else = item.Next_Else;
+    auto to = [this, previous, next, previous_else, next_else](const QString& target) {
+        const QString otherwise = target == previous ? previous_else : next_else;
+        return [this, target, otherwise] { Focus_Either(target, otherwise); };
+    };
     // Each kind raises the same four exits.
     if (editor.Cust) {
         connect(editor.Cust, &key_Cust::ExitLeft, this, to(previous));
@@ -184,6 +189,8 @@ void frm_Configtune::Setup_Item(const QString& name)
     if (item.Prepare)
         item.Prepare(setup, *this);
     if (editor.Cust) {
+        if (item.Inverted)
+            editor.Cust->Set_Neg();
         editor.Cust->Set_Extention(item.Units);
         for (const Config_Option& special : item.Specials)
             editor.Cust->Set_Special(static_cast<float>(special.Raw), special.Text);
@@ -229,6 +236,45 @@ void frm_Configtune::Focus_Editor(const QString& name)
         found->second.Lamb->Set_Focus();
     else if (QWidget* widget = found->second.Widget())
         widget->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_Configtune::Focus_Either(const QString& name, const QString& otherwise)
+{
+    const auto found = editors_.find(name);
+    const QWidget* widget = found == editors_.end() ? nullptr : found->second.Widget();
+    const bool can_take = widget && !widget->isHidden() && widget->isEnabled();
+    Focus_Editor(can_take || otherwise.isEmpty() ? name : otherwise);
+}
+
+void frm_Configtune::Show_Editor(const QString& name, bool shown)
+{
+    const auto found = editors_.find(name);
+    if (found == editors_.end())
+        return;
+    if (found->second.Desc)
+        shown ? found->second.Desc->Show() : found->second.Desc->Hide();
+    else if (QWidget* widget = found->second.Widget())
+        widget->setVisible(shown);
+}
+
+void frm_Configtune::Show_Label(const QString& label, bool shown)
+{
+    if (QLabel* found = Label(label))
+        found->setVisible(shown);
+}
+
+void frm_Configtune::Enable_Editor(const QString& name, bool enabled)
+{
+    const auto found = editors_.find(name);
+    if (found == editors_.end())
+        return;
+    const Editor& editor = found->second;
+    if (editor.Cust)
+        enabled ? editor.Cust->Enable() : editor.Cust->Disable();
+    else if (editor.Desc)
+        enabled ? editor.Desc->Enable() : editor.Desc->Disable();
+    else if (editor.Lamb)
+        enabled ? editor.Lamb->Enable() : editor.Lamb->Disable();
 }
 
 int frm_Configtune::Raw(const QString& name) const

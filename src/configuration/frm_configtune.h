@@ -69,6 +69,9 @@ public:
     void Set_Half_Range(bool half) override { Config_Half_Range = half; }
     void Set_Label_Text(const QString& label, const QString& text) override;
     void Reset_Editor(const QString& editor) override;
+    void Show_Editor(const QString& editor, bool shown) override;
+    void Show_Label(const QString& label, bool shown) override;
+    void Enable_Editor(const QString& editor, bool enabled) override;
 
 protected:
     void On_Load() override;
@@ -97,6 +100,8 @@ private:
     void Setup_Item(const QString& editor);
     void Value_Changed(const QString& editor);
     void Focus_Editor(const QString& editor);
+    // The first of the two that can take the focus (shown and enabled).
+    void Focus_Either(const QString& editor, const QString& otherwise);
     void Watch_Keys(QWidget* widget);
 
     // configtune_tabs.cpp: reading and chip switching.

@@ -48,6 +48,11 @@ struct Ecu_Setup {
     // group by them.
     bool Aux_Vvti_Mode = false;
     bool Aux_Fbw_Mode = false;
+
+    // Set only by the configuration screen: the aux chip's cylinder count
+    // (its RPM items divide by it) and the fuel chip's interpolation method.
+    uint8_t Aux_Cylinder_Count = 0;
+    int32_t Interpolation_Method = 0;
 };
 
 // The one set of setup values the conversions and screens read.

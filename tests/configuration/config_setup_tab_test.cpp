@@ -22,6 +22,9 @@ public:
     void Set_Half_Range(bool half) override { Half = half; }
     void Set_Label_Text(const QString& label, const QString& text) override { Labels[label] = text; }
     void Reset_Editor(const QString&) override {}
+    void Show_Editor(const QString&, bool) override {}
+    void Show_Label(const QString&, bool) override {}
+    void Enable_Editor(const QString&, bool) override {}
 
     int Chip = 30;
     int Switches = 0;
