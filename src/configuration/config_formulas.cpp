@@ -4,31 +4,27 @@
 
 #include "platform/numeric.h"
 
-namespace {
-
-std::optional<double> In_Range_Mode(double x, const Rpm_Context& context)
+double Rpm_In_Range_Mode(double rpm, const Rpm_Context& context)
 {
     if (context.Double_Range)
-        x *= 2;
+        rpm *= 2;
     else if (context.Half_Range)
-        x /= 2;
-    return Round_Half_Even(x);
+        rpm /= 2;
+    return Round_Half_Even(rpm);
 }
-
-} // namespace
 
 std::optional<double> Rpm_Limit_Shown(int raw, const Rpm_Context& context)
 {
     if (context.Cylinders <= 0)
         return std::nullopt;
-    return In_Range_Mode((raw / 1.6 - 6) * 100 / context.Cylinders * 4, context);
+    return Rpm_In_Range_Mode((raw / 1.6 - 6) * 100 / context.Cylinders * 4, context);
 }
 
 std::optional<double> Traction_Rate_Shown(int raw, const Rpm_Context& context)
 {
     if (context.Cylinders <= 0)
         return std::nullopt;
-    return In_Range_Mode(raw / 1.6 * 100 / context.Cylinders * 16, context);
+    return Rpm_In_Range_Mode(raw / 1.6 * 100 / context.Cylinders * 16, context);
 }
 
 double Launch_Timer_Shown(int raw) { return Round_Half_Even(12.0 / 255.0 * raw, 2); }
@@ -49,4 +45,18 @@ int Trigger_Tooth_Shown(int raw, int trigger_mode, bool from_missing_tooth)
     case 7: return std::min(raw + 2, 9);
     default: return raw;
     }
+}
+
+std::optional<double> Aux_Rpm_Shown(int raw, const Rpm_Context& context)
+{
+    if (context.Cylinders <= 0)
+        return std::nullopt;
+    return Rpm_In_Range_Mode((raw / 1.666667 - 6) * 100 / context.Cylinders * 4, context);
+}
+
+std::optional<double> Aux_Rpm_Step_Shown(int raw, const Rpm_Context& context)
+{
+    if (context.Cylinders <= 0)
+        return std::nullopt;
+    return Rpm_In_Range_Mode(raw / 1.66667 * 100 / context.Cylinders * 4, context);
 }

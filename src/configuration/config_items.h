@@ -5,6 +5,7 @@
 // builds the editors from them and runs their rules, so a new item is a new
 // row, not new code.
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <QString>
 #include <vector>
@@ -15,6 +16,9 @@ struct Config_Option {
     int Raw = 0;
     QString Text;
 };
+
+// A list's options from (raw value, UTF-8 text) pairs, in the order given.
+std::vector<Config_Option> Options(std::initializer_list<std::pair<int, const char*>> lines);
 
 // What the rules of an item may ask of the screen while they run.
 class Config_Host {
@@ -38,6 +42,15 @@ public:
     virtual void Show_Label(const QString& label, bool shown) = 0;
     // Lets the user change an editor, or not.
     virtual void Enable_Editor(const QString& editor, bool enabled) = 0;
+    // Gives a numeric editor another unit text, shown from its next value on.
+    // A host that shows no units may leave it.
+    virtual void Set_Units(const QString& /*editor*/, const QString& /*units*/) {}
+    // Puts another raw value into an editor, as its own change rule may; it
+    // is written as it stands. A host without editors may leave it.
+    virtual void Set_Raw(const QString& /*editor*/, int /*raw*/) {}
+    // Runs an item's setup again: its range and options anew, its byte read
+    // again from the frame. A host without editors may leave it.
+    virtual void Setup_Editor(const QString& /*editor*/) {}
 };
 
 // An item's range, options and alternate as its setup decides them.
@@ -55,6 +68,9 @@ struct Config_Item {
     Editor_Kind Kind = Editor_Kind::Numeric;
     QString Caption_Label{}; // the label left of the editor, by name
     QString Caption{};
+    // A second caption behind the first, read where a rule hides the first.
+    QString Back_Caption_Label{};
+    QString Back_Caption{};
     int Min = 0;
     int Max = 255;
     QString Units{};                        // numeric: after the shown value
@@ -69,6 +85,8 @@ struct Config_Item {
     std::function<std::optional<double>(int raw, Config_Host&)> Shown{};
     // After every change of value: shared values, captions, other items.
     std::function<void(int raw, Config_Host&)> Changed{};
+    // At the end of every setup, once the byte is read and its change run.
+    std::function<void(Config_Host&)> After_Setup{};
     // The focus ring: the arrows left and up go to Previous, right and down to Next.
     QString Previous{};
     QString Next{};

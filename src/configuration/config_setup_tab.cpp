@@ -14,14 +14,6 @@ Rpm_Context Rpm_Of(Config_Host& host)
     return {Setup.Cylinder_Count, Setup.Double_Rpm_Range, host.Half_Range()};
 }
 
-std::vector<Config_Option> Options(std::initializer_list<std::pair<int, const char*>> lines)
-{
-    std::vector<Config_Option> out;
-    for (const auto& [raw, text] : lines)
-        out.push_back({raw, QString::fromLatin1(text)});
-    return out;
-}
-
 // Byte 3's list and range by chip code; its caption as the chip has it.
 void Prepare_Engine_Setup(Item_Setup& setup, Config_Host& host)
 {
@@ -151,7 +143,8 @@ std::vector<Config_Item> Setup_Tab_Items()
          .Section = S(" Launch Retard Limit")},
         // Outside the focus ring: every arrow leads back to the cylinders.
         {.Editor = S("key_GPO1_PWM_On"), .Byte = 38, .Kind = Editor_Kind::List, .Caption_Label = S("Label45"),
-         .Caption = S("Enable Map ISP:"), .Min = 0, .Max = 2,
+         .Caption = S("Enable Map ISP:"), .Back_Caption_Label = S("Label98"),
+         .Back_Caption = S("Enable Dual Map Mode:"), .Min = 0, .Max = 2,
          .Options = Options({{0, "Dual Map Disable"}, {1, "Enable Map1 Save"}, {2, "Enable Map2 Save"}}),
          .Previous = S("key_Cylinders"), .Next = S("key_Cylinders"), .Column = 0, .Row = 4,
          .Help = S("Value of 1 here will allow Map1 and value of 2 will allow Map 2 Save to Map. ")},

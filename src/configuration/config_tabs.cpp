@@ -1,5 +1,20 @@
+#include "configuration/config_aux_tab.h"
+#include "configuration/config_fuel_tab.h"
+#include "configuration/config_gpo_tab.h"
+#include "configuration/config_ignition_tab.h"
 #include "configuration/config_items.h"
+#include "configuration/config_lambda_tab.h"
+#include "configuration/config_load_tab.h"
 #include "configuration/config_setup_tab.h"
+#include "configuration/config_trigger_tab.h"
+
+std::vector<Config_Option> Options(std::initializer_list<std::pair<int, const char*>> lines)
+{
+    std::vector<Config_Option> out;
+    for (const auto& [raw, text] : lines)
+        out.push_back({raw, QString::fromUtf8(text)});
+    return out;
+}
 
 const std::vector<Config_Tab>& Config_Tabs()
 {
@@ -7,14 +22,14 @@ const std::vector<Config_Tab>& Config_Tabs()
         const auto S = [](const char* text) { return QString::fromLatin1(text); };
         std::vector<Config_Tab> t;
         t.push_back({S("Setup"), Config_Chip::Fuel, S("key_Cylinders"), 0, Setup_Tab_Items()});
-        t.push_back({S("Trigger"), Config_Chip::Trig, S("key_Cylinders_T"), 0, {}});
-        t.push_back({S("Fuel"), Config_Chip::Fuel, S("key_Inj_Multi"), 0, {}});
-        t.push_back({S("Ignition"), Config_Chip::Fuel, S("key_Ign_Preset"), 0, {}});
-        t.push_back({S("Lambda"), Config_Chip::Fuel, S("Key_Lamb_Type"), 0, {}});
+        t.push_back({S("Trigger"), Config_Chip::Trig, S("key_Cylinders_T"), 0, Trigger_Tab_Items()});
+        t.push_back({S("Fuel"), Config_Chip::Fuel, S("key_Inj_Multi"), 0, Fuel_Tab_Items()});
+        t.push_back({S("Ignition"), Config_Chip::Fuel, S("key_Ign_Preset"), 0, Ignition_Tab_Items()});
+        t.push_back({S("Lambda"), Config_Chip::Fuel, S("Key_Lamb_Type"), 0, Lambda_Tab_Items()});
         // The ECU takes a moment to show the page again after "C" here.
-        t.push_back({S("Load Input"), Config_Chip::Fuel, S("Key_Primary_input"), 200, {}});
-        t.push_back({S("Gpo Control"), Config_Chip::Fuel, S("Key_GPO1_Mode"), 0, {}});
-        t.push_back({S("Auxillary"), Config_Chip::Aux, S("key_Cylinders_A"), 0, {}});
+        t.push_back({S("Load Input"), Config_Chip::Fuel, S("Key_Primary_input"), 200, Load_Input_Tab_Items()});
+        t.push_back({S("Gpo Control"), Config_Chip::Fuel, S("Key_GPO1_Mode"), 0, Gpo_Control_Tab_Items()});
+        t.push_back({S("Auxillary"), Config_Chip::Aux, S("key_Cylinders_A"), 0, Aux_Tab_Items()});
         return t;
     }();
     return tabs;

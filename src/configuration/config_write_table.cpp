@@ -17,7 +17,14 @@ std::vector<Config_Write_Item> Numbered_Table(int last_byte)
 std::vector<Config_Write_Item> Fuel_Table(const Config_Write_Choices& choices)
 {
     const bool altitude = choices.Primary_Input == 2;
-    const bool antilag_retard = choices.Gpo3_Mode_Raw >= 2;
+    // Byte 45 gets the GPO3 mode chosen: anti-lag its retard, which must not
+    // fall below 3 or it reads as another mode; every other mode its own
+    // number. A retard the ECU holds stays while the list, offering no
+    // anti-lag, can only show it as "TPS Switch Control" and that is chosen.
+    const int gpo3 = choices.Gpo3_Mode_Raw;
+    const bool retard_written = (gpo3 >= 3 && choices.Anti_Deg_Raw >= 3) ||
+                                (gpo3 == 2 && choices.Primary_Input == 2 && choices.Gpo3_Stored >= 3);
+    const bool antilag_retard = gpo3 >= 2;
     struct Row {
         const char* Editor;
         const char* Name;
@@ -68,7 +75,7 @@ std::vector<Config_Write_Item> Fuel_Table(const Config_Write_Choices& choices)
         {"Key_Double_Range", "single Range"},
         {"Key_Tps_Inv", "TPS Mode"},
         {altitude ? "key_Alt_Retard" : "Key_Anti_Method", altitude ? "Altitude Retard for Ignition" : "Antilag Method"},
-        {antilag_retard ? "key_Anti_Deg" : "Key_GPO3_Mode", antilag_retard ? "Antilag Retard for Ignition" : "GPO3 Mode"},
+        {retard_written ? "key_Anti_Deg" : "Key_GPO3_Mode", antilag_retard ? "Antilag Retard for Ignition" : "GPO3 Mode"},
         {"key_TPS_Trig", "Input Sensor Trigger Value"},
         {"key_Ign_Preset", "Trigger Degrees"},
     };

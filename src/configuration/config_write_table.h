@@ -19,6 +19,9 @@ struct Config_Write_Item {
 struct Config_Write_Choices {
     int Primary_Input = 0;
     int Gpo3_Mode_Raw = 0;
+    // Byte 45's anti-lag retard editor and what the ECU holds in byte 45 now.
+    int Anti_Deg_Raw = 0;
+    int Gpo3_Stored = 0;
 };
 
 // The table of the chip code in the frame: trig (10), aux (40) or fuel (30,

@@ -1,6 +1,7 @@
 // The configuration screen's tab pages, built from the item tables at each
 // opening, and the binding of every editor to its byte and rules.
 #include <algorithm>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "controls/key_desc.h"
 #include "controls/key_lambda.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/lambda_types.h"
 #include "platform/picture_box.h"
 #include "platform/vb_color.h"
 
@@ -21,6 +23,17 @@ constexpr uint32_t Caption_Blue = 0xC00000; // item captions
 constexpr uint32_t Header_Grey = 0x808080;
 
 Frame_View Frame() { return Frame_View(Live_Frame.Bytes(), Frame_Length); }
+
+// The lambda curve editor draws the type chosen for the whole program.
+void Take_Current_Lambda(key_Lambda& editor)
+{
+    Lambda_Curve curve;
+    curve.Lambda_Index = Current_Lambda.Lambda_Index;
+    curve.Lambda_Last = Current_Lambda.Lambda_Last;
+    curve.Lambda_Inverted = Current_Lambda.Lambda_Inverted;
+    curve.Lambda_Afr = Current_Lambda.Lambda_Afr;
+    editor.Set_Lambda_Type(curve);
+}
 
 QLabel* Header(const QString& text, QWidget* parent)
 {
@@ -108,8 +121,17 @@ QWidget* frm_Configtune::Build_Page(const Config_Tab& tab)
             if (!item->Section_Label.isEmpty())
                 labels_[item->Section_Label] = header;
         }
+        if (!item->Back_Caption.isEmpty()) {
+            QLabel* back = Item_Caption(item->Back_Caption, section);
+            back->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            rows->addWidget(back, row, 0);
+            if (!item->Back_Caption_Label.isEmpty())
+                labels_[item->Back_Caption_Label] = back;
+        }
         QLabel* caption = Item_Caption(item->Caption, section);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // In front of a caption behind it, covering it while shown.
+        caption->setAutoFillBackground(!item->Back_Caption.isEmpty());
         rows->addWidget(caption, row, 0);
         if (!item->Caption_Label.isEmpty())
             labels_[item->Caption_Label] = caption;
@@ -204,8 +226,11 @@ void frm_Configtune::Setup_Item(const QString& name)
             editor.Desc->Add_Line(option.Text, option.Raw);
         editor.Desc->Set_Bar(Frame(), static_cast<int16_t>(item.Byte), static_cast<int16_t>(setup.Min), setup.Max);
     } else if (editor.Lamb) {
+        Take_Current_Lambda(*editor.Lamb);
         editor.Lamb->Set_Bar(Frame(), static_cast<int16_t>(item.Byte));
     }
+    if (item.After_Setup)
+        item.After_Setup(*this);
 }
 
 void frm_Configtune::Value_Changed(const QString& name)
@@ -242,6 +267,9 @@ void frm_Configtune::Focus_Either(const QString& name, const QString& otherwise)
 {
     const auto found = editors_.find(name);
     const QWidget* widget = found == editors_.end() ? nullptr : found->second.Widget();
+    // A hidden list editor hides its list alone.
+    if (widget && found->second.Desc)
+        widget = found->second.Desc->List();
     const bool can_take = widget && !widget->isHidden() && widget->isEnabled();
     Focus_Editor(can_take || otherwise.isEmpty() ? name : otherwise);
 }
@@ -277,6 +305,26 @@ void frm_Configtune::Enable_Editor(const QString& name, bool enabled)
         enabled ? editor.Lamb->Enable() : editor.Lamb->Disable();
 }
 
+void frm_Configtune::Set_Raw(const QString& name, int raw)
+{
+    const auto found = editors_.find(name);
+    if (found == editors_.end())
+        return;
+    const auto held = static_cast<int16_t>(std::clamp(raw, 0, 255));
+    if (found->second.Cust)
+        found->second.Cust->var_Raw(held);
+    else if (found->second.Desc)
+        found->second.Desc->var_Raw(held);
+    else if (found->second.Lamb)
+        found->second.Lamb->var_Raw(held);
+}
+
+void frm_Configtune::Set_Units(const QString& name, const QString& units)
+{
+    if (key_Cust* numeric = Numeric(name))
+        numeric->Set_Extention(units);
+}
+
 int frm_Configtune::Raw(const QString& name) const
 {
     const auto found = editors_.find(name);
@@ -298,8 +346,10 @@ void frm_Configtune::Reset_Editor(const QString& name)
         found->second.Cust->Reset();
     else if (found->second.Desc)
         found->second.Desc->Reset();
-    else if (found->second.Lamb)
+    else if (found->second.Lamb) {
+        Take_Current_Lambda(*found->second.Lamb);
         found->second.Lamb->Reset();
+    }
 }
 
 key_Cust* frm_Configtune::Numeric(const QString& name) const

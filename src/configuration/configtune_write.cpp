@@ -144,7 +144,8 @@ bool frm_Configtune::Write_Config(bool silent)
         return false;
     const int gpo3 = Raw(QStringLiteral("Key_GPO3_Mode"));
     const std::optional<std::vector<Config_Write_Item>> table =
-        Config_Write_Table(Live_Frame.Chip_Code, {Setup.Primary_Input, gpo3});
+        Config_Write_Table(Live_Frame.Chip_Code,
+                           {Setup.Primary_Input, gpo3, Raw(QStringLiteral("key_Anti_Deg")), Live_Frame.Bytes()[45]});
     if (!table)
         return false;
     if (!silent) {

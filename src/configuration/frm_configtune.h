@@ -72,6 +72,9 @@ public:
     void Show_Editor(const QString& editor, bool shown) override;
     void Show_Label(const QString& label, bool shown) override;
     void Enable_Editor(const QString& editor, bool enabled) override;
+    void Set_Units(const QString& editor, const QString& units) override;
+    void Set_Raw(const QString& editor, int raw) override;
+    void Setup_Editor(const QString& editor) override { Setup_Item(editor); }
 
 protected:
     void On_Load() override;

@@ -28,6 +28,7 @@ class Picture_Box;
 class User_com_Button;
 class Vb_Timer;
 class cnt_Pro;
+struct Config_Page_Panes;
 
 // The see-through layer over the fuel graph that shows the air-fuel ratio
 // targets: its points and value labels are child widgets, the lines between
@@ -200,6 +201,8 @@ private:
     void Build_Controls();
     void Build_Graph_Pane(bool fuel);
     void Build_Config_Boxes();
+    // The configuration boxes and their grids, as the page view takes them.
+    Config_Page_Panes Config_Panes() const;
     void Build_Command_Buttons();
     void Build_Panel();
     void Reset_Controls();

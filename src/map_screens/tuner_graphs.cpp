@@ -109,7 +109,7 @@ void frm_Tuner::Show_Page(int16_t& Repaint_All)
     Set_Point_Size(big, big->height() * Twips_Per_Pixel / 25.0);
     Size_Graph_Area(page);
     if (page == Config_Page) {
-        Show_Config_Page({pic_Back, Config_Fuel, Config_Trig[0], Config_Trig[1]});
+        Show_Config_Page(Config_Panes());
         return;
     }
     Set_Shown(pic_Back, true);

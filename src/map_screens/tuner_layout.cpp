@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "configuration/config_page_view.h"
 #include "controls/cnt_pro.h"
 #include "controls/user_com_button.h"
 #include "core/picture_store.h"
@@ -264,6 +265,17 @@ void frm_Tuner::Build_Config_Boxes()
         M1_Data_Trig[i]->setProperty("config_trig_index", static_cast<int>(i));
         M1_Data_Trig[i]->installEventFilter(this);
     }
+    // The captions are boxes of their own, black on white like the values.
+    for (QLabel* caption : Config_1)
+        Set_Back(caption, Vb_Color(Vb_Rgb(255, 255, 255)));
+    for (QLabel* caption : Config_T)
+        Set_Back(caption, Vb_Color(Vb_Rgb(255, 255, 255)));
+    Set_Config_Page_Captions(Config_Panes());
+}
+
+Config_Page_Panes frm_Tuner::Config_Panes() const
+{
+    return {pic_Back, Config_Fuel, Config_Trig[0], Config_Trig[1], Config_1, M1_data, Config_T, M1_Data_Trig};
 }
 
 void frm_Tuner::Build_Command_Buttons()

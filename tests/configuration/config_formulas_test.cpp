@@ -93,8 +93,8 @@ TEST(Config_Write_Table, TheTwoEditorBytesAreChosenWhenWriting)
     } cases[] = {
         {{2, 0}, "key_Alt_Cor", "key_Alt_Retard", "Key_GPO3_Mode"},
         {{1, 1}, "key_Anti_mS", "Key_Anti_Method", "Key_GPO3_Mode"},
-        {{0, 2}, "key_Anti_mS", "Key_Anti_Method", "key_Anti_Deg"},
-        {{2, 3}, "key_Alt_Cor", "key_Alt_Retard", "key_Anti_Deg"},
+        {{0, 2}, "key_Anti_mS", "Key_Anti_Method", "Key_GPO3_Mode"}, // "TPS Switch Control" is 2
+        {{2, 3, 12}, "key_Alt_Cor", "key_Alt_Retard", "key_Anti_Deg"},
     };
     for (const auto& c : cases) {
         const auto fuel = Config_Write_Table(30, c.Choices);

@@ -3,36 +3,11 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "config_fake_host.h"
 #include "configuration/config_setup_tab.h"
 #include "ecu/setup_read.h"
 
 namespace {
-
-class Fake_Host : public Config_Host {
-public:
-    int Raw(const QString& editor) const override
-    {
-        const auto found = Raws.find(editor);
-        return found == Raws.end() ? 0 : found->second;
-    }
-    int Chip_Code() const override { return Chip; }
-    int Switch_Inputs() const override { return Switches; }
-    QString Model_Name() const override { return Model; }
-    bool Half_Range() const override { return Half; }
-    void Set_Half_Range(bool half) override { Half = half; }
-    void Set_Label_Text(const QString& label, const QString& text) override { Labels[label] = text; }
-    void Reset_Editor(const QString&) override {}
-    void Show_Editor(const QString&, bool) override {}
-    void Show_Label(const QString&, bool) override {}
-    void Enable_Editor(const QString&, bool) override {}
-
-    int Chip = 30;
-    int Switches = 0;
-    QString Model = QStringLiteral("Zelt V1.2");
-    bool Half = false;
-    std::map<QString, int> Raws;
-    std::map<QString, QString> Labels;
-};
 
 const Config_Item& Item(const char* editor)
 {

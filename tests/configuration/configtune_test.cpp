@@ -19,6 +19,7 @@
 #include "core/link_window.h"
 #include "core/window_registry.h"
 #include "ecu/ecu_frame.h"
+#include "configuration/configtune_fixture.h"
 #include "map_screens/tuner_fixture.h"
 #include "support/label_recorder.h"
 
@@ -36,22 +37,23 @@ public:
     QStringList Received;
 };
 
-class Configtune_Test : public Tuner_Fixture {
+class Configtune_Test : public Configtune_Fixture {
 protected:
     void TearDown() override
     {
-        Screen().Unload();
         Window_Registry::Unload(&recorder);
-        Tuner_Fixture::TearDown();
+        Configtune_Fixture::TearDown();
     }
-
-    static frm_Configtune& Screen() { return frm_Configtune::Instance(); }
 
     // A six-cylinder engine (the fixture's) whose Setup tab holds a value of each kind.
     static void Sound_Setup(Test_Ecu& ecu)
     {
         const std::pair<int, uint8_t> bytes[] = {{3, 2},   {4, 100}, {10, 1},  {17, 10},
-                                                 {23, 2}, {31, 1},  {32, 16}, {33, 100}, {38, 1}};
+                                                 {23, 2}, {31, 1},  {32, 16}, {33, 100}, {38, 1},
+                                                 // and every other fuel item inside its range
+                                                 {2, 100}, {5, 64}, {6, 64}, {8, 1}, {13, 4}, {20, 7},
+                                                 {22, 100}, {25, 85}, {28, 2}, {30, 64}, {40, 1}, {41, 1},
+                                                 {42, 1}};
         for (const auto& [byte, value] : bytes)
             ecu.Set_Memory(Ecu_Chip::Fuel, 62 * 32 + byte, value);
     }
@@ -62,18 +64,7 @@ protected:
         Sound_Setup(ecu);
         Connect(ecu);
         ecu.Clear_Received();
-        QTest::keyClick(&Main_Window(), Qt::Key_F5);
-        ASSERT_TRUE(Run_Until([] { return Screen().Is_Loaded() && Screen().SSTab->isVisible(); }, 10000));
-        Run_For(50);
-    }
-
-    static QString Shown(const char* editor)
-    {
-        if (key_Cust* numeric = Screen().Numeric(QString::fromLatin1(editor)))
-            return numeric->var_txt();
-        if (Key_Desc* list = Screen().List(QString::fromLatin1(editor)))
-            return list->var_txt();
-        return QStringLiteral("(no editor)");
+        Press_F5();
     }
 
     static std::string Wire_After(const std::string& sent, char first)
@@ -179,8 +170,7 @@ TEST_F(Configtune_Test, ASingleChipEcuHasNoTriggerOrAuxillaryTab)
     Sound_Setup(ecu);
     Start_Program({{1, ecu.Slave_Path()}});
     ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
-    QTest::keyClick(&Main_Window(), Qt::Key_F5);
-    ASSERT_TRUE(Run_Until([] { return Screen().Is_Loaded() && Screen().SSTab->isVisible(); }, 10000));
+    Press_F5();
     for (int tab : {1, 7}) {
         ecu.Clear_Received();
         Screen().SSTab->setCurrentIndex(tab);
@@ -215,7 +205,11 @@ TEST_F(Configtune_Test, ApplyWritesExactlyTheChangedByteThenSavesAndCloses)
         const std::string sent = ecu.Received();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 1) << sent;
         EXPECT_LT(sent.find_last_of("IDUB"), sent.find('J')) << sent;
-        EXPECT_EQ(percent.Texts.join(QLatin1Char(' ')), QStringLiteral("0% 5% 6% 16% 27% 37% 49% 51% 52% 60%"));
+        // Every fuel byte has its item: 100 / 63 of the byte, up to 75 at byte 47.
+        EXPECT_EQ(percent.Texts.join(QLatin1Char(' ')),
+                  QStringLiteral("0% 2% 3% 5% 6% 8% 10% 11% 13% 14% 16% 17% 19% 21% 22% 24% 25% 27% 29% 30% 32% 33% "
+                                 "35% 37% 38% 40% 41% 43% 44% 46% 48% 49% 51% 52% 54% 56% 57% 59% 60% 62% 63% 65% "
+                                 "67% 68% 70% 71% 73% 75%"));
         EXPECT_EQ(item.Texts.first(), QStringLiteral("Applying Cylinders"));
         EXPECT_TRUE(item.Texts.contains(QStringLiteral("Applying Launch Retard Timer")));
         EXPECT_EQ(item.Texts.last(), QStringLiteral("Saving Please wait..."));
