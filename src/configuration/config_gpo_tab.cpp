@@ -70,8 +70,15 @@ void Gpo3_Mode_Changed(int mode, Config_Host& host)
     const auto shift_light = {"lbl_Light_On_Rpm", "lbl_Shift_Light_Header"};
     const auto trigger = {"lbl_TPS_Trig", "lbl_Trigger_Value_Header"};
     const auto antilag = {"lbl_Anti_Method", "lbl_Anti_Deg", "lbl_Anti_mS", "lbl_Antilag_Header"};
+    // The anti-lag panel goes as a whole, its editors with its captions.
+    const auto antilag_editors = {"Key_Anti_Method", "key_Anti_Deg", "key_Anti_mS"};
+    const auto show_editors = [&host](bool shown, std::initializer_list<const char*> editors) {
+        for (const char* editor : editors)
+            host.Show_Editor(L(editor), shown);
+    };
     host.Show_Editor(L("key_Light_On_Rpm"), false);
     host.Show_Editor(L("key_TPS_Trig"), false);
+    show_editors(false, antilag_editors);
     show(false, shift_light);
     show(false, trigger);
     show(false, antilag);
@@ -83,8 +90,10 @@ void Gpo3_Mode_Changed(int mode, Config_Host& host)
         host.Show_Editor(L("key_TPS_Trig"), true);
         show(true, trigger);
     }
-    if (mode >= 3)
+    if (mode >= 3) {
         show(true, antilag);
+        show_editors(true, antilag_editors);
+    }
 }
 
 // A throttle switch, or anti-lag triggered by the throttle: a percentage of

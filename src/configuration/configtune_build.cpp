@@ -57,6 +57,18 @@ QLabel* Item_Caption(const QString& text, QWidget* parent)
     return label;
 }
 
+// A section shows while anything in it does: an emptied one leaves no frame.
+void Fit_Section(QWidget* part)
+{
+    QWidget* section = part ? part->parentWidget() : nullptr;
+    if (!qobject_cast<QFrame*>(section))
+        return;
+    bool any = false;
+    for (const QWidget* child : section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        any = any || !child->isHidden();
+    section->setVisible(any);
+}
+
 } // namespace
 
 QWidget* frm_Configtune::Editor::Widget() const
@@ -98,9 +110,13 @@ QWidget* frm_Configtune::Build_Page(const Config_Tab& tab)
 {
     auto* page = new QWidget;
     auto* columns = new QHBoxLayout(page);
+    // Thirty-two items must fit a tab: tight spacing.
+    columns->setContentsMargins(6, 4, 6, 4);
     std::array<QVBoxLayout*, 2> column{new QVBoxLayout, new QVBoxLayout};
-    for (QVBoxLayout* c : column)
+    for (QVBoxLayout* c : column) {
+        c->setSpacing(2);
         columns->addLayout(c, 1);
+    }
 
     // Items in the order they stand, column by column.
     std::vector<const Config_Item*> placed;
@@ -112,8 +128,15 @@ QWidget* frm_Configtune::Build_Page(const Config_Tab& tab)
     for (const Config_Item* item : placed) {
         auto* section = new QFrame(page);
         section->setFrameShape(QFrame::StyledPanel);
+        // Its own light ground: the screen's dark back must not show through
+        // a caption that covers another.
+        section->setAutoFillBackground(true);
+        QPalette ground = section->palette();
+        ground.setColor(QPalette::Window, Qt::white);
+        section->setPalette(ground);
         auto* rows = new QGridLayout(section);
-        rows->setContentsMargins(4, 2, 4, 4);
+        rows->setContentsMargins(4, 1, 4, 1);
+        rows->setVerticalSpacing(1);
         int row = 0;
         if (!item->Section.isEmpty()) {
             QLabel* header = Header(item->Section, section);
@@ -158,12 +181,12 @@ void frm_Configtune::Bind(const QString& name, const Config_Item& item, QWidget*
     switch (item.Kind) {
     case Editor_Kind::Numeric:
         editor.Cust = new key_Cust(page);
-        editor.Cust->setFixedSize(160, 22);
+        editor.Cust->setFixedSize(200, 21); // room for the longest special text
         connect(editor.Cust, &key_Cust::ValChange, this, [this, name] { Value_Changed(name); });
         break;
     case Editor_Kind::List:
         editor.Desc = new Key_Desc(page);
-        editor.Desc->setFixedSize(220, 22);
+        editor.Desc->setFixedSize(220, 21);
         connect(editor.Desc, &Key_Desc::ValChange, this, [this, name](int16_t, const QString&) { Value_Changed(name); });
         break;
     case Editor_Kind::Lambda:
@@ -267,28 +290,28 @@ void frm_Configtune::Focus_Either(const QString& name, const QString& otherwise)
 {
     const auto found = editors_.find(name);
     const QWidget* widget = found == editors_.end() ? nullptr : found->second.Widget();
-    // A hidden list editor hides its list alone.
-    if (widget && found->second.Desc)
-        widget = found->second.Desc->List();
-    const bool can_take = widget && !widget->isHidden() && widget->isEnabled();
+    // A list editor may hide its list alone.
+    const bool list_hidden = widget && found->second.Desc && found->second.Desc->List()->isHidden();
+    const bool can_take = widget && !widget->isHidden() && !list_hidden && widget->isEnabled();
     Focus_Editor(can_take || otherwise.isEmpty() ? name : otherwise);
 }
 
 void frm_Configtune::Show_Editor(const QString& name, bool shown)
 {
+    // Only its look: a hidden item keeps its value, which a write still sends.
     const auto found = editors_.find(name);
-    if (found == editors_.end())
-        return;
-    if (found->second.Desc)
-        shown ? found->second.Desc->Show() : found->second.Desc->Hide();
-    else if (QWidget* widget = found->second.Widget())
-        widget->setVisible(shown);
+    if (found != editors_.end() && found->second.Widget()) {
+        found->second.Widget()->setVisible(shown);
+        Fit_Section(found->second.Widget());
+    }
 }
 
 void frm_Configtune::Show_Label(const QString& label, bool shown)
 {
-    if (QLabel* found = Label(label))
+    if (QLabel* found = Label(label)) {
         found->setVisible(shown);
+        Fit_Section(found);
+    }
 }
 
 void frm_Configtune::Enable_Editor(const QString& name, bool enabled)
