@@ -53,7 +53,7 @@ public:
             tuner_.Reset_Fuel_Bar_Cache();
             tuner_.Reset_Ign_Bar_Cache();
         } else {
-            tuner_.Fuel_Bar_Cache[8] = static_cast<int16_t>(Frames % 2 == 0 ? 255 : 0);
+            tuner_.Fuel_Graph.Set_Drawn(8, static_cast<int16_t>(Frames % 2 == 0 ? 255 : 0));
         }
         if (Frames % 50 == 0)
             ecu_.Set_Cursor((Frames / 50) % 2 == 0 ? 5 : 6);

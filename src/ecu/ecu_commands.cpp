@@ -82,6 +82,14 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
     return false;
 }
 
+bool Send_Page_Command(int page)
+{
+    if (page < 0 || page >= Command_Table_Size)
+        return false;
+    Send_Command(Page_Command_Table[static_cast<size_t>(page)]);
+    return true;
+}
+
 bool Select_Page(int page)
 {
     if (page < 0)

@@ -15,6 +15,8 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames);
 // Shows pages `page` and `page` + 1 and waits for the echo, resending twice.
 // A page below 0 is taken as 0; one above 64 has no command and is refused.
 bool Select_Page(int page);
+// Sends the page command of `page` (0-64) and waits for nothing; false for no such page.
+bool Send_Page_Command(int page);
 
 // Moves the ECU's cursor to `cell` (0-64) without waiting; false for any
 // other cell, and nothing is sent.

@@ -29,55 +29,26 @@ frm_Tuner& frm_Tuner::Instance()
 frm_Tuner::frm_Tuner() : Program_Window(QStringLiteral("Fuel and Ignition Management"))
 {
     Build_Controls();
+    Configure_Stepper();
+    Configure_Graphs();
     Configure_Ramp();
     Reset_Window_State();
 }
 
 void frm_Tuner::Reset_Window_State()
 {
-    Display_On = false;
-    Move_Pending = false;
-    Keys_Enabled = false;
-    Stopped = false;
-    Fuel_Graph_Selected = false;
-    Ign_Graph_Selected = false;
-    Caption_State = 0;
-    Caption_Page = -1;
-    Saved_Cursor_Cell = 0;
-    Graph_Height = 0;
-    Ign_Limit = 0;
-    Auto_Load_On = false;
-    Auto_Rpm_On = false;
-    Shown_Range_Mode = 0;
-    Afr_Edit_Mode = false;
-    Lambda_Correct_On = false;
-    Fuel_Cursor_Drawn = 0;
-    Ign_Cursor_Drawn = 32;
-    Matrix_View_On = false;
-    Slice_Drawn = false;
-    Lambda_Region_On = false;
-    Fuel_Bar_Cache.fill(0);
-    Ign_Bar_Cache.fill(0);
-    Active_First_Cell = 0;
-    Active_Last_Cell = 31;
-    Range_Label_Colour = 0;
-    Afr_Point = 1;
-    Afr_Point_Marked = 0;
-    Afr_Smoothed = 0;
-    Afr_Targets.Forget();
+    static_cast<Tuner_State&>(*this) = Tuner_State{};
+    Stepper.Frame_Arrived();
+    Reset_Graph_Cursors();
+    Fuel_Graph.Forget(0);
+    Ign_Graph.Forget(0);
+    Ramp.Reset();
     Follow_Load.Reset();
-    Ramp.Clear_Marks();
-    Ramp.Ramp_Target.fill(0);
-    Ramp.Ramp_First_Cell = 0;
-    Ramp.Ramp_Last_Cell = 0;
-    Ramp.Ramp_Current_Cell = 0;
-    Ramp.Ramp_Active = false;
-    Ramp.Ramp_Arrived = false;
-    Ramp.Ramp_Page = -1;
-    Ramp.Ramp_Chip = -1;
+    Afr_Targets.Forget();
     Panel_State.Panel_Relayout_Count = 0;
     Panel_State.Clear_Big_Modes();
     Panel_State.Big_Analog_Channel = 0;
+    Stopped = false;
     Reset_Controls();
 }
 
@@ -141,8 +112,7 @@ void frm_Tuner::Reset_Tuner_State()
     Matrix_View_On = false;
     Slice_Drawn = false;
     Lambda_Region_On = false;
-    Fuel_Cursor_Drawn = 0;
-    Ign_Cursor_Drawn = 32;
+    Reset_Graph_Cursors();
     Reset_Fuel_Bar_Cache();
     Reset_Ign_Bar_Cache();
 }
@@ -308,7 +278,7 @@ void frm_Tuner::Process_Link_Data()
 void frm_Tuner::Data_Ready(bool Refresh_Only)
 {
     if (!Refresh_Only)
-        Move_Pending = false;
+        Stepper.Frame_Arrived();
     if (!Display_On)
         return;
     if (Afr_Edit_Mode)

@@ -18,8 +18,11 @@
 #include "core/program_window.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/afr_targets.h"
+#include "map_screens/bar_graph.h"
+#include "map_screens/cell_stepper.h"
 #include "map_screens/load_follow.h"
 #include "map_screens/ramp_engine.h"
+#include "map_screens/tuner_state.h"
 
 class QFrame;
 class QLabel;
@@ -43,7 +46,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class frm_Tuner : public Program_Window {
+class frm_Tuner : public Program_Window, public Tuner_State {
     Q_OBJECT
 public:
     static frm_Tuner& Instance();
@@ -52,43 +55,27 @@ public:
     void Process_Link_Data() override;
     bool Has_Data_Ready() const override { return true; }
     // The per-frame entry; with Refresh_Only it redraws from the present
-    // frame record and leaves Move_Pending as it is.
+    // frame record and leaves the stepper's pending lock as it is.
     void Data_Ready(bool Refresh_Only = false) override;
 
     // Every variable back to its value at program start (the window keeps
     // its variables over an unload, so tests start from here).
     void Reset_Window_State();
 
-    // ---- state of the window
-    bool Display_On = false;     // the display gate
-    bool Move_Pending = false;   // a command was sent and no frame has come since
-    bool Keys_Enabled = false;
-    bool Fuel_Graph_Selected = false;
-    bool Ign_Graph_Selected = false;
-    int16_t Caption_State = 0;   // 1 drawn with the fuel graph selected, 2 with the ignition graph
-    int16_t Caption_Page = -1;   // the page last captioned
-    int16_t Saved_Cursor_Cell = 0;
-    int16_t Graph_Height = 0;
-    int16_t Ign_Limit = 0;       // raw limit of cells 32-63, taken at each activation
-    bool Auto_Load_On = false;
-    bool Auto_Rpm_On = false;
-    int32_t Shown_Range_Mode = 0; // 0, 2 or 3 for the range modes '0', '1', '2'
-    bool Afr_Edit_Mode = false;
-    bool Lambda_Correct_On = false; // nothing sets it
-    int16_t Fuel_Cursor_Drawn = 0;
-    int16_t Ign_Cursor_Drawn = 32;
-    bool Matrix_View_On = false;  // the 2-D view (dormant: nothing turns it on)
-    bool Slice_Drawn = false;
-    bool Lambda_Region_On = false; // a switch of the page display that nothing sets
-    std::array<int16_t, 33> Fuel_Bar_Cache{}; // 1-32
-    std::array<int16_t, 33> Ign_Bar_Cache{};  // 1-32
-    int16_t Active_First_Cell = 0;
-    int16_t Active_Last_Cell = 31;
-    uint32_t Range_Label_Colour = 0; // &HBBGGRR; 0 until first set
-    int32_t Afr_Point = 1;
-    int32_t Afr_Point_Marked = 0;
-    float Afr_Smoothed = 0; // the measured ratio of the lambda correction, smoothed
-
+    // ---- state of the window: the plain part is Tuner_State; what carries
+    // a host or callbacks follows.
+    // Value steps and cursor moves with the pending lock (Stepper.Move_Pending:
+    // a command was sent and no frame has come since).
+    Cell_Stepper Stepper;
+    // The fuel graph (cells 0-31) and the ignition graph (32-63): their bar
+    // heights, the value each bar was drawn with and the cursor's bar.
+    Bar_Graph Fuel_Graph;
+    Bar_Graph Ign_Graph;
+    // The cell whose fuel bar carries the cursor picture (0-31), the ignition
+    // one (32-63), and the value an ignition bar was drawn with (bar 1-32).
+    int16_t Fuel_Cursor_Drawn() const { return static_cast<int16_t>(Fuel_Graph.Last_Cursor_Bar - 1); }
+    int16_t Ign_Cursor_Drawn() const { return static_cast<int16_t>(Ign_Graph.Last_Cursor_Bar + 31); }
+    int16_t Ign_Bar_Cache(int bar) const { return Ign_Graph.Drawn(bar); }
     // The ramp between marked cells; Ramp_Active is com_Ramp's state.
     Ramp_Engine Ramp;
     // Auto-follow load's burst of cursor moves in flight.
@@ -174,10 +161,10 @@ public:
     int16_t& Panel_Relayout_Count() { return Panel_State.Panel_Relayout_Count; }
     // The screen's KeyDown event: the key (a Qt key code) and its modifiers.
     void Key_Down(int key, Qt::KeyboardModifiers modifiers);
-    void Step_Up(bool Eight);
-    void Step_Down(bool Eight);
-    void Cursor_Right();
-    void Cursor_Left();
+    void Step_Up(bool Eight) { Stepper.Step(true, Eight); }
+    void Step_Down(bool Eight) { Stepper.Step(false, Eight); }
+    void Cursor_Right() { Stepper.Cursor_Right(); }
+    void Cursor_Left() { Stepper.Cursor_Left(); }
     void Send_Half_Switch();
     void Toggle_Ramp_Mark(int Mark_Index);
     void Set_Ramp_Mark(int Mark_Index, bool Hide);
@@ -233,6 +220,9 @@ private:
     double Window_Scale_Height() const;
 
     // tuner_graphs.cpp
+    void Configure_Graphs();
+    // Both graphs' cursor records back to their first cell.
+    void Reset_Graph_Cursors();
     // Makes the fuel graph (cells 0-31) or the ignition graph (32-63) the active one.
     void Select_Graph(bool fuel);
     void Init_Load_Bars();
@@ -246,6 +236,7 @@ private:
     void Paint_Ign_Bar(int cell, int top, bool selected);
 
     // tuner_keys.cpp
+    void Configure_Stepper();
     bool Afr_Key(int key);
     void Map_Page_Key(int key, bool ramp_stopped);
     void Config_Page_Key(int key);

@@ -40,6 +40,12 @@ void Default_Status(bool running)
 
 } // namespace
 
+void Ramp_Engine::Reset()
+{
+    Ramp_Engine fresh(rules_, std::move(host_));
+    *this = std::move(fresh);
+}
+
 bool Ramp_Engine::Mark(int index) const
 {
     if (index < 1 || index > rules_.Mark_Count || index > Max_Marks)

@@ -57,6 +57,9 @@ public:
     void Set_Host(Host host) { host_ = std::move(host); }
     const Rules& Ramp_Rules() const { return rules_; }
 
+    // Back to the state of a new engine; the rules and the host stay.
+    void Reset();
+
     // ---- marks (1-based; an index outside 1..Mark_Count is ignored)
     bool Mark(int index) const;
     void Set_Mark(int index, bool shown);

@@ -26,6 +26,8 @@ inline void Set_Back_Colour(QWidget* widget, const QColor& colour)
 }
 
 inline void Set_Back_Colour(QWidget* widget, uint32_t bbggrr) { Set_Back_Colour(widget, Vb_Color(bbggrr)); }
+// Qt::white would otherwise be taken for the number 3 (&HBBGGRR: black).
+inline void Set_Back_Colour(QWidget* widget, Qt::GlobalColor colour) { Set_Back_Colour(widget, QColor(colour)); }
 
 inline void Set_Text_Colour(QWidget* widget, const QColor& colour)
 {
@@ -56,4 +58,15 @@ inline void Set_Point_Size(QWidget* widget, double points)
     QFont font = widget->font();
     font.setPointSizeF(size);
     widget->setFont(font);
+}
+
+// A label of the map screens as laid out: its text, place and point size.
+inline QLabel* Make_Label(QWidget* parent, const QString& text, const QRect& place, double points = 9,
+                          Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(place);
+    label->setAlignment(align);
+    Set_Point_Size(label, points);
+    return label;
 }

@@ -57,7 +57,9 @@ void frm_Tuner::Follow_Live_Position()
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
 
-    const int x = Round_To<int>((Bar_Pitch - INJ_Load_Bar->width()) / 2.0 + Bar_Pitch * std::min<int>(Live_Frame.Load_Site, 31));
+    // The load bars stand centred over the live column, on both graphs.
+    const int column = Fuel_Graph.Live_Column_Of(Live_Frame.Load_Site);
+    const int x = Round_To<int>((Bar_Pitch - INJ_Load_Bar->width()) / 2.0 + Bar_Pitch * (column - 1));
     Move_To(INJ_Load_Bar, x, INJ_Load_Bar->y());
     Move_To(IGN_Load_Bar, x, IGN_Load_Bar->y());
 

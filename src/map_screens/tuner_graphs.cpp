@@ -1,7 +1,8 @@
 // The two page bar graphs of the tuning screen: the page display (the page
 // area's size, the configuration page, the fuel graph) and the ignition
-// graph. Only the bars whose value changed are painted again; each graph
-// keeps the value it drew per bar.
+// graph. Only the bars whose value changed are painted again: each graph's
+// Bar_Graph keeps the value it drew per bar, the cursor's bar and the bar
+// heights; the screen paints.
 #include <unordered_map>
 #include <QLabel>
 #include <QPainter>
@@ -86,19 +87,57 @@ void Paint_Bar(Picture_Box* graph, int column, int top, int graph_height, bool s
 
 bool Fuel_Family() { return Connection.Chip_Family == Chip_Fuel; }
 
+// The trigger chip's pages 61 and 63 hold values of 0-15.
+float Fuel_Full_Scale(int page)
+{
+    return Live_Frame.Chip_Code == Chip_Trig && (page == 61 || page == 63) ? 15.0f : 255.0f;
+}
+
+// The ignition graph counts down from its limit: a bar's top lies as far
+// below row 0 as a fuel bar of the same value stands above the baseline.
+int Ign_Top(const Bar_Graph& graph, int value)
+{
+    return graph.Graph_Rules().Baseline - graph.Top(value);
+}
+
 } // namespace
 
-void frm_Tuner::Reset_Fuel_Bar_Cache()
+void frm_Tuner::Configure_Graphs()
 {
-    for (size_t i = 1; i <= 32; ++i)
-        Fuel_Bar_Cache[i] = Fuel_Cache_Unset;
+    // Heights are rounded and measured from the baseline; the live column
+    // has a marker of its own (the load bar), not a bar picture.
+    Bar_Graph::Rules rules;
+    rules.Bar_Count = 32;
+    rules.Round_Height = true;
+    Fuel_Graph.Set_Rules(rules);
+    Ign_Graph.Set_Rules(rules);
+    Bar_Graph::Host fuel;
+    fuel.Set_Picture = [this](int bar, Bar_Graph::Picture picture) {
+        Paint_Fuel_Bar(bar - 1, picture == Bar_Graph::Picture::Cursor);
+    };
+    Fuel_Graph.Set_Host(fuel);
+    Bar_Graph::Host ign;
+    ign.Set_Picture = [this](int bar, Bar_Graph::Picture picture) {
+        const int cell = bar - 1;
+        if (cell >= 0 && cell < 32)
+            Paint_Ign_Bar(cell, Ign_Top(Ign_Graph, Live_Frame.Cells_B[static_cast<size_t>(cell)]),
+                          picture == Bar_Graph::Picture::Cursor);
+    };
+    Ign_Graph.Set_Host(ign);
 }
 
-void frm_Tuner::Reset_Ign_Bar_Cache()
+void frm_Tuner::Reset_Graph_Cursors()
 {
-    for (size_t i = 1; i <= 32; ++i)
-        Ign_Bar_Cache[i] = Ign_Cache_Unset;
+    // The cursor's bar is the first of each graph; no bar is the live one.
+    for (Bar_Graph* graph : {&Fuel_Graph, &Ign_Graph}) {
+        graph->Last_Cursor_Bar = 1;
+        graph->Last_Live_Column = 0;
+    }
 }
+
+void frm_Tuner::Reset_Fuel_Bar_Cache() { Fuel_Graph.Forget(Fuel_Cache_Unset); }
+
+void frm_Tuner::Reset_Ign_Bar_Cache() { Ign_Graph.Forget(Ign_Cache_Unset); }
 
 // ---- the page display
 
@@ -179,41 +218,39 @@ void frm_Tuner::Paint_Fuel_Bar(int cell, bool selected)
 {
     if (cell < 0 || cell > 31)
         return;
-    const int page = Live_Frame.Page_Echo;
-    const float full = Live_Frame.Chip_Code == Chip_Trig && (page == 61 || page == 63) ? 15.0f : 255.0f;
-    const float scale = static_cast<float>(Graph_Height) / full;
-    const int top = Graph_Height - Round_To<int>(scale * Live_Frame.Cells_A[cell]);
-    Paint_Bar(pic_INJ_Graph, cell, top, Graph_Height, selected);
+    Paint_Bar(pic_INJ_Graph, cell, Fuel_Graph.Top(Live_Frame.Cells_A[static_cast<size_t>(cell)]), Graph_Height,
+              selected);
 }
 
 void frm_Tuner::Draw_Fuel_Graph(int16_t& Repaint_All, int page)
 {
     const int cursor = Live_Frame.Cursor_Cell;
-    const float full = Live_Frame.Chip_Code == Chip_Trig && (page == 61 || page == 63) ? 15.0f : 255.0f;
-    const float scale = static_cast<float>(Graph_Height) / full;
+    Bar_Graph::Rules rules = Fuel_Graph.Graph_Rules();
+    rules.Baseline = Graph_Height;
+    rules.Full_Scale = Fuel_Full_Scale(page);
+    Fuel_Graph.Set_Rules(rules);
+    const float scale = static_cast<float>(Graph_Height) / rules.Full_Scale;
     if (Repaint_All)
         Reset_Fuel_Bar_Cache();
 
-    if (cursor < 32 && cursor != Fuel_Cursor_Drawn) {
-        Paint_Fuel_Bar(Fuel_Cursor_Drawn, false);
-        Paint_Fuel_Bar(cursor, true);
-        Fuel_Cursor_Drawn = static_cast<int16_t>(cursor);
-    }
+    // No bar is the live one: the live column's marker is the load bar.
+    if (cursor < 32)
+        Fuel_Graph.Show_Cursor_And_Live(cursor + 1, 0, false);
 
     for (int i = 1; i <= 32; ++i) {
         const int k = i - 1;
-        const int value = Live_Frame.Cells_A[k];
-        int16_t& cached = Fuel_Bar_Cache[static_cast<size_t>(i)];
-        if (cached != value) {
+        const int value = Live_Frame.Cells_A[static_cast<size_t>(k)];
+        const int drawn = Fuel_Graph.Drawn(i);
+        if (Fuel_Graph.Changed(i, value)) {
             const double x = Bar_Pitch * k;
-            if (cached > value) {
+            if (drawn > value) {
                 // The bar shrinks: the strip above its new top goes white.
-                const double old_top = Graph_Height - Round_To<int>(scale * cached);
-                pic_INJ_Graph->Box(x, old_top, x + Bar_Edge, old_top + scale * (cached - value), Qt::white, true);
+                const double old_top = Fuel_Graph.Top(drawn);
+                pic_INJ_Graph->Box(x, old_top, x + Bar_Edge, old_top + scale * (drawn - value), Qt::white, true);
             }
             const bool is_cursor = k == cursor;
-            const bool last_cursor = k == Fuel_Cursor_Drawn;
-            const int top = Graph_Height - Round_To<int>(scale * value);
+            const bool last_cursor = i == Fuel_Graph.Last_Cursor_Bar;
+            const int top = Fuel_Graph.Top(value);
             if (is_cursor || !last_cursor || cursor >= 32) {
                 Paint_Bar(pic_INJ_Graph, k, top, Graph_Height, is_cursor || last_cursor);
             } else {
@@ -221,7 +258,6 @@ void frm_Tuner::Draw_Fuel_Graph(int16_t& Repaint_All, int page)
                 pic_INJ_Graph->Line(x, top, x, Graph_Height + Bar_Foot, Qt::black);
                 pic_INJ_Graph->Line(x + Bar_Edge, top, x + Bar_Edge, Graph_Height + Bar_Foot, Qt::black);
             }
-            cached = static_cast<int16_t>(value);
         }
         QFrame* mark = Ramp_Mark[static_cast<size_t>(i)];
         if (!mark->isHidden())
@@ -245,33 +281,32 @@ void frm_Tuner::Draw_Ign_Graph(int16_t& Repaint_All)
     const int cursor = Live_Frame.Cursor_Cell;
     const int limit = Ign_Limit;
     // Without a limit there is no scale: every bar stands full height.
+    Bar_Graph::Rules rules = Ign_Graph.Graph_Rules();
+    rules.Baseline = Graph_Height;
+    rules.Full_Scale = static_cast<float>(limit);
+    Ign_Graph.Set_Rules(rules);
     const float scale = limit != 0 ? static_cast<float>(Graph_Height) / static_cast<float>(limit) : 0.0f;
     if (Repaint_All)
         Reset_Ign_Bar_Cache();
 
-    if (cursor >= 32 && cursor < Frame_Cells && cursor != Ign_Cursor_Drawn) {
-        const int old_cell = Ign_Cursor_Drawn - 32;
-        if (old_cell >= 0 && old_cell < 32)
-            Paint_Ign_Bar(old_cell, Round_To<int>(scale * Live_Frame.Cells_B[old_cell]), false);
-        Paint_Ign_Bar(cursor - 32, Round_To<int>(scale * Live_Frame.Cells_B[cursor - 32]), true);
-        Ign_Cursor_Drawn = static_cast<int16_t>(cursor);
-    }
+    if (cursor >= 32 && cursor < Frame_Cells)
+        Ign_Graph.Show_Cursor_And_Live(cursor - 31, 0, false);
 
     for (int i = 1; i <= 32; ++i) {
         const int k = i - 1;
-        const int raw = Live_Frame.Cells_B[k];
-        int16_t& cached = Ign_Bar_Cache[static_cast<size_t>(i)];
+        const int raw = Live_Frame.Cells_B[static_cast<size_t>(k)];
         // The cache holds the capped value, so it is compared with that: a
         // byte beyond the limit draws its empty column once, not every frame.
         const int value = std::min(raw, limit);
-        if (cached != value) {
+        const int drawn = Ign_Graph.Drawn(i);
+        if (Ign_Graph.Changed(i, value)) {
             const double x = Bar_Pitch * k;
-            if (cached < value) // the bar shrinks: the old one goes
-                pic_IGN_Graph->Box(x, Round_To<int>(scale * cached), x + Bar_Edge, Graph_Height + Bar_Foot, Qt::white,
+            if (drawn < value) // the bar shrinks: the old one goes
+                pic_IGN_Graph->Box(x, Ign_Top(Ign_Graph, drawn), x + Bar_Edge, Graph_Height + Bar_Foot, Qt::white,
                                    true);
             const bool is_cursor = k + 32 == cursor;
-            const bool last_cursor = k + 32 == Ign_Cursor_Drawn;
-            const int top = Round_To<int>(scale * value);
+            const bool last_cursor = i == Ign_Graph.Last_Cursor_Bar;
+            const int top = Ign_Top(Ign_Graph, value);
             if (is_cursor || !last_cursor || cursor < 32) {
                 Paint_Ign_Bar(k, top, is_cursor || last_cursor);
             } else {
@@ -279,7 +314,6 @@ void frm_Tuner::Draw_Ign_Graph(int16_t& Repaint_All)
                 pic_IGN_Graph->Line(x, top, x, Graph_Height + Bar_Foot, Qt::black);
                 pic_IGN_Graph->Line(x + Bar_Edge, top, x + Bar_Edge, Graph_Height + Bar_Foot, Qt::black);
             }
-            cached = static_cast<int16_t>(value);
         }
         QFrame* mark = Ramp_Mark[static_cast<size_t>(i + 32)];
         if (!mark->isHidden())

@@ -1,7 +1,9 @@
 // The tuning screen's keys and clicks: the map-page and configuration-page
-// key tables, value stepping with the pending lock and the ignition limit,
-// cursor moves, and the clicks on the graphs and the configuration view.
+// key tables, the screen's rules for the shared cell stepper (the pending
+// lock, the ignition limit, the edge cells), and the clicks on the graphs and
+// the configuration view.
 // Nothing here waits for the ECU to obey: the next frame shows what it did.
+#include <optional>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,7 +31,6 @@ void Watchdog_Restart()
 
 bool Ignition_Half() { return Live_Frame.Cursor_Cell >= 32 && Connection.Chip_Family == Chip_Fuel; }
 
-bool Fuel_Family_Chip(int chip) { return chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B; }
 
 } // namespace
 
@@ -112,11 +113,7 @@ void frm_Tuner::Key_Down(int key, Qt::KeyboardModifiers modifiers)
 
 void frm_Tuner::Relayout() { Panel_Relayout_Count() = Relayout_Ticks; }
 
-void frm_Tuner::Send_Page(int page)
-{
-    if (page >= 0 && page < Command_Table_Size)
-        Send_Command(Page_Command_Table[static_cast<size_t>(page)]);
-}
+void frm_Tuner::Send_Page(int page) { Send_Page_Command(page); }
 
 void frm_Tuner::Map_Page_Key(int key, bool ramp_stopped)
 {
@@ -367,7 +364,7 @@ void frm_Tuner::Config_Page_Key(int key)
         Sleep_Ms(250);
         Send_Command("C");
         Sleep_Ms(250);
-        if (Fuel_Family_Chip(Live_Frame.Chip_Code))
+        if (Is_Fuel_Chip_Code(Live_Frame.Chip_Code))
             Load_ECU_Setup();
         if (!Is_Loaded())
             return;
@@ -384,89 +381,40 @@ void frm_Tuner::Config_Page_Key(int key)
 
 // ---- value steps and cursor moves
 
-void frm_Tuner::Step_Up(bool Eight)
+void frm_Tuner::Configure_Stepper()
 {
-    const int page = Get_Page(Live_Frame.Page_Echo);
-    const int cursor = Live_Frame.Cursor_Cell;
-    bool wait = false;
-    if (cursor >= 32 && cursor < Frame_Cells && page != Config_Page) {
-        // Near the ignition limit a step is sent alone and waited for, so the
-        // next one sees its effect; at the limit nothing is sent.
-        const int value = Live_Frame.Cell(cursor);
-        const double limit = Ign_Limit;
-        if (value >= limit)
-            return;
-        const double low = limit - limit * 0.3;
-        const double high = limit - limit * 0.1;
-        if (Eight) {
-            if (Move_Pending)
-                return;
-            if (value >= low && value <= high) {
-                wait = true;
-            } else if (value > high) {
-                Eight = false;
-                wait = true;
-            }
-        } else if (value >= high) {
-            if (Move_Pending)
-                return;
-            wait = true;
-        }
-    }
-    if (Shown_Range_Mode != 0 && Move_Pending)
-        return; // the range modes that change several rows take one step per frame
-    Send_Command(Eight ? "U" : "I");
-    if (wait) {
+    // The cursor moves in both halves and stops only on the edge cells 31
+    // and 32; the frame next to an edge is read afresh first.
+    Cell_Stepper::Rules rules;
+    rules.Start_Cell = 32;
+    rules.End_Cell = 31;
+    rules.Edge_Cells_Only = true;
+    rules.Fresh_Frame_Left = true;
+    rules.Steps_Set_Pending = true;
+    Cell_Stepper::Host host;
+    // Steps up on the ignition half of a map page stop at the ignition limit.
+    host.Step_Limit = [this]() -> std::optional<int> {
+        const int page = Get_Page(Live_Frame.Page_Echo);
+        const int cursor = Live_Frame.Cursor_Cell;
+        if (cursor >= 32 && cursor < Frame_Cells && page != Config_Page)
+            return Ign_Limit;
+        return std::nullopt;
+    };
+    // The range modes that change several rows take one step per frame.
+    host.Lock_Steps = [this] { return Shown_Range_Mode != 0; };
+    // Near the limit a step is waited for, so the next one sees its effect.
+    host.Wait_Near_Limit = [this] {
         Watchdog_Restart();
         Wait_For_Frame_End();
         Data_Ready(true);
-        if (!Is_Loaded())
-            return;
-    }
-    Move_Pending = true;
-}
-
-void frm_Tuner::Step_Down(bool Eight)
-{
-    if (Shown_Range_Mode != 0 && Move_Pending)
-        return;
-    Send_Command(Eight ? "B" : "D");
-    Watchdog_Restart();
-    Move_Pending = true;
-}
-
-void frm_Tuner::Cursor_Right()
-{
-    if (Move_Pending)
-        return;
-    Move_Pending = true;
-    int cursor = Live_Frame.Cursor_Cell;
-    if (cursor == 30) {
-        // The cursor never crosses into the second half: a fresh frame says
-        // where it really is.
-        Process_Frame_Clamped(Get_Frame());
-        if (!Is_Loaded())
-            return;
-        cursor = Live_Frame.Cursor_Cell;
-    }
-    if (cursor != 31)
-        Send_Command("R");
-}
-
-void frm_Tuner::Cursor_Left()
-{
-    if (Move_Pending)
-        return;
-    Move_Pending = true;
-    int cursor = Live_Frame.Cursor_Cell;
-    if (cursor == 33) {
-        Process_Frame_Clamped(Get_Frame());
-        if (!Is_Loaded())
-            return;
-        cursor = Live_Frame.Cursor_Cell;
-    }
-    if (cursor != 32)
-        Send_Command("L");
+    };
+    host.After_Step = [](bool up) {
+        if (!up)
+            Watchdog_Restart();
+    };
+    host.Still_Loaded = [this] { return Is_Loaded(); };
+    Stepper.Set_Rules(rules);
+    Stepper.Set_Host(host);
 }
 
 void frm_Tuner::Send_Half_Switch() { Send_Command("K"); }

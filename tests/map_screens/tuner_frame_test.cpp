@@ -60,13 +60,13 @@ TEST_F(Tuner_Frame_Test, PauseStopsTheDrawingAndRunReturnsToThePageAndCell)
     // Paused, a frame only clears the pending mark; keys do nothing.
     ecu.Select_Page(10);
     ecu.Set_Cursor(2);
-    Tuner().Move_Pending = true;
+    Tuner().Stepper.Move_Pending = true;
     Wait_For_Frame(ecu);
-    EXPECT_FALSE(Tuner().Move_Pending);
+    EXPECT_FALSE(Tuner().Stepper.Move_Pending);
     Press(Qt::Key_Up);
     Run_For(100);
     EXPECT_EQ(ecu.Received(), "");
-    EXPECT_EQ(Tuner().Fuel_Cursor_Drawn, 9);
+    EXPECT_EQ(Tuner().Fuel_Cursor_Drawn(), 9);
 
     Send(QStringLiteral("Auto"), QStringLiteral("Run"));
     EXPECT_FALSE(Tuner().Stopped);
@@ -78,11 +78,11 @@ TEST_F(Tuner_Frame_Test, PauseStopsTheDrawingAndRunReturnsToThePageAndCell)
     EXPECT_NE(ecu.Received().find(Byte(9)), std::string::npos);
 
     // A redraw of the present frame keeps the pending mark.
-    Tuner().Move_Pending = true;
+    Tuner().Stepper.Move_Pending = true;
     Connection.Comm_Busy = true;
     Tuner().Data_Ready(true);
     Connection.Comm_Busy = false;
-    EXPECT_TRUE(Tuner().Move_Pending);
+    EXPECT_TRUE(Tuner().Stepper.Move_Pending);
 }
 
 TEST_F(Tuner_Frame_Test, LinksFromMainAndCloseFromAuto)

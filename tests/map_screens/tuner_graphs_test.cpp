@@ -102,7 +102,7 @@ TEST_F(Tuner_Graphs_Test, IgnitionBarsShrinkTowardsTheLimitAndTheFuelGraphWaits)
     Expect_Bar(ign, 1, Ign_Top(50), Bar::Normal);
     EXPECT_EQ(Ign_At(2, Tuner().Graph_Height - 3), QColor(Qt::white));
     EXPECT_EQ(Ign_At(3, Tuner().Graph_Height - 3), QColor(Qt::white));
-    EXPECT_EQ(Tuner().Ign_Bar_Cache[4], 100); // capped
+    EXPECT_EQ(Tuner().Ign_Bar_Cache(4), 100); // capped
 
     // Cursor on cell 40: the ignition half is active; the fuel graph keeps its
     // last cursor column and is not drawn while the cursor stays there.

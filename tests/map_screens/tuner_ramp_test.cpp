@@ -140,7 +140,7 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     Run_For(60);
     EXPECT_EQ(Serial.Resync_Count, resyncs + 1); // the read of cursor 200 was refused
     EXPECT_EQ(Live_Frame.Load_Site, 31);
-    EXPECT_EQ(Tuner().Ign_Cursor_Drawn, 63);
+    EXPECT_EQ(Tuner().Ign_Cursor_Drawn(), 63);
     EXPECT_EQ(Tuner().INJ_Load_Bar->x(), Round_To<int>((19 - Tuner().INJ_Load_Bar->width()) / 2.0 + 19 * 31));
 
     Press(Qt::Key_Space);
@@ -268,7 +268,7 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     ecu.Stop_Streaming();
     Run_For(100);
     Tuner().Auto_Load_On = true;
-    const int16_t drawn = Tuner().Fuel_Cursor_Drawn;
+    const int16_t drawn = Tuner().Fuel_Cursor_Drawn();
     Live_Frame.Cursor_Cell = 3;
     // The key waits in the queue; the cursor commands of the follow yield to it.
     QCoreApplication::postEvent(&Tuner(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -276,7 +276,7 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     Tuner().Data_Ready();
     Connection.Comm_Busy = false;
     EXPECT_FALSE(Tuner().Is_Loaded());
-    EXPECT_EQ(Tuner().Fuel_Cursor_Drawn, drawn); // nothing drawn after the close
+    EXPECT_EQ(Tuner().Fuel_Cursor_Drawn(), drawn); // nothing drawn after the close
     ecu.Resume_Streaming();
 }
 
