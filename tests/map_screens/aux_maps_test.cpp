@@ -52,6 +52,9 @@ protected:
     {
         ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page; }, 3000))
             << "the ECU shows page " << ecu.Page() << ", not " << page;
+        // Commands still on the line (a busy machine delays them) would change
+        // the ECU after the state the wait below expects was taken.
+        ASSERT_TRUE(ecu.Wait_For_Frames(2, 3000));
         Wait_For_Frame(ecu);
     }
 
