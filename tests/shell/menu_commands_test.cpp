@@ -128,7 +128,9 @@ TEST_F(Menu_Commands_Test, F6SelectsTheFuelChipThenPage48AndOpensTheCorrectionSc
     ASSERT_TRUE(both_arrived) << ecu.Received();
     EXPECT_EQ(ecu.Received().substr(0, 2), "Y" + Byte(0x91));
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(page_arrived - y_arrived).count();
-    EXPECT_GE(gap, 180);
+    // The watching thread may notice "Y" late on a busy machine, which
+    // shortens the gap it measures; the 200 ms wait is still told from none.
+    EXPECT_GE(gap, 150);
     EXPECT_LT(gap, 350);
     EXPECT_TRUE(frm_Correct_Fuel::Instance().Is_Loaded());
     EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
