@@ -21,6 +21,10 @@ public:
     virtual QString Status_Text(int /*panel*/) const { return QString(); }
     // The 50 ms key-polling timer, stopped while a text field of a dialog has the keys.
     virtual void Set_Keyboard_Timer(bool /*enabled*/) {}
+    // Every menu entry that needs a connection, with "Exit", "Connect" and
+    // "Show Logged Data - S": off while a transfer holds the line.
+    virtual void Disable_all_Menus() {}
+    virtual void Enable_all_Menus() {}
     // The area the screens are placed in, and the window that owns the dialogs.
     virtual QMdiArea* Mdi_Area() { return nullptr; }
     virtual QWidget* Main_Widget() { return nullptr; }

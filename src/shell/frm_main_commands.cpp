@@ -148,8 +148,12 @@ void frm_Main::submenu_Data_Log_Click()
         Process_Frame(Read_Frame());
     }
     Send_Command("W");
-    if (Live_Frame.Chip_Code != Chip_Aux)
+    if (Live_Frame.Chip_Code != Chip_Aux) {
+        Message_Box(QStringLiteral("The ECU did not switch to its aux chip (chip code 40), which keeps the log. "
+                                   "The upload was not started."),
+                    Box_Buttons::Ok, Box_Icon::Exclamation);
         return;
+    }
     Sleep_Ms(200);
     Show_Tuner_In_Front();
     frm_Log_Save::Instance().Show_Window();

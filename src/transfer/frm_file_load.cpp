@@ -1,18 +1,41 @@
 #include "transfer/frm_file_load.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/broadcasts.h"
-#include "core/link_table.h"
-#include "core/shell_services.h"
-#include "core/top_most.h"
+#include "core/path_helpers.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "ecu/setup_read.h"
+#include "platform/dialogs.h"
+#include "platform/vb_color.h"
+#include "transfer/chip_selection.h"
+#include "transfer/map_file_names.h"
+#include "transfer/map_file_sequence.h"
 
 namespace {
-const QString Own_Caption = QStringLiteral("Load File ");
+
+File_Dialog_Values Load_Values()
+{
+    File_Dialog_Values values;
+    values.Caption = QStringLiteral("Load File ");
+    values.Action_Name = QStringLiteral("com_Load");
+    values.Action_Caption = QStringLiteral("&Load");
+    values.Action_Colour = Vb_Rgb(0, 192, 0);
+    values.Recent_Limit = 10;
+    values.Empty_List_Text = QStringLiteral("No Recently loaded files found.");
+    values.Save_Box = false;
+    values.Heading = QStringLiteral("Engine Control Unit file Upload");
+    values.Band_Text = QStringLiteral("Specifying the file to load into the ECU from Disk.");
+    values.Band_Colour = Vb_Rgb(0, 128, 0);
+    values.Help_Above_List = QStringLiteral("Select your previously saved map file from the Recent List box or look "
+                                            "for the your file on disk using the Browse Button.");
+    values.Help_Beside_Browse = QStringLiteral("If the file that you want upload onto your ECU is not on the Recent "
+                                               "List then Press the Browse button to look for the file on disk.");
+    return values;
 }
+
+} // namespace
 
 frm_File_Load& frm_File_Load::Instance()
 {
@@ -20,49 +43,80 @@ frm_File_Load& frm_File_Load::Instance()
     return *window;
 }
 
-frm_File_Load::frm_File_Load() : Program_Window(Own_Caption, Window_Kind::Tool_Window)
+frm_File_Load::frm_File_Load() : File_Dialog_Frame(Load_Values()) { com_Load = com_Action; }
+
+Browse_Values frm_File_Load::Browse_Settings() const
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-
-    auto* layout = new QVBoxLayout(this);
-    lbl_Screen = new QLabel(QStringLiteral("Engine Control Unit file Upload"), this);
-    lbl_Screen->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lbl_Screen, 1);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    com_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(com_Cancel);
-    layout->addLayout(buttons);
-    connect(com_Cancel, &QPushButton::clicked, this, [this] { Unload(); });
-
-    resize(420, 160);
+    const bool single = Live_Frame.Chip_Code == Chip_Single_A || Live_Frame.Chip_Code == Chip_Single_B;
+    if (single)
+        return {App_Path() + QStringLiteral("Maps/Map/"), QStringLiteral("KV Corvantis ECU map file (*.map)|*.map"),
+                QStringLiteral("Load KV Corvantis ECU Mapfile.")};
+    return {App_Path() + QStringLiteral("Maps/Kvt/"), QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"),
+            QStringLiteral("Load KV Corvantis ECU Mapfile.")};
 }
 
-void frm_File_Load::On_Load()
+bool frm_File_Load::Exists(const QString& name)
 {
-    Pause_Other_Forms(Own_Caption);
-    if (!Is_Loaded())
+    Set_Path_Text(name);
+    if (File_Exists(name))
+        return true;
+    Tell(QStringLiteral("The File ") + name + QStringLiteral(" does not exist."));
+    return false;
+}
+
+bool frm_File_Load::Load_Chip(const QString& name, int chip_index)
+{
+    const Hand_Over_Result result = Hand_Over(QStringLiteral("LFile"), name, Transfer_Kind::Chip_Write);
+    if (result == Hand_Over_Result::Done)
+        return true;
+    const QString rest = Chips_After(chip_index);
+    if (result == Hand_Over_Result::Connection_Lost)
+        Tell(QStringLiteral("The connection to the ECU was lost while ") + name + QStringLiteral(" was written.")
+             + (rest.isEmpty() ? QString() : QStringLiteral(" The load was stopped: ") + rest + QStringLiteral(" were not written.")));
+    else if (result == Hand_Over_Result::Failed && !rest.isEmpty())
+        Tell(QStringLiteral("The load was stopped: ") + rest + QStringLiteral(" were not written."));
+    return false;
+}
+
+void frm_File_Load::Run_Action()
+{
+    if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
+        const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
+        if (Exists(name))
+            Load_Chip(name, static_cast<int>(Map_Chips.size()) - 1);
+        End_Steps();
         return;
-    Set_Top_Most(this);
-    Stopped = false;
+    }
+
+    QString text = Path_Text();
+    for (int i = 0; i < static_cast<int>(Map_Chips.size()); ++i) {
+        const Map_Chip& chip = Map_Chips[static_cast<size_t>(i)];
+        // After a hand-over the dialog is closed; it is loaded again, unseen.
+        Load_Hidden();
+        Set_Path_Text(text);
+        const QString name = Map_File_Name(text, chip.Kind);
+        text = name;
+        if (!Exists(name))
+            continue;
+        // A 10 taken for "not yet selected": the trig command goes out at least once.
+        if (chip.Kind == Map_File_Kind::Trig && Live_Frame.Chip_Code == Chip_Trig)
+            Live_Frame.Chip_Code = Chip_Code_Dialog_Marker;
+        const Chip_Selection selection = Select_Map_Chip(chip);
+        if (selection != Chip_Selection::Selected) {
+            Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("load")));
+            break;
+        }
+        if (!Load_Chip(name, i))
+            break;
+    }
+    End_Steps();
 }
 
-void frm_File_Load::On_Unload()
+void frm_File_Load::End_Steps()
 {
-    Enable_Keyboard_Timer();
-    Resume_Paused_Form();
-}
-
-void frm_File_Load::Process_Link_Data()
-{
-    const int slot = Get_Current_Link();
-    if (slot < 0 || slot >= Link_Slot_Count)
-        return;
-    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
-    if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Pause"))
-        Unload(); // the broadcast's sender releases the link
+    Wait_For_Bytes(0);
+    Reload_ECU_Setup();
+    Load_Hidden();
+    Send_Load_Reset(Caption());
+    Unload();
 }

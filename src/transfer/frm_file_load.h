@@ -1,27 +1,27 @@
 #pragma once
-// The map-file load dialog. For now the window, its pausing of the other
-// windows and a Cancel button; the recent list, Browse and the loading of
-// the chips come later.
-#include "core/program_window.h"
+// The map-file load dialog: writes map files into the ECU's chips, one ".map"
+// file for a single-chip ECU, the three files of one base name for the
+// three-chip ECU, each chip selected before its write. Afterwards the setup
+// is read again and the screen that opened the dialog is told to reset.
+#include "transfer/file_dialog_frame.h"
 
-class QLabel;
-class QPushButton;
-
-class frm_File_Load : public Program_Window {
+class frm_File_Load : public File_Dialog_Frame {
     Q_OBJECT
 public:
     static frm_File_Load& Instance();
 
-    // "Auto"/"Pause" closes the dialog; every other link is ignored.
-    void Process_Link_Data() override;
-
-    QLabel* lbl_Screen = nullptr;
-    QPushButton* com_Cancel = nullptr;
+    QPushButton* com_Load = nullptr; // the action button
 
 protected:
-    void On_Load() override;
-    void On_Unload() override;
+    Browse_Values Browse_Settings() const override;
+    void Run_Action() override;
 
 private:
     frm_File_Load();
+    // The name built by the naming rule into the box; false (and the box
+    // that says so) when no such file exists.
+    bool Exists(const QString& name);
+    // False when the load must stop.
+    bool Load_Chip(const QString& name, int chip_index);
+    void End_Steps();
 };

@@ -1,18 +1,15 @@
 #include "transfer/frm_file_save.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "core/broadcasts.h"
-#include "core/link_table.h"
-#include "core/shell_services.h"
-#include "core/top_most.h"
+#include "core/path_helpers.h"
+#include "ecu/ecu_frame.h"
+#include "platform/dialogs.h"
+#include "platform/vb_color.h"
+#include "transfer/chip_selection.h"
+#include "transfer/map_file_names.h"
+#include "transfer/map_file_sequence.h"
 
-namespace {
-const QString Own_Caption = QStringLiteral("Save to File");
-}
 
 frm_File_Save& frm_File_Save::Instance()
 {
@@ -20,49 +17,81 @@ frm_File_Save& frm_File_Save::Instance()
     return *window;
 }
 
-frm_File_Save::frm_File_Save() : Program_Window(Own_Caption, Window_Kind::Tool_Window)
+frm_File_Save::frm_File_Save() : File_Dialog_Frame(Save_Dialog_Values()) { com_Save = com_Action; }
+
+Browse_Values frm_File_Save::Browse_Settings() const
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-
-    auto* layout = new QVBoxLayout(this);
-    lbl_Screen = new QLabel(QStringLiteral("Save to File from Engine Control Unit"), this);
-    lbl_Screen->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lbl_Screen, 1);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    com_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(com_Cancel);
-    layout->addLayout(buttons);
-    connect(com_Cancel, &QPushButton::clicked, this, [this] { Unload(); });
-
-    resize(420, 160);
+    return {App_Path() + QStringLiteral("Maps/Kvt/"), QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"),
+            QStringLiteral("Save to KV Corvantis ECU map file.")};
 }
 
-void frm_File_Save::On_Load()
+bool frm_File_Save::May_Overwrite(const QString& name)
 {
-    Pause_Other_Forms(Own_Caption);
-    if (!Is_Loaded())
+    if (!File_Exists(name))
+        return true;
+    Beep();
+    return Ask(QStringLiteral("Over Write Existing File ") + name, Box_Buttons::Yes_No, Box_Icon::Question)
+           == Box_Result::Yes;
+}
+
+frm_File_Save::Step frm_File_Save::Save_Chip(const QString& name, int chip_index)
+{
+    if (!Make_Path(name)) {
+        Tell(QStringLiteral("The Path ") + name + QStringLiteral(" is invalid."));
+        return Step::Skipped;
+    }
+    const Hand_Over_Result result = Hand_Over(QStringLiteral("SFile"), name, Transfer_Kind::Chip_Read);
+    if (result == Hand_Over_Result::Done)
+        return Step::Go_On;
+    const QString rest = Chips_After(chip_index);
+    if (result == Hand_Over_Result::Connection_Lost)
+        Tell(QStringLiteral("The connection to the ECU was lost while ") + name + QStringLiteral(" was read.")
+             + (rest.isEmpty() ? QString() : QStringLiteral(" The save was stopped: ") + rest + QStringLiteral(" were not saved.")));
+    else if (result == Hand_Over_Result::Failed && !rest.isEmpty())
+        Tell(QStringLiteral("The save was stopped: ") + rest + QStringLiteral(" were not saved."));
+    return Step::Stop;
+}
+
+void frm_File_Save::Close_If_Hidden()
+{
+    if (Is_Loaded() && !isVisible())
+        Unload();
+}
+
+void frm_File_Save::Run_Action()
+{
+    if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
+        const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
+        Set_Path_Text(name);
+        if (May_Overwrite(name))
+            Save_Chip(name, static_cast<int>(Map_Chips.size()) - 1);
         return;
-    Set_Top_Most(this);
-    Stopped = false;
-}
+    }
 
-void frm_File_Save::On_Unload()
-{
-    Enable_Keyboard_Timer();
-    Resume_Paused_Form();
-}
-
-void frm_File_Save::Process_Link_Data()
-{
-    const int slot = Get_Current_Link();
-    if (slot < 0 || slot >= Link_Slot_Count)
-        return;
-    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
-    if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Pause"))
-        Unload(); // the broadcast's sender releases the link
+    // A 10 taken for "not yet selected": the trig command goes out at least once.
+    if (Live_Frame.Chip_Code == Chip_Trig)
+        Live_Frame.Chip_Code = Chip_Code_Dialog_Marker;
+    QString text = Path_Text();
+    for (int i = 0; i < static_cast<int>(Map_Chips.size()); ++i) {
+        const Map_Chip& chip = Map_Chips[static_cast<size_t>(i)];
+        // After a hand-over the dialog is closed; it is loaded again, unseen.
+        Load_Hidden();
+        Set_Path_Text(text);
+        const Chip_Selection selection = Select_Map_Chip(chip);
+        if (selection != Chip_Selection::Selected) {
+            Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("save")));
+            Close_If_Hidden();
+            return;
+        }
+        const QString name = Map_File_Name(text, chip.Kind);
+        Set_Path_Text(name);
+        text = name;
+        if (chip.Kind == Map_File_Kind::Trig && !May_Overwrite(name))
+            return; // nothing saved; the dialog stays open with the name
+        if (Save_Chip(name, i) == Step::Stop) {
+            Close_If_Hidden();
+            return;
+        }
+    }
+    Close_If_Hidden();
 }

@@ -1,27 +1,28 @@
 #pragma once
-// The map-file save dialog. For now the window, its pausing of the other
-// windows and a Cancel button; the recent list, Browse and the reading of
-// the chips come later.
-#include "core/program_window.h"
+// The map-file save dialog: reads the ECU's chips into map files, one ".map"
+// file for a single-chip ECU, three files of one base name (".kvt", ".kvf",
+// ".kva") for the three-chip ECU, each chip selected before its read.
+#include "transfer/file_dialog_frame.h"
 
-class QLabel;
-class QPushButton;
-
-class frm_File_Save : public Program_Window {
+class frm_File_Save : public File_Dialog_Frame {
     Q_OBJECT
 public:
     static frm_File_Save& Instance();
 
-    // "Auto"/"Pause" closes the dialog; every other link is ignored.
-    void Process_Link_Data() override;
-
-    QLabel* lbl_Screen = nullptr;
-    QPushButton* com_Cancel = nullptr;
+    QPushButton* com_Save = nullptr; // the action button
 
 protected:
-    void On_Load() override;
-    void On_Unload() override;
+    Browse_Values Browse_Settings() const override;
+    void Run_Action() override;
 
 private:
     frm_File_Save();
+    // The overwrite question; true to go on.
+    bool May_Overwrite(const QString& name);
+    // Makes the name's folders and hands it to the chip read. False when the
+    // save must stop.
+    enum class Step { Go_On, Skipped, Stop };
+    Step Save_Chip(const QString& name, int chip_index);
+    // A dialog loaded again for a later chip must not stay hidden and loaded.
+    void Close_If_Hidden();
 };

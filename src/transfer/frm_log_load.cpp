@@ -1,18 +1,39 @@
 #include "transfer/frm_log_load.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "core/broadcasts.h"
+#include "core/ecu_log_file_path.h"
 #include "core/link_table.h"
-#include "core/shell_services.h"
+#include "core/path_helpers.h"
 #include "core/top_most.h"
+#include "logging/frm_logged_maps.h"
+#include "platform/dialogs.h"
+#include "platform/vb_color.h"
+#include "transfer/map_file_names.h"
 
 namespace {
-const QString Own_Caption = QStringLiteral("Load File ");
+
+File_Dialog_Values Log_Load_Values()
+{
+    File_Dialog_Values values;
+    values.Caption = QStringLiteral("Load File ");
+    values.Action_Name = QStringLiteral("com_Load");
+    values.Action_Caption = QStringLiteral("&Select Data File to View");
+    values.Action_Colour = Vb_Rgb(224, 224, 224);
+    values.Action_Bold = true;
+    values.Recent_Limit = 10;
+    values.Empty_List_Text = QStringLiteral("No Recently loaded files found.");
+    values.Save_Box = false;
+    values.Title_Label = false;
+    values.Heading = QStringLiteral("Velmora");
+    values.Heading_Points = 24;
+    values.Heading_Colour = Vb_Rgb(192, 192, 192);
+    values.Band_Colour = Vb_Rgb(128, 128, 128);
+    values.Help_Above_List = QStringLiteral("List of previously saved data logs");
+    return values;
 }
+
+} // namespace
 
 frm_Log_Load& frm_Log_Load::Instance()
 {
@@ -20,49 +41,29 @@ frm_Log_Load& frm_Log_Load::Instance()
     return *window;
 }
 
-frm_Log_Load::frm_Log_Load() : Program_Window(Own_Caption, Window_Kind::Tool_Window)
+frm_Log_Load::frm_Log_Load() : File_Dialog_Frame(Log_Load_Values()) { com_Load = com_Action; }
+
+Browse_Values frm_Log_Load::Browse_Settings() const
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-
-    auto* layout = new QVBoxLayout(this);
-    lbl_Screen = new QLabel(QStringLiteral("ECU Log File"), this);
-    lbl_Screen->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lbl_Screen, 1);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    com_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(com_Cancel);
-    layout->addLayout(buttons);
-    connect(com_Cancel, &QPushButton::clicked, this, [this] { Unload(); });
-
-    resize(420, 160);
+    return {App_Path() + QStringLiteral("Maps/Kvl/"), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
+            QStringLiteral("Load KV Corvantis ECU Mapfile.")};
 }
 
-void frm_Log_Load::On_Load()
+void frm_Log_Load::Run_Action()
 {
-    Pause_Other_Forms(Own_Caption);
-    if (!Is_Loaded())
+    const QString name = Ecu_Log_File_Name(Path_Text());
+    Set_Path_Text(name);
+    if (!File_Exists(name)) {
+        // The dialog stays open; the viewer never gets a name of no file.
+        Tell(QStringLiteral("The File ") + name + QStringLiteral(" does not exist."));
         return;
-    Set_Top_Most(this);
-    Stopped = false;
-}
-
-void frm_Log_Load::On_Unload()
-{
-    Enable_Keyboard_Timer();
-    Resume_Paused_Form();
-}
-
-void frm_Log_Load::Process_Link_Data()
-{
-    const int slot = Get_Current_Link();
-    if (slot < 0 || slot >= Link_Slot_Count)
-        return;
-    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
-    if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Pause"))
-        Unload(); // the broadcast's sender releases the link
+    }
+    Add_Recent(name);
+    Save_Recent_List();
+    Set_Not_Top_Most(this);
+    hide();
+    Ecu_Log_File_Path = name;
+    Unload();
+    Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    frm_Logged_Maps::Instance().Activate_Link_Processing();
 }

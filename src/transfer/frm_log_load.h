@@ -1,26 +1,18 @@
 #pragma once
-// The uploaded-log picker. For now the window, its pausing of the other
-// windows and a Cancel button; the recent list, Browse and opening the
-// log viewer come later.
-#include "core/program_window.h"
+// The ECU-log file dialog: picks an uploaded ECU-log file (".kvl") and opens
+// the ECU log viewer on it.
+#include "transfer/file_dialog_frame.h"
 
-class QLabel;
-class QPushButton;
-
-class frm_Log_Load : public Program_Window {
+class frm_Log_Load : public File_Dialog_Frame {
     Q_OBJECT
 public:
     static frm_Log_Load& Instance();
 
-    // "Auto"/"Pause" closes the dialog; every other link is ignored.
-    void Process_Link_Data() override;
-
-    QLabel* lbl_Screen = nullptr;
-    QPushButton* com_Cancel = nullptr;
+    QPushButton* com_Load = nullptr; // the action button
 
 protected:
-    void On_Load() override;
-    void On_Unload() override;
+    Browse_Values Browse_Settings() const override;
+    void Run_Action() override;
 
 private:
     frm_Log_Load();

@@ -1,18 +1,13 @@
 #include "transfer/frm_log_save.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "core/broadcasts.h"
-#include "core/link_table.h"
-#include "core/shell_services.h"
-#include "core/top_most.h"
+#include "core/path_helpers.h"
+#include "ecu/ecu_frame.h"
+#include "platform/dialogs.h"
+#include "platform/vb_color.h"
+#include "transfer/map_file_names.h"
 
-namespace {
-const QString Own_Caption = QStringLiteral("Save to File");
-}
 
 frm_Log_Save& frm_Log_Save::Instance()
 {
@@ -20,49 +15,35 @@ frm_Log_Save& frm_Log_Save::Instance()
     return *window;
 }
 
-frm_Log_Save::frm_Log_Save() : Program_Window(Own_Caption, Window_Kind::Tool_Window)
+frm_Log_Save::frm_Log_Save() : File_Dialog_Frame(Save_Dialog_Values()) { com_Save = com_Action; }
+
+Browse_Values frm_Log_Save::Browse_Settings() const
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-
-    auto* layout = new QVBoxLayout(this);
-    lbl_Screen = new QLabel(QStringLiteral("ECU Log Target File"), this);
-    lbl_Screen->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lbl_Screen, 1);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    com_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(com_Cancel);
-    layout->addLayout(buttons);
-    connect(com_Cancel, &QPushButton::clicked, this, [this] { Unload(); });
-
-    resize(420, 160);
+    return {App_Path() + QStringLiteral("Maps/Kvl/"), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
+            QStringLiteral("Save to KV Corvantis ECU map file.")};
 }
 
-void frm_Log_Save::On_Load()
+void frm_Log_Save::Run_Action()
 {
-    Pause_Other_Forms(Own_Caption);
-    if (!Is_Loaded())
+    if (Live_Frame.Chip_Code != Chip_Aux) {
+        // The user's file stays chosen; nothing goes anywhere else instead.
+        Tell(QStringLiteral("The ECU is not on its aux chip (chip code 40), which keeps the log. "
+                            "Nothing was uploaded."));
         return;
-    Set_Top_Most(this);
-    Stopped = false;
-}
-
-void frm_Log_Save::On_Unload()
-{
-    Enable_Keyboard_Timer();
-    Resume_Paused_Form();
-}
-
-void frm_Log_Save::Process_Link_Data()
-{
-    const int slot = Get_Current_Link();
-    if (slot < 0 || slot >= Link_Slot_Count)
+    }
+    const QString name = Ecu_Log_File_Name(Path_Text());
+    Set_Path_Text(name);
+    if (File_Exists(name)) {
+        Beep();
+        if (Ask(QStringLiteral("Over Write Existing File ") + name, Box_Buttons::Yes_No, Box_Icon::Question)
+            != Box_Result::Yes)
+            return;
+    }
+    if (!Make_Path(name)) {
+        Tell(QStringLiteral("The Path ") + name + QStringLiteral(" is invalid."));
         return;
-    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
-    if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Pause"))
-        Unload(); // the broadcast's sender releases the link
+    }
+    if (Hand_Over(QStringLiteral("SFile"), name, Transfer_Kind::Log_Upload) == Hand_Over_Result::Connection_Lost)
+        Tell(QStringLiteral("The connection to the ECU was lost while the log was uploaded into ") + name
+             + QStringLiteral("."));
 }

@@ -1,26 +1,19 @@
 #pragma once
-// The log-upload file dialog. For now the window, its pausing of the other
-// windows and a Cancel button; the recent list, Browse and the log
-// upload come later.
-#include "core/program_window.h"
+// The ECU-log target dialog: asks for the ".kvl" file the ECU's log buffer is
+// uploaded into and hands it to the upload window. The log lives on the aux
+// chip: the upload runs only while the ECU shows it.
+#include "transfer/file_dialog_frame.h"
 
-class QLabel;
-class QPushButton;
-
-class frm_Log_Save : public Program_Window {
+class frm_Log_Save : public File_Dialog_Frame {
     Q_OBJECT
 public:
     static frm_Log_Save& Instance();
 
-    // "Auto"/"Pause" closes the dialog; every other link is ignored.
-    void Process_Link_Data() override;
-
-    QLabel* lbl_Screen = nullptr;
-    QPushButton* com_Cancel = nullptr;
+    QPushButton* com_Save = nullptr; // the action button
 
 protected:
-    void On_Load() override;
-    void On_Unload() override;
+    Browse_Values Browse_Settings() const override;
+    void Run_Action() override;
 
 private:
     frm_Log_Save();

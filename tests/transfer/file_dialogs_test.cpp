@@ -1,5 +1,10 @@
 // The four file dialogs as the other windows meet them: captions, kept on
 // top, pausing the other windows while open and waking the last one after.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,7 +15,11 @@
 #include "ecu/connection.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
+#include "core/path_helpers.h"
+#include "core/top_most.h"
+#include "dialog_test_support.h"
 #include "support/program_fixture.h"
+#include "transfer/file_dialog_frame.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
 #include "transfer/frm_log_load.h"
@@ -40,26 +49,44 @@ private:
 
 struct Dialog_Case {
     const char* Name;
-    Program_Window& (*Window)();
+    File_Dialog_Frame& (*Window)();
     QPushButton* (*Cancel)();
     QString Caption;
+    QString Action; // the action button's caption
+    QString Empty_Text;
+    int Limit;
+    QString Browse_Folder; // under the program's folder
+    QString Browse_Filter;
+    QString Browse_Title;
+    bool Save_Box;
 };
 
 const Dialog_Case Dialogs[] = {
-    {"frm_File_Load", [] () -> Program_Window& { return frm_File_Load::Instance(); },
-     [] { return frm_File_Load::Instance().com_Cancel; }, QStringLiteral("Load File ")},
-    {"frm_File_Save", [] () -> Program_Window& { return frm_File_Save::Instance(); },
-     [] { return frm_File_Save::Instance().com_Cancel; }, QStringLiteral("Save to File")},
-    {"frm_Log_Load", [] () -> Program_Window& { return frm_Log_Load::Instance(); },
-     [] { return frm_Log_Load::Instance().com_Cancel; }, QStringLiteral("Load File ")},
-    {"frm_Log_Save", [] () -> Program_Window& { return frm_Log_Save::Instance(); },
-     [] { return frm_Log_Save::Instance().com_Cancel; }, QStringLiteral("Save to File")},
+    {"frm_File_Load", [] () -> File_Dialog_Frame& { return frm_File_Load::Instance(); },
+     [] { return frm_File_Load::Instance().com_Cancel; }, QStringLiteral("Load File "), QStringLiteral("&Load"),
+     QStringLiteral("No Recently loaded files found."), 10, QStringLiteral("Maps/Kvt/"),
+     QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"), QStringLiteral("Load KV Corvantis ECU Mapfile."), false},
+    {"frm_File_Save", [] () -> File_Dialog_Frame& { return frm_File_Save::Instance(); },
+     [] { return frm_File_Save::Instance().com_Cancel; }, QStringLiteral("Save to File"), QStringLiteral("&Save"),
+     QStringLiteral("No Recently Saved files found."), 30, QStringLiteral("Maps/Kvt/"),
+     QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"), QStringLiteral("Save to KV Corvantis ECU map file."), true},
+    {"frm_Log_Load", [] () -> File_Dialog_Frame& { return frm_Log_Load::Instance(); },
+     [] { return frm_Log_Load::Instance().com_Cancel; }, QStringLiteral("Load File "),
+     QStringLiteral("&Select Data File to View"), QStringLiteral("No Recently loaded files found."), 10,
+     QStringLiteral("Maps/Kvl/"), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
+     QStringLiteral("Load KV Corvantis ECU Mapfile."), false},
+    {"frm_Log_Save", [] () -> File_Dialog_Frame& { return frm_Log_Save::Instance(); },
+     [] { return frm_Log_Save::Instance().com_Cancel; }, QStringLiteral("Save to File"), QStringLiteral("&Save"),
+     QStringLiteral("No Recently Saved files found."), 30, QStringLiteral("Maps/Kvl/"),
+     QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"), QStringLiteral("Save to KV Corvantis ECU map file."), true},
 };
 
 class File_Dialogs_Test : public Program_Fixture {
 protected:
+    void SetUp() override { Dialog_Test_Support::Clear_Recent(); }
     void TearDown() override
     {
+        Dialog_Test_Support::Clear_Recent();
         for (const Dialog_Case& dialog : Dialogs)
             dialog.Window().Unload();
         Window_Registry::Unload(&first);
@@ -165,4 +192,136 @@ TEST_F(File_Dialogs_Test, DialogsOfTheSameCaptionLeaveEachOtherOpen)
     frm_Log_Save::Instance().Show_Window(); // also "Save to File"
     EXPECT_TRUE(frm_File_Save::Instance().Is_Loaded());
     EXPECT_EQ(Links_Used, 0);
+}
+
+using namespace Dialog_Test_Support;
+
+TEST_F(File_Dialogs_Test, AnEmptyStoreShowsTheEmptyListTextAndTheButtonFollowsTheText)
+{
+    Start_Program();
+    for (const Dialog_Case& dialog : Dialogs) {
+        File_Dialog_Frame& window = dialog.Window();
+        window.Show_Window();
+        EXPECT_TRUE(window.pic_No_Recent->isVisible()) << dialog.Name;
+        EXPECT_EQ(window.lbl_No_Recent->text(), dialog.Empty_Text) << dialog.Name;
+        EXPECT_EQ(window.com_Action->text(), dialog.Action) << dialog.Name;
+        EXPECT_TRUE(window.Path_Text().isEmpty()) << dialog.Name;
+        EXPECT_FALSE(window.com_Action->isEnabled()) << dialog.Name;
+
+        // Enter with no name does nothing at all.
+        QTest::keyClick(window.cmb_Recent, Qt::Key_Return);
+        EXPECT_TRUE(window.Is_Loaded()) << dialog.Name;
+        EXPECT_TRUE(script.Boxes().empty()) << dialog.Name;
+        EXPECT_EQ(Links_Used, 0) << dialog.Name;
+
+        QTest::keyClicks(window.cmb_Recent, QStringLiteral("a"));
+        EXPECT_TRUE(window.com_Action->isEnabled()) << dialog.Name;
+        QTest::keyClick(window.cmb_Recent, Qt::Key_Backspace);
+        EXPECT_FALSE(window.com_Action->isEnabled()) << dialog.Name;
+
+        QTest::keyClick(window.cmb_Recent, Qt::Key_Escape);
+        EXPECT_FALSE(window.Is_Loaded()) << dialog.Name;
+    }
+}
+
+TEST_F(File_Dialogs_Test, TheListIsReadUpToTheFirstGapNewestSelected)
+{
+    Store_Recent({"/m/a", "/m/b", "/m/a", "/m/c", "/m/d", "", "/m/g"});
+    Start_Program();
+    for (const Dialog_Case& dialog : Dialogs) {
+        File_Dialog_Frame& window = dialog.Window();
+        window.Show_Window();
+        EXPECT_EQ(window.Recent_Entries(), (QStringList{"/m/a", "/m/b", "/m/c", "/m/d"})) << dialog.Name;
+        EXPECT_FALSE(window.pic_No_Recent->isVisible()) << dialog.Name;
+        EXPECT_EQ(window.Path_Text(), QStringLiteral("/m/a")) << dialog.Name;
+        EXPECT_TRUE(window.com_Action->isEnabled()) << dialog.Name;
+
+        // A click on an entry puts it in the box.
+        QListWidget* list = window.lst_Recent;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        EXPECT_EQ(window.Path_Text(), QStringLiteral("/m/c")) << dialog.Name;
+        window.Unload();
+    }
+}
+
+TEST_F(File_Dialogs_Test, EachDialogWritesItsListUpToItsLimit)
+{
+    QStringList paths;
+    for (int i = 0; i < 35; ++i)
+        paths << QStringLiteral("/m/f%1").arg(i);
+    Start_Program();
+    for (const Dialog_Case& dialog : Dialogs) {
+        Clear_Recent();
+        File_Dialog_Frame& window = dialog.Window();
+        window.Show_Window();
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+            window.Add_Recent(*it);
+        window.Add_Recent(QStringLiteral("/m/f3")); // moved, not doubled
+        EXPECT_EQ(window.Recent_Entries().size(), 35) << dialog.Name;
+        window.Save_Recent_List();
+        const QStringList stored = Stored_Recent();
+        ASSERT_EQ(stored.size(), dialog.Limit) << dialog.Name;
+        EXPECT_EQ(stored.front(), QStringLiteral("L0=/m/f3")) << dialog.Name;
+        EXPECT_EQ(stored.back(), QStringLiteral("L%1=/m/f%2").arg(dialog.Limit - 1).arg(dialog.Limit - 1)) << dialog.Name;
+        window.Unload();
+    }
+}
+
+TEST_F(File_Dialogs_Test, BrowseOpensTheFileBoxInTheDialogsFolder)
+{
+    Start_Program();
+    Live_Frame.Chip_Code = Chip_Fuel;
+    for (const Dialog_Case& dialog : Dialogs) {
+        File_Dialog_Frame& window = dialog.Window();
+        window.Show_Window();
+        QTest::keyClicks(window.cmb_Recent, QStringLiteral("/kept"));
+        script.Clear();
+        QTest::mouseClick(window.com_Browse, Qt::LeftButton); // cancelled: nothing queued
+        ASSERT_EQ(script.File_Dialogs().size(), 1u) << dialog.Name;
+        const File_Dialog_Request& request = script.File_Dialogs().front();
+        EXPECT_EQ(request.Title, dialog.Browse_Title) << dialog.Name;
+        EXPECT_EQ(request.Filter, dialog.Browse_Filter) << dialog.Name;
+        EXPECT_EQ(request.Save, dialog.Save_Box) << dialog.Name;
+        EXPECT_EQ(request.Initial_Dir, App_Path() + dialog.Browse_Folder) << dialog.Name;
+        EXPECT_TRUE(QDir(request.Initial_Dir).exists()) << dialog.Name;
+        EXPECT_EQ(window.Path_Text(), QStringLiteral("/kept")) << dialog.Name;
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << dialog.Name;
+
+        script.Answer_File(QStringLiteral("/chosen/file"));
+        QTest::mouseClick(window.com_Browse, Qt::LeftButton);
+        EXPECT_EQ(window.Path_Text(), QStringLiteral("/chosen/file")) << dialog.Name;
+        window.Unload();
+    }
+}
+
+TEST_F(File_Dialogs_Test, TheLoadDialogBrowsesForMapFilesOnASingleChipEcu)
+{
+    Start_Program();
+    Live_Frame.Chip_Code = Chip_Single_B;
+    frm_File_Load& window = frm_File_Load::Instance();
+    window.Show_Window();
+    QTest::mouseClick(window.com_Browse, Qt::LeftButton);
+    ASSERT_EQ(script.File_Dialogs().size(), 1u);
+    EXPECT_EQ(script.File_Dialogs().front().Filter, QStringLiteral("KV Corvantis ECU map file (*.map)|*.map"));
+    EXPECT_EQ(script.File_Dialogs().front().Initial_Dir, App_Path() + QStringLiteral("Maps/Map/"));
+}
+
+TEST_F(File_Dialogs_Test, TheTitleLabelAndTheBoxKeepTheKeyPollingOffWhileTyping)
+{
+    Start_Program();
+    frm_File_Save& save = frm_File_Save::Instance();
+    save.Show_Window();
+    ASSERT_NE(save.lbl_prog_title, nullptr);
+    EXPECT_EQ(save.lbl_prog_title->text(), QStringLiteral("Zelt(Version 1.0)"));
+    EXPECT_EQ(frm_Log_Load::Instance().lbl_prog_title, nullptr);
+
+    save.activateWindow();
+    save.cmb_Recent->setFocus();
+    QApplication::processEvents();
+    if (save.cmb_Recent->hasFocus()) { // focus moves only where the platform gives windows focus
+        EXPECT_FALSE(Main_Window().tmr_Keyboard->Enabled());
+        save.com_Cancel->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(Main_Window().tmr_Keyboard->Enabled());
+    }
 }

@@ -6,14 +6,45 @@
 // sees the frames come at their pace.
 #include <string>
 
+#include "ecu/bulk_end.h"
 #include "ecu/ecu_port.h"
 
 class cPortSim;
+class Sim_End;
 
-class Sim_End : public Ecu_Port {
+// The simulated line's end for bulk work: answers the chip read ("G", then
+// "."), the chip write ("O", "M", the bytes, "T") and the log upload ("P" on
+// the main end, then ".") from the simulator's memory, as the ECU would.
+class Sim_Bulk_End : public Ecu_Port {
+    Q_OBJECT
+public:
+    explicit Sim_Bulk_End(Sim_End& owner) : owner_(owner) {}
+
+    bool Is_Open() const override { return open_; }
+    bool Output(const std::string& bytes) override;
+    int Bytes_Waiting() override { return static_cast<int>(queue_.size()); }
+    std::string Input(int count) override;
+    std::string Peek(int count) override;
+    int Clear_Input() override;
+    uint64_t Bytes_Taken() const override { return taken_; }
+    bool Wait_For_Input(int ms) override;
+
+private:
+    friend class Sim_End;
+    void Reply(char byte);
+
+    Sim_End& owner_;
+    bool open_ = false;
+    bool announce_pending_ = false;
+    std::string queue_;
+    uint64_t taken_ = 0;
+};
+
+class Sim_End : public Ecu_Port, public Bulk_Line {
     Q_OBJECT
 public:
     explicit Sim_End(cPortSim& sim);
+    ~Sim_End() override;
 
     // Closed, the end takes no command and holds no byte.
     void Set_Open(bool open);
@@ -27,7 +58,16 @@ public:
     uint64_t Bytes_Taken() const override { return taken_; }
     bool Wait_For_Input(int ms) override;
 
+    // While the bulk end is open this end stands closed: no frames, no commands.
+    Ecu_Port* Open_Bulk_End(QString* why) override;
+    void Close_Bulk_End() override;
+
 private:
+    friend class Sim_Bulk_End;
+    enum class Bulk { None, Read, Write, Upload };
+    // One byte of the bulk protocol, answered on the bulk end.
+    void Bulk_Byte(uint8_t value);
+
     void Frame_Arrived(const std::string& frame);
     bool Step_If_Due();
 
@@ -37,4 +77,8 @@ private:
     uint64_t taken_ = 0;
 
     int64_t last_frame_ms_ = 0;
+
+    Sim_Bulk_End bulk_end_{*this};
+    Bulk bulk_ = Bulk::None;
+    int bulk_index_ = 0;
 };

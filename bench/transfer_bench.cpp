@@ -1,0 +1,83 @@
+// Runs the chip read and the log upload against Test_Ecu answering at once
+// over a pseudo-terminal, and prints how long the byte exchange took beside
+// the time the same bytes take on a 115200-baud line (10 bits a byte, each
+// way: 20 bits per exchanged byte).
+#include <cstdio>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "core/link_table.h"
+#include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "ecu/serial_link.h"
+#include "shell/frm_main.h"
+#include "support/com_ports.h"
+#include "support/test_ecu.h"
+#include "support/test_environment.h"
+#include "transfer/frm_log_data.h"
+#include "transfer/frm_pro_save.h"
+
+namespace {
+
+struct Figures {
+    double Total = 0;
+    double Exchange = 0;
+};
+
+Figures Run(Transfer_Window& window, const QString& path)
+{
+    Connection.Connection_State = State_Connected;
+    Clear_Comm_Busy();
+    const int slot = Set_Link(QStringLiteral("SFile"), QStringLiteral("Start"));
+    Link_Table[static_cast<size_t>(slot)].Link_File = path;
+    QElapsedTimer wall;
+    wall.start();
+    window.Activate_Link_Processing();
+    return Figures{static_cast<double>(wall.nsecsElapsed()) / 1e9, window.Last_Exchange_Seconds};
+}
+
+bool Report(const char* name, const Figures& figures, int exchanged)
+{
+    const double wire = exchanged * 20.0 / 115200.0;
+    const double share = figures.Exchange / wire;
+    std::printf("%s: %d bytes exchanged in %.3f s (whole transfer %.3f s, fixed pauses included)\n", name, exchanged,
+                figures.Exchange, figures.Total);
+    std::printf("  share of the 115200-baud wire time of %.3f s: %.3f (target <= 0.25)\n", wire, share);
+    return share <= 0.25;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    Prepare_Test_Environment(home.path());
+    QApplication app(argc, argv);
+
+    Test_Ecu_Options options;
+    options.Baud = 115200;
+    options.Paced = false;
+    options.Streaming = true;
+    Test_Ecu ecu(options);
+    Com_Port_Setup ports({{1, ecu.Slave_Path()}});
+
+    frm_Main& main_window = frm_Main::Instance();
+    main_window.Load();
+    PORT().Set_CommPort(1);
+    Set_Port_Buffers();
+    Set_Port_Settings("115200,N,8,1");
+    if (!Open_Port()) {
+        std::fprintf(stderr, "cannot open the test port: %s\n", qPrintable(PORT().Refusal_Text()));
+        return 1;
+    }
+    Serial.Default_Wait = 30;
+
+    bool ok = Report("chip read", Run(frm_Pro_Save::Instance(), home.filePath("chip.kvf")), 2049);
+    ok = Report("log upload", Run(frm_Log_Data::Instance(), home.filePath("log.kvl")), 53249) && ok;
+
+    Close_Port();
+    main_window.Unload();
+    Window_Registry::Reset();
+    return ok ? 0 : 1;
+}

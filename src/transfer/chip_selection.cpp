@@ -1,0 +1,51 @@
+#include "transfer/chip_selection.h"
+
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "platform/clock.h"
+
+namespace {
+
+bool Connected() { return Connection.Connection_State == State_Connected; }
+
+// Serves the event queue (and so the receive event, which alone changes the
+// chip code) for `ms`, or until the chip shows or the connection is gone.
+void Wait_For_Chip(int code, int ms)
+{
+    const int64_t start = Now_Utc_Ms();
+    while (Live_Frame.Chip_Code != code && Connected()) {
+        const int64_t elapsed = Now_Utc_Ms() - start;
+        if (elapsed < 0 || elapsed >= ms)
+            return;
+        Yield_Events();
+        Sleep_Ms(5);
+    }
+}
+
+} // namespace
+
+Chip_Selection Select_Map_Chip(const Map_Chip& chip)
+{
+    // No frame is taken before the first test: a 20 put over a 10 by the
+    // caller must send the command at least once.
+    for (int tries = 0; Live_Frame.Chip_Code != chip.Code; ++tries) {
+        if (!Connected())
+            return Chip_Selection::Connection_Lost;
+        if (tries == Chip_Command_Tries)
+            return Chip_Selection::No_Answer;
+        Send_Command(chip.Command);
+        Wait_For_Chip(chip.Code, Chip_Command_Interval_Ms);
+    }
+    return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
+}
+
+QString Chip_Selection_Failure_Text(Chip_Selection result, const Map_Chip& chip, const QString& action)
+{
+    const QString name = QString::fromLatin1(chip.Name);
+    if (result == Chip_Selection::Connection_Lost)
+        return QStringLiteral("The connection to the ECU was lost before the %1 chip could be selected. The %2 was stopped.")
+            .arg(name, action);
+    return QStringLiteral("The ECU did not switch to the %1 chip (chip code %2) within 5 seconds. The %3 was stopped.")
+        .arg(name, QString::number(chip.Code), action);
+}

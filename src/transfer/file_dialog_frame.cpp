@@ -1,0 +1,371 @@
+#include "transfer/file_dialog_frame.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/broadcasts.h"
+#include "core/link_table.h"
+#include "core/path_helpers.h"
+#include "core/shell_services.h"
+#include "core/top_most.h"
+#include "ecu/connection.h"
+#include "platform/vb_color.h"
+#include "transfer/recent_files.h"
+
+namespace {
+
+void Set_Background(QWidget* widget, uint32_t colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Vb_Color(colour));
+    palette.setColor(QPalette::Button, Vb_Color(colour));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
+    : Program_Window(values.Caption, Window_Kind::Tool_Window), values_(values)
+{
+    Set_Background(this, 0xFFFFFF);
+
+    auto* layout = new QVBoxLayout(this);
+    if (values.Title_Label) {
+        lbl_prog_title = new QLabel(this);
+        lbl_prog_title->setObjectName(QStringLiteral("lbl_prog_title"));
+        layout->addWidget(lbl_prog_title);
+    }
+    auto* heading = new QLabel(values.Heading, this);
+    heading->setObjectName(QStringLiteral("lbl_Heading"));
+    if (values.Heading_Points > 0) {
+        QFont font = heading->font();
+        font.setPointSize(values.Heading_Points);
+        font.setBold(true);
+        heading->setFont(font);
+        heading->setFrameShape(QFrame::Box);
+        Set_Background(heading, values.Heading_Colour);
+    }
+    layout->addWidget(heading);
+
+    auto* band = new QLabel(values.Band_Text, this);
+    band->setObjectName(QStringLiteral("lbl_Band"));
+    Set_Background(band, values.Band_Colour);
+    QPalette band_text = band->palette();
+    band_text.setColor(QPalette::WindowText, Qt::white);
+    band->setPalette(band_text);
+    band->setMinimumHeight(18);
+    layout->addWidget(band);
+
+    auto* help = new QLabel(values.Help_Above_List, this);
+    help->setObjectName(QStringLiteral("lbl_Help_List"));
+    help->setWordWrap(true);
+    layout->addWidget(help);
+
+    cmb_Recent = new QLineEdit(this);
+    cmb_Recent->setObjectName(QStringLiteral("cmb_Recent"));
+    layout->addWidget(cmb_Recent);
+    lst_Recent = new QListWidget(this);
+    lst_Recent->setObjectName(QStringLiteral("lst_Recent"));
+    layout->addWidget(lst_Recent, 1);
+
+    // The panel laid over the list while it is empty.
+    pic_No_Recent = new QFrame(lst_Recent);
+    pic_No_Recent->setObjectName(QStringLiteral("pic_No_Recent"));
+    auto* no_recent_layout = new QVBoxLayout(pic_No_Recent);
+    lbl_No_Recent = new QLabel(values.Empty_List_Text, pic_No_Recent);
+    lbl_No_Recent->setAlignment(Qt::AlignCenter);
+    QFont bold = lbl_No_Recent->font();
+    bold.setBold(true);
+    lbl_No_Recent->setFont(bold);
+    no_recent_layout->addWidget(lbl_No_Recent);
+    pic_No_Recent->hide();
+
+    auto* browse_row = new QHBoxLayout();
+    com_Browse = new QPushButton(QStringLiteral("&Browse"), this);
+    com_Browse->setObjectName(QStringLiteral("com_Browse"));
+    browse_row->addWidget(com_Browse);
+    if (!values.Help_Beside_Browse.isEmpty()) {
+        auto* browse_help = new QLabel(values.Help_Beside_Browse, this);
+        browse_help->setObjectName(QStringLiteral("lbl_Help_Browse"));
+        browse_help->setWordWrap(true);
+        browse_row->addWidget(browse_help, 1);
+    }
+    layout->addLayout(browse_row);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    com_Action = new QPushButton(values.Action_Caption, this);
+    com_Action->setObjectName(values.Action_Name);
+    Set_Background(com_Action, values.Action_Colour);
+    if (values.Action_Bold) {
+        QFont font = com_Action->font();
+        font.setBold(true);
+        com_Action->setFont(font);
+    }
+    com_Action->setEnabled(false);
+    com_Action->setAutoDefault(false);
+    buttons->addWidget(com_Action);
+    com_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    com_Cancel->setObjectName(QStringLiteral("com_Cancel"));
+    com_Cancel->setAutoDefault(false);
+    buttons->addWidget(com_Cancel);
+    layout->addLayout(buttons);
+
+    connect(cmb_Recent, &QLineEdit::textChanged, this, [this] { Text_Changed(); });
+    connect(lst_Recent, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            cmb_Recent->setText(lst_Recent->item(row)->text());
+    });
+    connect(lst_Recent, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (item)
+            cmb_Recent->setText(item->text());
+        Start_Action();
+    });
+    connect(com_Browse, &QPushButton::clicked, this, [this] { com_Browse_Click(); });
+    connect(com_Action, &QPushButton::clicked, this, [this] { Start_Action(); });
+    connect(com_Cancel, &QPushButton::clicked, this, [this] {
+        if (!action_running_) // a transfer under way is not cut off by closing the dialog
+            Unload();
+    });
+
+    // The window sees the keys before its controls.
+    for (QWidget* child : {static_cast<QWidget*>(cmb_Recent), static_cast<QWidget*>(lst_Recent),
+                           static_cast<QWidget*>(com_Browse), static_cast<QWidget*>(com_Action),
+                           static_cast<QWidget*>(com_Cancel)})
+        child->installEventFilter(this);
+    resize(480, 360);
+}
+
+QString File_Dialog_Frame::Path_Text() const { return cmb_Recent->text(); }
+
+void File_Dialog_Frame::Set_Path_Text(const QString& path) { cmb_Recent->setText(path); }
+
+QStringList File_Dialog_Frame::Recent_Entries() const
+{
+    QStringList entries;
+    for (int i = 0; i < lst_Recent->count(); ++i)
+        entries << lst_Recent->item(i)->text();
+    return entries;
+}
+
+void File_Dialog_Frame::On_Load()
+{
+    // No close button in the title bar (Load made the window an owned tool window).
+    if (isWindow() && !testAttribute(Qt::WA_WState_Created))
+        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (lbl_prog_title) {
+        lbl_prog_title->setText(QStringLiteral("Zelt(Version 1.0)"));
+        lbl_prog_title->adjustSize();
+    }
+    Pause_Other_Forms(Caption());
+    if (!Is_Loaded())
+        return;
+    Set_Top_Most(this);
+    Load_Recent_List();
+    Stopped = false;
+}
+
+void File_Dialog_Frame::On_Unload()
+{
+    Enable_Keyboard_Timer();
+    Resume_Paused_Form();
+}
+
+void File_Dialog_Frame::Load_Hidden()
+{
+    if (!Is_Loaded())
+        Load();
+}
+
+void File_Dialog_Frame::Process_Link_Data()
+{
+    const int slot = Get_Current_Link();
+    if (slot < 0 || slot >= Link_Slot_Count)
+        return;
+    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
+    if (link.Link_Source == QLatin1String("Auto") && link.Link_Command == QLatin1String("Pause"))
+        Unload(); // the broadcast's sender releases the link
+}
+
+void File_Dialog_Frame::Text_Changed() { com_Action->setEnabled(!cmb_Recent->text().isEmpty()); }
+
+bool File_Dialog_Frame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cmb_Recent) {
+        if (event->type() == QEvent::FocusIn)
+            Disable_Keyboard_Timer(); // the main window must not take the letters typed here
+        else if (event->type() == QEvent::FocusOut)
+            Enable_Keyboard_Timer();
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return Program_Window::eventFilter(watched, event);
+}
+
+void File_Dialog_Frame::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (!action_running_)
+            Unload();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Start_Action();
+        break;
+    default:
+        Program_Window::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void File_Dialog_Frame::Start_Action()
+{
+    // Only with a name; and a second Enter while a transfer runs starts no second one.
+    if (action_running_ || cmb_Recent->text().isEmpty() || !Is_Loaded())
+        return;
+    action_running_ = true;
+    try {
+        Run_Action();
+    } catch (...) {
+    }
+    action_running_ = false;
+}
+
+void File_Dialog_Frame::com_Browse_Click() { Set_File_Name(Browse_File()); }
+
+QString File_Dialog_Frame::Browse_File()
+{
+    const Browse_Values browse = Browse_Settings();
+    Set_Not_Top_Most(this);
+    if (!QDir().mkpath(browse.Folder))
+        return QString(); // the dialog stays out of the top-most layer, as after any failure here
+    File_Dialog_Request request;
+    request.Save = values_.Save_Box;
+    request.Title = browse.Title;
+    request.Filter = browse.Filter;
+    request.Initial_Dir = browse.Folder;
+    const QString path = File_Dialog(request);
+    Set_Top_Most(this);
+    return path;
+}
+
+void File_Dialog_Frame::Set_File_Name(const QString& path)
+{
+    if (!path.isEmpty())
+        cmb_Recent->setText(path);
+}
+
+void File_Dialog_Frame::Add_Recent(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    for (int i = lst_Recent->count() - 1; i >= 0; --i)
+        if (lst_Recent->item(i)->text() == path)
+            delete lst_Recent->takeItem(i);
+    lst_Recent->insertItem(0, path);
+    lst_Recent->setCurrentRow(0);
+    cmb_Recent->setText(path);
+}
+
+void File_Dialog_Frame::Save_Recent_List()
+{
+    const Setting_Save result = Recent_Files::Write(Recent_Entries(), values_.Recent_Limit);
+    if (!result) {
+        Set_Not_Top_Most(this);
+        Report_Setting_Not_Saved(result);
+        Set_Top_Most(this);
+    }
+}
+
+void File_Dialog_Frame::Load_Recent_List()
+{
+    const QSignalBlocker block(lst_Recent);
+    lst_Recent->clear();
+    const QStringList entries = Recent_Files::Read();
+    lst_Recent->addItems(entries);
+    if (entries.isEmpty()) {
+        pic_No_Recent->setGeometry(lst_Recent->rect());
+        pic_No_Recent->show();
+        cmb_Recent->clear();
+        return;
+    }
+    pic_No_Recent->hide();
+    lst_Recent->setCurrentRow(0);
+    cmb_Recent->setText(entries.front());
+    com_Action->setEnabled(true);
+}
+
+Box_Result File_Dialog_Frame::Ask(const QString& text, Box_Buttons buttons, Box_Icon icon)
+{
+    Set_Not_Top_Most(this);
+    const Box_Result answer = Message_Box(text, buttons, icon);
+    if (Is_Loaded())
+        Set_Top_Most(this);
+    return answer;
+}
+
+void File_Dialog_Frame::Tell(const QString& text, Box_Icon icon) { Ask(text, Box_Buttons::Ok, icon); }
+
+File_Dialog_Frame::Hand_Over_Result File_Dialog_Frame::Hand_Over(const QString& source, const QString& name,
+                                                                 Transfer_Kind kind)
+{
+    Add_Recent(name);
+    Save_Recent_List();
+    Transfer_Window_Access& access = Transfer_Access(kind);
+    Link_Window* target = access.Window ? access.Window() : nullptr;
+    if (!target) {
+        Tell(QStringLiteral("The transfer window could not be opened. ") + name + QStringLiteral(" was not transferred."));
+        return Hand_Over_Result::No_Window;
+    }
+    if (access.Before)
+        access.Before(name);
+    Set_Not_Top_Most(this);
+    hide();
+    const int slot = Set_Link(source, QStringLiteral("Start"));
+    Link_Table[static_cast<size_t>(slot)].Link_File = name;
+    Unload();
+    target->Activate_Link_Processing();
+    // A window that did not take its link must not leave it in use.
+    Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
+    if (link.Link_Source == source && link.Link_File == name && link.Link_Command == QLatin1String("Start"))
+        Clear_Link(slot);
+    if (Connection.Connection_State != State_Connected)
+        return Hand_Over_Result::Connection_Lost;
+    return access.Succeeded && access.Succeeded(name) ? Hand_Over_Result::Done : Hand_Over_Result::Failed;
+}
+
+// The save dialogs of map files and of the ECU's log look alike.
+File_Dialog_Values Save_Dialog_Values()
+{
+    File_Dialog_Values values;
+    values.Caption = QStringLiteral("Save to File");
+    values.Action_Name = QStringLiteral("com_Save");
+    values.Action_Caption = QStringLiteral("&Save");
+    values.Action_Colour = Vb_Rgb(192, 192, 255);
+    values.Recent_Limit = 30;
+    values.Empty_List_Text = QStringLiteral("No Recently Saved files found.");
+    values.Save_Box = true;
+    values.Heading = QStringLiteral("Save to File from Engine Control Unit");
+    values.Band_Text = QStringLiteral("Specifying the file to Save into from ECU's data block..");
+    values.Band_Colour = Vb_Rgb(0, 0, 128);
+    values.Help_Above_List = QStringLiteral(
+        "Enter the Path of the target file to wich you want to save or select a map file from the Recent List box.");
+    values.Help_Beside_Browse = QStringLiteral("If the file, which you want to save to from your ECU, is not on the "
+                                               "Recent List, then Press the Browse button to look for it on disk.");
+    return values;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Writes a map file into the chip the ECU has selected: "O", the ECU's "M",
+// then the 2048 bytes, each after the first released by a character from the
+// ECU, then "T".
+#include "transfer/transfer_window.h"
+
+class frm_Pro_Load : public Transfer_Window {
+    Q_OBJECT
+public:
+    static frm_Pro_Load& Instance();
+
+    // The ECU takes these values as commands: 87 and 88 go out as 86, 89 as 90, 72 as 73.
+    static uint8_t Substitute(uint8_t value);
+
+protected:
+    Outcome Run_Transfer() override;
+    void Data_Step(uint8_t byte) override;
+    QString Progress_Caption() const override;
+    int32_t Length() const override { return Chip_Image_Size; }
+
+private:
+    frm_Pro_Load();
+    void Send_Image_Byte(int32_t index);
+};

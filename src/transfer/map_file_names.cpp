@@ -1,0 +1,88 @@
+#include "transfer/map_file_names.h"
+
+#include <algorithm>
+
+#include "core/path_helpers.h"
+#include "ecu/ecu_frame.h"
+
+const std::array<Map_Chip, 3> Map_Chips{{
+    {Map_File_Kind::Trig, "trig", "X", Chip_Trig, ".kvt"},
+    {Map_File_Kind::Fuel, "fuel", "Y", Chip_Fuel, ".kvf"},
+    {Map_File_Kind::Aux, "aux", "W", Chip_Aux, ".kva"},
+}};
+
+namespace {
+
+const QString Log_Extension = QStringLiteral(".kvl");
+
+bool Ends_In(const QString& text, const QString& extension)
+{
+    return text.endsWith(extension, Qt::CaseInsensitive);
+}
+
+// The last four characters replaced (a shorter text is replaced whole).
+QString Replace_Ending(const QString& text, const QString& ending)
+{
+    return text.left(std::max<qsizetype>(0, text.size() - 4)) + ending;
+}
+
+QString Complete(QString text, const QString& extension)
+{
+    if (Get_File_Dir(text).isEmpty())
+        text = App_Path() + text;
+    if (!Ends_In(text, extension))
+        text += extension;
+    return text;
+}
+
+} // namespace
+
+bool Is_Single_Chip_Code(int chip_code)
+{
+    return chip_code == Chip_Single_A || chip_code == Chip_Single_B || chip_code < 10;
+}
+
+QString Map_File_Extension(Map_File_Kind kind)
+{
+    switch (kind) {
+    case Map_File_Kind::Single: return QStringLiteral(".map");
+    case Map_File_Kind::Trig: return QStringLiteral(".kvt");
+    case Map_File_Kind::Fuel: return QStringLiteral(".kvf");
+    case Map_File_Kind::Aux: return QStringLiteral(".kva");
+    }
+    return QString();
+}
+
+QString Map_File_Name(const QString& text, Map_File_Kind kind)
+{
+    const QString extension = Map_File_Extension(kind);
+    QString name = text;
+    switch (kind) {
+    case Map_File_Kind::Single:
+        if (Ends_In(name, extension))
+            name = Replace_Ending(name, extension);
+        break;
+    case Map_File_Kind::Trig:
+        // ".kvi" is taken for a trig file as well, never made.
+        for (const char* other : {".kvi", ".kvf", ".kva"})
+            if (Ends_In(name, QLatin1String(other)))
+                name = Replace_Ending(name, extension);
+        break;
+    case Map_File_Kind::Fuel:
+    case Map_File_Kind::Aux:
+        // Built from the completed trig name, whose last four are its extension.
+        name = Replace_Ending(name, extension);
+        break;
+    }
+    return Complete(name, extension);
+}
+
+bool Has_Ecu_Log_Extension(const QString& text) { return Ends_In(text, Log_Extension); }
+
+QString Ecu_Log_File_Name(const QString& text)
+{
+    QString name = text;
+    if (Has_Ecu_Log_Extension(name))
+        name = Replace_Ending(name, Log_Extension);
+    return Complete(name, Log_Extension);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The names of map files and uploaded ECU-log files: the extension brought to
+// its form, the program's folder put in front of a bare name, the extension
+// added when missing. The characters before the extension keep their case.
+#include <array>
+#include <string>
+#include <QString>
+
+enum class Map_File_Kind { Single, Trig, Fuel, Aux };
+
+// A single-chip ECU (one ".map" file) shows chip code 50, 60 or below 10;
+// every other code is the three-chip ECU.
+bool Is_Single_Chip_Code(int chip_code);
+
+// One chip of the three-chip ECU, in the order the dialogs work on them.
+struct Map_Chip {
+    Map_File_Kind Kind;
+    const char* Name;    // "trig", for messages
+    std::string Command; // the chip command
+    int Code;            // the chip code the ECU shows once selected
+    const char* Extension;
+};
+extern const std::array<Map_Chip, 3> Map_Chips;
+
+QString Map_File_Extension(Map_File_Kind kind);
+
+// The completed map-file name of `kind` built from `text`.
+QString Map_File_Name(const QString& text, Map_File_Kind kind);
+
+// The completed ".kvl" name of an uploaded ECU log built from `text`.
+QString Ecu_Log_File_Name(const QString& text);
+// True when text ends in ".kvl" in any letter case.
+bool Has_Ecu_Log_Extension(const QString& text);

@@ -1,0 +1,17 @@
+#include "transfer/map_file_sequence.h"
+
+#include <QStringList>
+
+#include "transfer/map_file_names.h"
+
+QString Chips_After(int index)
+{
+    QStringList names;
+    for (int i = index + 1; i < static_cast<int>(Map_Chips.size()); ++i)
+        names << QString::fromLatin1(Map_Chips[static_cast<size_t>(i)].Name);
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return QStringLiteral("the ") + names.front() + QStringLiteral(" chip");
+    return QStringLiteral("the ") + names.join(QStringLiteral(" and ")) + QStringLiteral(" chips");
+}

@@ -1,0 +1,298 @@
+#include "transfer/transfer_window.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include "controls/cnt_pro.h"
+#include "core/link_table.h"
+#include "core/shell_services.h"
+#include "core/top_most.h"
+#include "ecu/bulk_end.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_port.h"
+#include "ecu/serial_link.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/numeric.h"
+
+namespace {
+
+constexpr int Twips = 15;
+constexpr int Width_Twips = 6705;
+constexpr int Take_Pause_Ms = 200;
+constexpr int Brief_Wait_Ms = 20;
+// The watchdog ends a silent transfer online; where none watches, a line
+// silent this long ends it too.
+constexpr int Silence_Limit_Ms = 10000;
+
+QLabel* Make_Label(QWidget* parent, int left, int top, int width, int height, bool bold)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(left / Twips, top / Twips, width / Twips, height / Twips);
+    QFont font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+// The main window's menus and work area: what a user could reach while a
+// transfer holds the line. Its own child windows (this one) stay enabled.
+void Enable_Main_Window(bool enabled)
+{
+    auto* main = qobject_cast<QMainWindow*>(Shell().Main_Widget());
+    if (!main)
+        return;
+    if (main->menuBar())
+        main->menuBar()->setEnabled(enabled);
+    if (main->centralWidget())
+        main->centralWidget()->setEnabled(enabled);
+}
+
+} // namespace
+
+Transfer_Window::Transfer_Window(const Look& look) : Program_Window(look.Caption, Window_Kind::Tool_Window), look_(look)
+{
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(Width_Twips / Twips, look.Height_Twips / Twips);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    const bool load = look.Source == QStringLiteral("LFile");
+    pic_Pro = new QWidget(this);
+    pic_Pro->setGeometry((load ? -60 : 0) / Twips, (load ? 630 : 570) / Twips, 6915 / Twips, 1545 / Twips);
+    pic_Pro->hide();
+    Pro = new cnt_Pro(pic_Pro);
+    if (load)
+        Pro->setGeometry(600 / Twips, 600 / Twips, 5685 / Twips, 285 / Twips);
+    else
+        Pro->setGeometry(600 / Twips, 720 / Twips, 5685 / Twips, 285 / Twips);
+    Label1 = Make_Label(pic_Pro, 120, 120, 5895, 405, true);
+    lbl_Pro_Val = Make_Label(pic_Pro, load ? 6120 : 6000, 120, load ? 585 : 675, 405, true);
+    lbl_Pro_Val->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette blue = lbl_Pro_Val->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 64));
+    lbl_Pro_Val->setPalette(blue);
+    Image1 = Make_Label(this, load ? 525 : 585, load ? 60 : 0, 600, 600, false);
+    Label6 = Make_Label(this, load ? 1245 : 1305, load ? 360 : 300, 4215, 285, true);
+    Label6->setText(look.Fixed_Text);
+    lbl_prog_title = Make_Label(this, load ? 1170 : 1230, load ? 180 : 120, 1530, 195, false);
+}
+
+void Transfer_Window::On_Load()
+{
+    lbl_prog_title->setText(QStringLiteral("Zelt(Version 1.0)"));
+    lbl_prog_title->adjustSize();
+}
+
+int32_t Transfer_Window::Percent(int32_t count, int32_t length)
+{
+    return Round_To<int32_t>(100.0 / static_cast<double>(length) * static_cast<double>(count));
+}
+
+void Transfer_Window::Process_Link_Data()
+{
+    const int slot = Get_Current_Link();
+    const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
+    if (link.Link_Source != look_.Source || link.Link_Command != QStringLiteral("Start"))
+        return;
+    Shell().Disable_all_Menus();
+    Transfer_File = link.Link_File;
+    Clear_Link(slot);
+    Disable_Keyboard_Timer(); // no key command while the line is held
+
+    Load();
+    if (QWidget* main = Shell().Main_Widget()) {
+        const QRect inner = main->contentsRect();
+        move(main->mapToGlobal(QPoint((inner.width() - width()) / 2, (inner.height() - height()) / 2)));
+    }
+    Show_Window();
+    Enable_Main_Window(false);
+    Set_Top_Most(this);
+
+    Label1->clear();
+    const Outcome outcome = Run_Transfer();
+    Data_Phase = false;
+    // After a lost connection the menus stay as the watchdog left them.
+    if (outcome != Outcome::Interrupted)
+        Shell().Enable_all_Menus();
+
+    Set_Not_Top_Most(this);
+    Enable_Main_Window(true);
+    Enable_Keyboard_Timer();
+    Unload();
+}
+
+void Transfer_Window::Set_Progress_Max(int32_t max) { Pro->Set_Max(max); }
+
+void Transfer_Window::Set_Progress(int32_t value)
+{
+    if (value == Shown_Percent && value != 0)
+        return;
+    lbl_Pro_Val->setText(QString::number(value) + QStringLiteral("%"));
+    lbl_Pro_Val->repaint();
+    Pro->Set_Value(value);
+    Shown_Percent = static_cast<int16_t>(value);
+}
+
+void Transfer_Window::Show_Progress()
+{
+    lbl_Pro_Val->setVisible(true);
+    Pro->setVisible(true);
+    Pro->Set_Color(QColor((look_.Bar_Rgb >> 16) & 0xFF, (look_.Bar_Rgb >> 8) & 0xFF, look_.Bar_Rgb & 0xFF));
+    pic_Pro->setVisible(true);
+    repaint();
+}
+
+void Transfer_Window::Hide_Progress()
+{
+    Pro->setVisible(false);
+    pic_Pro->setVisible(false);
+}
+
+void Transfer_Window::Start_Progress()
+{
+    Set_Progress_Max(100);
+    Set_Progress(0);
+    Show_Progress();
+}
+
+bool Transfer_Window::Take_Port()
+{
+    QString why;
+    Own_End = Take_Bulk_End(&why);
+    if (!Own_End) {
+        Fail(QStringLiteral("The serial port could not be opened for the transfer: %1.").arg(why), true);
+        return false;
+    }
+    connect(Own_End, &Ecu_Port::Data_Arrived, this, &Transfer_Window::On_Receive, Qt::UniqueConnection);
+    Sleep_Ms(Take_Pause_Ms);
+    Shell().NoComm_Status_Reset();
+    return true;
+}
+
+bool Transfer_Window::Send_Own(const std::string& bytes) { return Own_End && Own_End->Output(bytes); }
+
+void Transfer_Window::Clear_Own_Input()
+{
+    if (Own_End)
+        Own_End->Clear_Input();
+}
+
+void Transfer_Window::Wait_Briefly()
+{
+    if (!Own_End)
+        return;
+    const int64_t until = Now_Utc_Ms() + Brief_Wait_Ms;
+    while (Own_End->Bytes_Waiting() <= 2 && Now_Utc_Ms() <= until)
+        Own_End->Wait_For_Input(1);
+}
+
+bool Transfer_Window::Wait_For_Char(char wanted, int ms)
+{
+    if (!Own_End)
+        return false;
+    const int64_t until = Now_Utc_Ms() + ms;
+    for (;;) {
+        // A line that never falls silent still ends the wait in time.
+        for (int n = Own_End->Bytes_Waiting(); n > 0; --n) {
+            if (Own_End->Input(1) == std::string(1, wanted))
+                return true;
+        }
+        const int64_t left = until - Now_Utc_Ms();
+        if (left <= 0 || !Own_End->Is_Open())
+            return false;
+        Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(left, 20)));
+    }
+}
+
+void Transfer_Window::On_Receive()
+{
+    Label1->setText(Progress_Caption());
+    if (!Data_Phase || !Own_End)
+        return;
+    // One character per step; the ECU sends the next only after our answer,
+    // so more than one waits only when it did not keep to the pace.
+    while (Data_Phase && Own_End->Bytes_Waiting() > 0) {
+        const std::string read = Own_End->Input(1);
+        if (read.empty())
+            break;
+        Shell().NoComm_Status_Reset();
+        last_byte_ms_ = Now_Utc_Ms();
+        ++Byte_Count;
+        if (Byte_Count > Length())
+            break; // the transfer is complete: nothing more is taken
+        Data_Step(static_cast<uint8_t>(read[0]));
+    }
+}
+
+Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool()>& complete)
+{
+    last_byte_ms_ = Now_Utc_Ms();
+    QElapsedTimer exchange;
+    exchange.start();
+    for (;;) {
+        Yield_Events();
+        if (Connection.Connection_State != State_Connected || Now_Utc_Ms() - last_byte_ms_ > Silence_Limit_Ms)
+            return Outcome::Interrupted;
+        if (complete()) {
+            Last_Exchange_Seconds = static_cast<double>(exchange.nsecsElapsed()) / 1e9;
+            return Outcome::Completed;
+        }
+    }
+}
+
+void Transfer_Window::Interrupt()
+{
+    Data_Phase = false;
+    Release_Bulk_End();
+    Own_End = nullptr;
+    Set_Not_Top_Most(this);
+    Message_Box(QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") + look_.Second_Line,
+                Box_Buttons::Ok, Box_Icon::Critical);
+}
+
+void Transfer_Window::Give_Back_After_Read()
+{
+    Data_Phase = false;
+    Release_Bulk_End();
+    Own_End = nullptr;
+    if (!Give_Back_Main_End())
+        Message_Box(QStringLiteral("error opening main port"), Box_Buttons::Ok, Box_Icon::None);
+    Send_Command("C");
+    Wait_For_Bytes(0);
+}
+
+void Transfer_Window::Give_Back_After_Write()
+{
+    Data_Phase = false;
+    Sleep_Ms(20);
+    Send_Own("T");
+    // The "T" must reach the ECU before the line is let go: a close right
+    // behind it can lose it, and the ECU then stays in its write mode.
+    Sleep_Ms(20);
+    Release_Bulk_End();
+    Own_End = nullptr;
+    Give_Back_Main_End();
+    Wait_For_Bytes(0);
+    Send_Command("C");
+}
+
+void Transfer_Window::Fail(const QString& what, bool give_back_port)
+{
+    Data_Phase = false;
+    if (give_back_port) {
+        Release_Bulk_End();
+        Own_End = nullptr;
+        Give_Back_Main_End();
+        Send_Command("C");
+    }
+    Hide_Progress();
+    Set_Not_Top_Most(this);
+    Message_Box(what + QStringLiteral("\r\n") + look_.Second_Line, Box_Buttons::Ok, Box_Icon::Critical);
+}

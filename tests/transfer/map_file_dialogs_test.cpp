@@ -1,0 +1,298 @@
+// The map-file save and load dialogs against Test_Ecu: the chip commands on
+// the wire, the files named and handed over, the recent list, and where a
+// sequence stops.
+#include <algorithm>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/broadcasts.h"
+#include "core/link_table.h"
+#include "core/path_helpers.h"
+#include "core/window_registry.h"
+#include "dialog_test_support.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "map_screens/frm_tuner.h"
+#include "shell/frm_main.h"
+#include "support/program_fixture.h"
+#include "support/test_ecu.h"
+#include "transfer/frm_file_load.h"
+#include "transfer/frm_file_save.h"
+#include "transfer/frm_pro_load.h"
+
+using namespace Dialog_Test_Support;
+
+namespace {
+
+// A screen that notes the links it is handed, loaded beside the dialog.
+class Recording_Window : public Link_Window {
+public:
+    QString Caption() const override { return QStringLiteral("Recorder"); }
+    void Process_Link_Data() override
+    {
+        const Link_Entry& link = Link_Table[static_cast<size_t>(Get_Current_Link())];
+        Received << link.Link_Command;
+        Stopped = link.Link_Command == QLatin1String("Pause");
+    }
+    QStringList Received;
+};
+
+std::string Image_Of(char seed)
+{
+    std::string image(Chip_Size, '\0');
+    for (int i = 0; i < Chip_Size; ++i)
+        image[static_cast<size_t>(i)] = static_cast<char>((i * 7 + seed) & 0xFF);
+    return image;
+}
+
+std::string As_Written(std::string image)
+{
+    for (char& c : image)
+        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+    return image;
+}
+
+// The chip commands among the bytes, each run of repeats shown once.
+std::string Chip_Commands(const std::string& received)
+{
+    std::string commands;
+    for (char c : received)
+        if ((c == 'X' || c == 'Y' || c == 'W') && (commands.empty() || commands.back() != c))
+            commands += c;
+    return commands;
+}
+
+class Map_File_Dialogs_Test : public Program_Fixture {
+protected:
+    void SetUp() override
+    {
+        Clear_Recent();
+        folder = QDir::tempPath() + QStringLiteral("/hE_maps_%1").arg(QCoreApplication::applicationPid());
+        QDir(folder).removeRecursively();
+    }
+    void TearDown() override
+    {
+        Window_Registry::Unload(&recorder);
+        Reset_Transfer_Access();
+        Program_Fixture::TearDown();
+        Clear_Recent();
+        QDir(folder).removeRecursively();
+    }
+
+    void Connect_To(Test_Ecu& ecu)
+    {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
+        Start_Program({{1, ecu.Slave_Path()}});
+        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
+        ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
+        Run_For(100);
+        ecu.Clear_Received();
+    }
+
+    // Opens the dialog beside a recording screen, types the path and presses Enter.
+    void Run_Dialog(File_Dialog_Frame& dialog, const QString& path)
+    {
+        Window_Registry::Load(&recorder);
+        dialog.Show_Window();
+        dialog.cmb_Recent->clear();
+        QTest::keyClicks(dialog.cmb_Recent, path);
+        QTest::keyClick(dialog.cmb_Recent, Qt::Key_Return);
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString folder;
+    Recording_Window recorder;
+};
+
+} // namespace
+
+TEST_F(Map_File_Dialogs_Test, ThreeChipsSavedUnderOneNameLoadBackIntoABlankEcu)
+{
+    Test_Ecu ecu;
+    const std::string trig = Image_Of(1), aux = Image_Of(3);
+    std::string fuel = Image_Of(2);
+    // Setup values the setup read after the load would otherwise repair in the ECU.
+    fuel[62 * 32 + 1] = 1;
+    fuel[63 * 32 + 15] = 40;
+    ecu.Set_Chip_Image(Ecu_Chip::Trig, trig);
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, fuel);
+    ecu.Set_Chip_Image(Ecu_Chip::Aux, aux);
+    Connect_To(ecu);
+
+    // Saved: three files of one base name, each chip selected on the wire first.
+    const QString base = folder + QStringLiteral("/sub/run");
+    Run_Dialog(frm_File_Save::Instance(), base);
+    EXPECT_TRUE(script.Boxes().empty()) << (script.Boxes().empty() ? "" : script.Boxes().front().Text.toStdString());
+    EXPECT_EQ(Chip_Commands(ecu.Received()), "XYW");
+    for (const char* ext : {".kvt", ".kvf", ".kva"})
+        EXPECT_TRUE(File_Exists(base + QLatin1String(ext))) << ext;
+    EXPECT_EQ(Stored_Recent(), (QStringList{"L0=" + base + ".kva", "L1=" + base + ".kvf", "L2=" + base + ".kvt"}));
+    EXPECT_FALSE(frm_File_Save::Instance().Is_Loaded());
+    EXPECT_EQ(Links_Used, 0);
+    EXPECT_FALSE(recorder.Stopped);
+    EXPECT_TRUE(Read(base + ".kvt") != Read(base + ".kvf"));
+    EXPECT_TRUE(Read(base + ".kvf") != Read(base + ".kva"));
+
+    // A blank ECU gets them back chip by chip.
+    const std::string blank(Chip_Size, '\0');
+    for (Ecu_Chip chip : {Ecu_Chip::Trig, Ecu_Chip::Fuel, Ecu_Chip::Aux})
+        ecu.Set_Chip_Image(chip, blank);
+    ecu.Clear_Received();
+    recorder.Received.clear();
+    Run_Dialog(frm_File_Load::Instance(), base + QStringLiteral(".kva"));
+    EXPECT_TRUE(script.Boxes().empty()) << (script.Boxes().empty() ? "" : script.Boxes().front().Text.toStdString());
+    EXPECT_EQ(Chip_Commands(ecu.Received()).substr(0, 3), "XYW");
+    // The write sends the few values the ECU would take for commands as their neighbours.
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Trig) == As_Written(trig));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Fuel) == As_Written(fuel));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Aux) == As_Written(aux));
+    EXPECT_NE(As_Written(trig), As_Written(fuel));
+    EXPECT_TRUE(recorder.Received.contains(QStringLiteral("LReset")));
+    EXPECT_FALSE(frm_File_Load::Instance().Is_Loaded());
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, TheTrigFileExistsAndTheAnswerIsNo)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    Fake_Transfer reader;
+    reader.Install(Transfer_Kind::Chip_Read);
+    QDir().mkpath(folder);
+    QFile existing(folder + QStringLiteral("/run.kvt"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    Store_Recent({QStringLiteral("/old")});
+
+    script.Answer(Box_Result::No);
+    Run_Dialog(frm_File_Save::Instance(), folder + QStringLiteral("/run.KVA"));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("Over Write Existing File ") + folder + QStringLiteral("/run.kvt"));
+    EXPECT_EQ(script.Boxes().front().Icon, Box_Icon::Question);
+    EXPECT_EQ(script.Beeps(), 1);
+    EXPECT_TRUE(reader.Calls.empty());
+    EXPECT_EQ(Stored_Recent(), QStringList{QStringLiteral("L0=/old")});
+    frm_File_Save& dialog = frm_File_Save::Instance();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(dialog.Path_Text(), folder + QStringLiteral("/run.kvt"));
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, TheSaveStopsWhenAChipDoesNotAnswerOrATransferFails)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    Fake_Transfer reader;
+    reader.Install(Transfer_Kind::Chip_Read);
+    ecu.Ignore_Command('Y');
+    Run_Dialog(frm_File_Save::Instance(), folder + QStringLiteral("/run"));
+    EXPECT_EQ(reader.Files(), QStringList{folder + QStringLiteral("/run.kvt")});
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text,
+              QStringLiteral("The ECU did not switch to the fuel chip (chip code 30) within 5 seconds. The save was stopped."));
+    EXPECT_EQ(ecu.Received().find('W'), std::string::npos);
+    EXPECT_FALSE(frm_File_Save::Instance().Is_Loaded()); // not left loaded and unseen
+    EXPECT_EQ(Links_Used, 0);
+
+    // The read of the trig chip fails: nothing more is read.
+    ecu.Ignore_Command('Y', false);
+    script.Clear();
+    reader.Calls.clear();
+    reader.Work = [](const QString&) { return false; };
+    Run_Dialog(frm_File_Save::Instance(), folder + QStringLiteral("/two"));
+    EXPECT_EQ(reader.Files(), QStringList{folder + QStringLiteral("/two.kvt")});
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The save was stopped: the fuel and aux chips were not saved."));
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, TheLoadSkipsAMissingFileAndAlwaysEndsWithTheReset)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    Fake_Transfer writer;
+    writer.Install(Transfer_Kind::Chip_Write);
+    QDir().mkpath(folder);
+    for (const char* ext : {".kvt", ".kva"}) {
+        QFile file(folder + QStringLiteral("/run") + QLatin1String(ext));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Live_Frame.Chip_Code = Chip_Trig;
+    Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run.kvf"));
+    EXPECT_EQ(writer.Files(), (QStringList{folder + "/run.kvt", folder + "/run.kva"}));
+    ASSERT_EQ(writer.Calls.size(), 2u);
+    EXPECT_EQ(writer.Calls[0].Source, QStringLiteral("LFile"));
+    EXPECT_EQ(writer.Calls[0].Command, QStringLiteral("Start"));
+    EXPECT_EQ(writer.Calls[0].Chip_Code, Chip_Trig);
+    EXPECT_EQ(writer.Calls[1].Chip_Code, Chip_Aux);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, "The File " + folder + "/run.kvf does not exist.");
+    EXPECT_EQ(script.Boxes().front().Icon, Box_Icon::Critical);
+    EXPECT_EQ(recorder.Received.count(QStringLiteral("LReset")), 1);
+    EXPECT_FALSE(frm_File_Load::Instance().Is_Loaded());
+    EXPECT_EQ(Stored(0), folder + "/run.kva");
+    EXPECT_EQ(Stored(1), folder + "/run.kvt");
+    EXPECT_EQ(Links_Used, 0);
+
+    // A failed write stops the chips after it; the end steps still run.
+    script.Clear();
+    writer.Calls.clear();
+    recorder.Received.clear();
+    writer.Work = [](const QString&) { return false; };
+    Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run"));
+    EXPECT_EQ(writer.Files(), QStringList{folder + "/run.kvt"});
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The load was stopped: the fuel and aux chips were not written."));
+    EXPECT_EQ(recorder.Received.count(QStringLiteral("LReset")), 1);
+    EXPECT_FALSE(frm_File_Load::Instance().Is_Loaded());
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, ASingleChipEcuHasOneMapFileAndNoChipCommands)
+{
+    Test_Ecu_Options options;
+    options.Kind = Ecu_Kind::Single_Chip;
+    Test_Ecu ecu(options);
+    Connect_To(ecu);
+    ASSERT_EQ(Live_Frame.Chip_Code, Chip_Single_A);
+    Fake_Transfer reader;
+    reader.Install(Transfer_Kind::Chip_Read);
+    Fake_Transfer writer;
+    writer.Install(Transfer_Kind::Chip_Write);
+
+    Run_Dialog(frm_File_Save::Instance(), QStringLiteral("RUN.MAP"));
+    EXPECT_EQ(reader.Files(), QStringList{App_Path() + QStringLiteral("RUN.map")});
+    EXPECT_TRUE(script.Boxes().empty());
+
+    Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/none"));
+    EXPECT_TRUE(writer.Calls.empty());
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, "The File " + folder + "/none.map does not exist.");
+    EXPECT_EQ(recorder.Received.count(QStringLiteral("LReset")), 1);
+    EXPECT_EQ(Chip_Commands(ecu.Received()), "");
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, AnUploadOfAnEcuThatStaysOffItsAuxChipSaysSo)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    ecu.Ignore_Command('W');
+    Main_Window().submenu_Data_Log->trigger();
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The ECU did not switch to its aux chip (chip code 40), which "
+                                                          "keeps the log. The upload was not started."));
+    // Nine tries with a frame read after each, then one more "W".
+    EXPECT_TRUE(ecu.Wait_For_Received(
+        [](const std::string& received) { return std::count(received.begin(), received.end(), 'W') == 10; }, 3000));
+}

@@ -1,0 +1,279 @@
+// The chip-image read and write and the log upload against Test_Ecu on a
+// pseudo-terminal: the bytes on the line, the files, what the user sees.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include "core/link_table.h"
+#include "ecu/connection.h"
+#include "ecu/sim/port_sim.h"
+#include "ecu/serial_link.h"
+#include "map_screens/frm_tuner.h"
+#include "shell/frm_main.h"
+#include "support/label_recorder.h"
+#include "support/program_fixture.h"
+#include "support/test_ecu.h"
+#include "transfer/frm_log_data.h"
+#include "transfer/frm_pro_load.h"
+#include "transfer/frm_pro_save.h"
+#include "transfer/map_file.h"
+
+namespace {
+
+Test_Ecu_Options Fast_Ecu()
+{
+    Test_Ecu_Options options;
+    options.Baud = 115200;
+    options.Paced = false;
+    return options;
+}
+
+class Transfer_Test : public Program_Fixture {
+protected:
+    void Connect_To(Test_Ecu& ecu)
+    {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
+        Start_Program({{1, ecu.Slave_Path()}});
+        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
+        ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
+        Run_For(100);
+        ecu.Clear_Received();
+    }
+    // What a file dialog does: the link with the path, then the call.
+    static void Hand_Over(Link_Window& window, const QString& source, const QString& path)
+    {
+        const int slot = Set_Link(source, QStringLiteral("Start"));
+        Link_Table[static_cast<size_t>(slot)].Link_File = path;
+        window.Activate_Link_Processing();
+    }
+    static QByteArray Read_All(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void Write_All(const QString& path, const QByteArray& data)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    // The protocol run in Received(): from `first` up to and including the "C" after it.
+    static std::string Run_From(const std::string& received, char first)
+    {
+        const size_t start = received.find(first);
+        if (start == std::string::npos)
+            return std::string();
+        const size_t end = received.find('C', start + 1);
+        return received.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    }
+    static std::string Image_With_Awkward_Bytes()
+    {
+        std::string image(Chip_Size, '\0');
+        for (int i = 0; i < Chip_Size; ++i)
+            image[static_cast<size_t>(i)] = static_cast<char>((i * 53 + 7) % 256);
+        const char awkward[] = {0, 10, 13, 26, static_cast<char>(255)};
+        std::copy(std::begin(awkward), std::end(awkward), image.begin());
+        return image;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Transfer_Test, ChipReadFillsTheMapFileInLockStep)
+{
+    Test_Ecu ecu(Fast_Ecu());
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const std::string image = ecu.Chip_Image(Ecu_Chip::Fuel);
+    ASSERT_EQ(image.substr(0, 5), std::string({0, 10, 13, 26, static_cast<char>(255)}));
+    const QString path = dir.filePath("chip.kvf");
+    Label_Recorder percent(frm_Pro_Save::Instance().lbl_Pro_Val);
+
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_EQ(Run_From(ecu.Received(), 'G'), "G" + std::string(2049, '.') + "C") << ecu.Received().substr(0, 100);
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
+    const QByteArray file = Read_All(path);
+    EXPECT_EQ(file, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    EXPECT_EQ(file.count("\r\n"), 2048);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), Chip_Image.begin() + 1,
+                           [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+    EXPECT_EQ(frm_Pro_Save::Instance().Label1->text(), path + " - Reading Fuel Chip");
+    for (const char* shown : {"0%", "1%", "12%", "38%", "62%", "88%", "100%"})
+        EXPECT_TRUE(percent.Texts.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_FALSE(frm_Pro_Save::Instance().Is_Loaded());
+    EXPECT_TRUE(Main_Window().submnu_Save->isEnabled());
+    // The main port is back: frames come again and no reconnection was needed.
+    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
+    Run_For(3500);
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
+TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
+{
+    Test_Ecu ecu(Fast_Ecu());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    std::string image = Image_With_Awkward_Bytes();
+    const char head[] = {87, 88, 89, 72, 86, 90, 73};
+    std::copy(std::begin(head), std::end(head), image.begin() + 5);
+    const QString path = dir.filePath("chip.kvf");
+    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    std::string sent = image;
+    for (char& c : sent)
+        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+    EXPECT_EQ(sent.substr(5, 7), std::string({86, 86, 90, 73, 86, 90, 73}));
+    const std::string received = ecu.Received();
+    const size_t start = received.find('O');
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_TRUE(received.compare(start, 2052, "O" + sent + "TC") == 0); // data may hold "C"
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), sent);
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Write), 1);
+    EXPECT_EQ(frm_Pro_Load::Instance().Label1->text(), path + " - Writing Fuel Chip");
+    EXPECT_EQ(frm_Pro_Load::Instance().lbl_Pro_Val->text(), "100%");
+    EXPECT_TRUE(Main_Window().submnu_Load->isEnabled());
+}
+
+TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
+{
+    Test_Ecu ecu(Fast_Ecu());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
+    QByteArray ones;
+    for (int i = 0; i < 2047; ++i)
+        ones += "1\r\n";
+    const std::pair<const char*, QByteArray> files[] = {
+        {"short.kvf", ones},
+        {"text.kvf", "hello\r\n" + ones},
+        {"256.kvf", "256\r\n" + ones},
+        {"negative.kvf", "-3\r\n" + ones},
+    };
+    for (const auto& [name, text] : files) {
+        script.Clear();
+        const QString path = dir.filePath(name);
+        Write_All(path, text);
+        ecu.Clear_Received();
+        Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+        ASSERT_EQ(script.Boxes().size(), 1u) << name;
+        EXPECT_TRUE(script.Boxes()[0].Text.contains(path)) << name;
+        EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+        EXPECT_EQ(ecu.Received().find('O'), std::string::npos) << name;
+        EXPECT_TRUE(Main_Window().submnu_Load->isEnabled()) << name;
+        EXPECT_EQ(Connection.Connection_State, State_Connected) << name;
+    }
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), before);
+}
+
+TEST_F(Transfer_Test, AnEcuThatNeverAcceptsTheWriteGetsNoDataAndTheUserIsTold)
+{
+    Test_Ecu ecu(Fast_Ecu());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    ecu.Ignore_Command('O');
+    const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
+    const QString path = dir.filePath("chip.kvf");
+    const Chip_Bytes zeros{};
+    Write_All(path, Byte_Lines_Text(zeros.data(), zeros.size()));
+
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+
+    ASSERT_EQ(script.Boxes().size(), 1u); // none while it waited
+    EXPECT_TRUE(script.Boxes()[0].Text.contains("did not accept the write"));
+    EXPECT_EQ(Run_From(ecu.Received(), 'O'), "OC");
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), before);
+    EXPECT_TRUE(Main_Window().submnu_Load->isEnabled());
+    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
+TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
+{
+    Test_Ecu ecu(Fast_Ecu());
+    std::string log(Ecu_Log_Size, '\0');
+    for (int i = 0; i < Ecu_Log_Size; ++i)
+        log[static_cast<size_t>(i)] = static_cast<char>((i * 31 + i / 256) % 256);
+    log[100] = 13;
+    log[101] = 10;
+    log[102] = 26;
+    ecu.Set_Log_Buffer(log);
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const QString path = dir.filePath("log.kvl");
+
+    Hand_Over(frm_Log_Data::Instance(), QStringLiteral("SFile"), path);
+
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_EQ(Run_From(ecu.Received(), 'P'), "P" + std::string(53249, '.') + "C");
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Log_Upload), 1);
+    const QByteArray file = Read_All(path);
+    EXPECT_EQ(file.count("\r\n"), 53248);
+    EXPECT_EQ(file, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
+    EXPECT_EQ(frm_Log_Data::Instance().Label1->text(), path + " - Reading Logged Data");
+    EXPECT_EQ(Ecu_Log_Buffer[0], 0);
+}
+
+TEST_F(Transfer_Test, AHangUpMidTransferLeavesTheFileAndTheProgramReconnects)
+{
+    Test_Ecu ecu(Fast_Ecu());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const QString path = dir.filePath("chip.kvf");
+    Write_All(path, "old content");
+    std::atomic<bool> done{false};
+    std::thread hang([&] {
+        ecu.Wait_For_Received([](const std::string& r) { return std::count(r.begin(), r.end(), '.') > 500; }, 20000);
+        ecu.Hang_Up();
+        done = true;
+    });
+
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    hang.join();
+
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n"
+                                                     "Control Unit data was not saved to file."));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    EXPECT_EQ(Read_All(path), QByteArray("old content"));
+    EXPECT_EQ(Connection.Connection_State, State_Lost);
+    EXPECT_EQ(Panel_Text(1), QStringLiteral("Connection was Lost"));
+    EXPECT_FALSE(frm_Pro_Save::Instance().Is_Loaded());
+    EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
+
+    Test_Ecu again(Fast_Ecu());
+    Point_Port(1, again.Slave_Path());
+    EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+}
+
+TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
+{
+    Start_Program();
+    Main_Window().Go_Offline();
+    ASSERT_NE(objPortSim, nullptr);
+    const QString read_path = dir.filePath("sim.kvf");
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), read_path);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    std::vector<uint8_t> memory;
+    for (int i = 0; i < Chip_Size; ++i)
+        memory.push_back(objPortSim->getDataValue(i));
+    EXPECT_EQ(Read_All(read_path), Byte_Lines_Text(memory.data(), memory.size()));
+
+    Chip_Bytes image{};
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(255 - i % 200);
+    const QString write_path = dir.filePath("new.kvf");
+    Write_All(write_path, Byte_Lines_Text(image.data(), image.size()));
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), write_path);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    for (int i = 0; i < Chip_Size; ++i)
+        ASSERT_EQ(objPortSim->getDataValue(i), frm_Pro_Load::Substitute(image[static_cast<size_t>(i)])) << i;
+    // The simulated ECU goes on streaming its frames afterwards.
+    EXPECT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 62; }, 3000));
+}
+
+} // namespace
