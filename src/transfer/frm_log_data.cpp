@@ -20,12 +20,15 @@ QString frm_Log_Data::Progress_Caption() const { return Transfer_File + QStringL
 Transfer_Window::Outcome frm_Log_Data::Run_Transfer()
 {
     Start_Progress();
-    Send_Command("P"); // on the main port, still open
     if (!Take_Port())
         return Outcome::Failed;
-    Clear_Own_Input(); // the answer to "P" and any frames
-    Wait_Briefly();
-    Clear_Own_Input();
+    // On the window's own port, as the chip read does: a letter written just
+    // before the main port closes may never reach the line.
+    Send_Own("P");
+    if (!Wait_For_Quiet_Line()) {
+        Fail(QStringLiteral("The Engine Control Unit did not start the upload (its frames never stopped)."), true);
+        return Outcome::Failed;
+    }
     Byte_Count = 0;
     Data_Phase = true;
     Send_Own(".");

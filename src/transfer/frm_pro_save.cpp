@@ -39,9 +39,11 @@ Transfer_Window::Outcome frm_Pro_Save::Run_Transfer()
     if (!Take_Port())
         return Outcome::Failed;
     Send_Own("G");
-    Clear_Own_Input();
-    Wait_Briefly();
-    Clear_Own_Input(); // the answer to "G", whatever it holds
+    // The answer to "G", whatever it holds, and the frames still on their way.
+    if (!Wait_For_Quiet_Line()) {
+        Fail(QStringLiteral("The Engine Control Unit did not start the read (its frames never stopped)."), true);
+        return Outcome::Failed;
+    }
     Byte_Count = 0;
     Data_Phase = true;
     Send_Own(".");

@@ -22,7 +22,11 @@ namespace {
 constexpr int Twips = 15;
 constexpr int Width_Twips = 6705;
 constexpr int Take_Pause_Ms = 200;
-constexpr int Brief_Wait_Ms = 20;
+// A line counts as quiet once no byte came for this long: longer than the
+// gap between two bytes of a frame at the slowest speed.
+constexpr int Quiet_Line_Ms = 30;
+// The most a drain may take: an ECU that never stops streaming.
+constexpr int Drain_Limit_Ms = 1500;
 // The watchdog ends a silent transfer online; where none watches, a line
 // silent this long ends it too.
 constexpr int Silence_Limit_Ms = 10000;
@@ -184,13 +188,23 @@ void Transfer_Window::Clear_Own_Input()
         Own_End->Clear_Input();
 }
 
-void Transfer_Window::Wait_Briefly()
+bool Transfer_Window::Wait_For_Quiet_Line()
 {
+    // Frames the ECU sent before it took the command may still be on their
+    // way (or held back by a full buffer): the data phase starts only once
+    // the line has fallen quiet, or they would be taken for data.
     if (!Own_End)
-        return;
-    const int64_t until = Now_Utc_Ms() + Brief_Wait_Ms;
-    while (Own_End->Bytes_Waiting() <= 2 && Now_Utc_Ms() <= until)
-        Own_End->Wait_For_Input(1);
+        return false;
+    const int64_t limit = Now_Utc_Ms() + Drain_Limit_Ms;
+    int64_t quiet_since = Now_Utc_Ms();
+    while (Now_Utc_Ms() <= limit && Own_End->Is_Open()) {
+        if (Own_End->Clear_Input() > 0)
+            quiet_since = Now_Utc_Ms();
+        else if (Now_Utc_Ms() - quiet_since >= Quiet_Line_Ms)
+            return true;
+        Own_End->Wait_For_Input(5);
+    }
+    return false; // the frames never stopped: the ECU did not take the command
 }
 
 bool Transfer_Window::Wait_For_Char(char wanted, int ms)
@@ -198,12 +212,18 @@ bool Transfer_Window::Wait_For_Char(char wanted, int ms)
     if (!Own_End)
         return false;
     const int64_t until = Now_Utc_Ms() + ms;
+    bool seen = false; // the wanted character came and nothing after it yet
+    int64_t seen_at = 0;
     for (;;) {
-        // A line that never falls silent still ends the wait in time.
+        // A frame may hold the wanted byte as a value: it counts only as the
+        // last byte before the line falls quiet (the ECU stops its frames and
+        // answers). A line that never falls silent still ends the wait in time.
         for (int n = Own_End->Bytes_Waiting(); n > 0; --n) {
-            if (Own_End->Input(1) == std::string(1, wanted))
-                return true;
+            seen = Own_End->Input(1) == std::string(1, wanted);
+            seen_at = Now_Utc_Ms();
         }
+        if (seen && Now_Utc_Ms() - seen_at >= Quiet_Line_Ms)
+            return true;
         const int64_t left = until - Now_Utc_Ms();
         if (left <= 0 || !Own_End->Is_Open())
             return false;

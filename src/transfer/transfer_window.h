@@ -80,7 +80,9 @@ protected:
     bool Send_Own(const std::string& bytes);
     void Clear_Own_Input();
     // Up to about 20 ms, or until more than 2 characters wait.
-    void Wait_Briefly();
+    // Drains the line until it falls quiet (the ECU has stopped its frames);
+    // false when it never does.
+    bool Wait_For_Quiet_Line();
     // Waits up to `ms` for the character `wanted`, dropping every other; the
     // event queue is not served.
     bool Wait_For_Char(char wanted, int ms);

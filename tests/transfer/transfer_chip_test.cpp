@@ -187,7 +187,8 @@ TEST_F(Transfer_Test, AnEcuThatNeverAcceptsTheWriteGetsNoDataAndTheUserIsTold)
 
     ASSERT_EQ(script.Boxes().size(), 1u); // none while it waited
     EXPECT_TRUE(script.Boxes()[0].Text.contains("did not accept the write"));
-    EXPECT_EQ(Run_From(ecu.Received(), 'O'), "OC");
+    // "C" goes out on the main port once it is back: give the line its time.
+    EXPECT_TRUE(Run_Until([&] { return Run_From(ecu.Received(), 'O') == "OC"; }, 2000)) << ecu.Received();
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), before);
     EXPECT_TRUE(Main_Window().submnu_Load->isEnabled());
     EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
