@@ -2,7 +2,12 @@
 // over a pseudo-terminal, and prints how long the byte exchange took beside
 // the time the same bytes take on a 115200-baud line (10 bits a byte, each
 // way: 20 bits per exchanged byte).
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -13,6 +18,7 @@
 #include "ecu/serial_link.h"
 #include "shell/frm_main.h"
 #include "support/com_ports.h"
+#include "support/pty_pair.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
 #include "transfer/frm_log_data.h"
@@ -37,13 +43,53 @@ Figures Run(Transfer_Window& window, const QString& path)
     return Figures{static_cast<double>(wall.nsecsElapsed()) / 1e9, window.Last_Exchange_Seconds};
 }
 
-bool Report(const char* name, const Figures& figures, int exchanged)
+constexpr double Wire_Seconds_Per_Byte = 20.0 / 115200.0;
+
+// The floor under any exchange over a pseudo-terminal: one byte sent and the
+// same byte echoed back by a bare thread at the far end, nothing else done.
+double Pty_Round_Trip_Seconds()
 {
-    const double wire = exchanged * 20.0 / 115200.0;
+    Pty_Pair pty;
+    const int slave = ::open(pty.Slave_Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int master = pty.Master_Fd();
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    constexpr int Count = 5000;
+    std::thread echo([master] {
+        char c = 0;
+        for (int done = 0; done < Count;) {
+            pollfd p{master, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            while (done < Count && ::read(master, &c, 1) == 1 && ::write(master, &c, 1) == 1)
+                ++done;
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    char c = '.';
+    for (int n = 0; n < Count; ++n) {
+        if (::write(slave, &c, 1) != 1)
+            break;
+        for (;;) {
+            pollfd p{slave, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            if (::read(slave, &c, 1) == 1)
+                break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    echo.join();
+    ::close(slave);
+    return seconds / Count;
+}
+
+bool Report(const char* name, const Figures& figures, int exchanged, double floor_per_byte)
+{
+    const double wire = exchanged * Wire_Seconds_Per_Byte;
     const double share = figures.Exchange / wire;
     std::printf("%s: %d bytes exchanged in %.3f s (whole transfer %.3f s, fixed pauses included)\n", name, exchanged,
                 figures.Exchange, figures.Total);
     std::printf("  share of the 115200-baud wire time of %.3f s: %.3f (target <= 0.25)\n", wire, share);
+    std::printf("  %.1f us a byte, of which the pseudo-terminal's bare round trip is %.1f us\n",
+                figures.Exchange / exchanged * 1e6, floor_per_byte * 1e6);
     return share <= 0.25;
 }
 
@@ -73,8 +119,11 @@ int main(int argc, char** argv)
     }
     Serial.Default_Wait = 30;
 
-    bool ok = Report("chip read", Run(frm_Pro_Save::Instance(), home.filePath("chip.kvf")), 2049);
-    ok = Report("log upload", Run(frm_Log_Data::Instance(), home.filePath("log.kvl")), 53249) && ok;
+    const double floor = Pty_Round_Trip_Seconds();
+    std::printf("pseudo-terminal bare round trip: %.1f us a byte, %.3f of the wire time\n", floor * 1e6,
+                floor / Wire_Seconds_Per_Byte);
+    bool ok = Report("chip read", Run(frm_Pro_Save::Instance(), home.filePath("chip.kvf")), 2049, floor);
+    ok = Report("log upload", Run(frm_Log_Data::Instance(), home.filePath("log.kvl")), 53249, floor) && ok;
 
     Close_Port();
     main_window.Unload();

@@ -261,6 +261,8 @@ void Comm_Port::Drain()
                 queue_head_ = 0;
             }
             queue_.append(buffer, static_cast<size_t>(got));
+            if (static_cast<size_t>(got) < room)
+                break; // a short read: the system's buffer is empty now
             continue;
         }
         if (got < 0 && errno == EINTR)
@@ -370,11 +372,14 @@ bool Comm_Port::Wait_For_Input(int ms)
 {
     if (fd_ < 0 || hung_up_)
         return false;
-    const int before = InBufferCount();
+    // Bytes still in the system's buffer count as coming: the poll sees them
+    // at once. One read fewer per wait matters in a byte-for-byte exchange.
+    const size_t before = queue_.size() - queue_head_;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, ms < 0 ? 0 : ms) <= 0)
         return false;
-    return InBufferCount() > before;
+    Drain();
+    return queue_.size() - queue_head_ > before;
 }
 
 void Comm_Port::On_Readable()

@@ -332,8 +332,6 @@ File_Dialog_Frame::Hand_Over_Result File_Dialog_Frame::Hand_Over(const QString& 
         Tell(QStringLiteral("The transfer window could not be opened. ") + name + QStringLiteral(" was not transferred."));
         return Hand_Over_Result::No_Window;
     }
-    if (access.Before)
-        access.Before(name);
     Set_Not_Top_Most(this);
     hide();
     const int slot = Set_Link(source, QStringLiteral("Start"));
@@ -346,7 +344,7 @@ File_Dialog_Frame::Hand_Over_Result File_Dialog_Frame::Hand_Over(const QString& 
         Clear_Link(slot);
     if (Connection.Connection_State != State_Connected)
         return Hand_Over_Result::Connection_Lost;
-    return access.Succeeded && access.Succeeded(name) ? Hand_Over_Result::Done : Hand_Over_Result::Failed;
+    return access.Succeeded && access.Succeeded() ? Hand_Over_Result::Done : Hand_Over_Result::Failed;
 }
 
 // The save dialogs of map files and of the ECU's log look alike.

@@ -1,18 +1,15 @@
 #pragma once
 // Reads the chip the ECU has selected into Chip_Image and writes it to a map
 // file: "G", then one "." for each character, 2049 in all.
-#include "transfer/transfer_window.h"
+#include "transfer/read_window.h"
 
-class frm_Pro_Save : public Transfer_Window {
+class frm_Pro_Save : public Read_Window {
     Q_OBJECT
 public:
     static frm_Pro_Save& Instance();
 
 protected:
-    Outcome Run_Transfer() override;
-    void Data_Step(uint8_t byte) override;
     QString Progress_Caption() const override;
-    int32_t Length() const override { return Chip_Image_Size; }
 
 private:
     frm_Pro_Save();

@@ -12,10 +12,8 @@ enum class Transfer_Kind { Chip_Read, Chip_Write, Log_Upload };
 struct Transfer_Window_Access {
     // The window; nullptr when there is none.
     std::function<Link_Window*()> Window;
-    // Called just before the hand-over of `file`.
-    std::function<void(const QString& file)> Before;
-    // True when the transfer of `file` that just returned ran to its end.
-    std::function<bool(const QString& file)> Succeeded;
+    // True when the transfer that just returned ran to its end.
+    std::function<bool()> Succeeded;
 };
 
 // The access in use for a kind of transfer.

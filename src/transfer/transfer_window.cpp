@@ -30,6 +30,8 @@ constexpr int Drain_Limit_Ms = 1500;
 // The watchdog ends a silent transfer online; where none watches, a line
 // silent this long ends it too.
 constexpr int Silence_Limit_Ms = 10000;
+// How often the event queue is served while the exchange runs.
+constexpr int Serve_Every_Ms = 15;
 
 QLabel* Make_Label(QWidget* parent, int left, int top, int width, int height, bool bold)
 {
@@ -120,7 +122,9 @@ void Transfer_Window::Process_Link_Data()
     Set_Top_Most(this);
 
     Label1->clear();
+    last_outcome_ = Outcome::None;
     const Outcome outcome = Run_Transfer();
+    last_outcome_ = outcome;
     Data_Phase = false;
     // After a lost connection the menus stay as the watchdog left them.
     if (outcome != Outcome::Interrupted)
@@ -234,11 +238,16 @@ bool Transfer_Window::Wait_For_Char(char wanted, int ms)
 void Transfer_Window::On_Receive()
 {
     Label1->setText(Progress_Caption());
+    Take_Data();
+}
+
+void Transfer_Window::Take_Data()
+{
     if (!Data_Phase || !Own_End)
         return;
     // One character per step; the ECU sends the next only after our answer,
     // so more than one waits only when it did not keep to the pace.
-    while (Data_Phase && Own_End->Bytes_Waiting() > 0) {
+    while (Data_Phase) {
         const std::string read = Own_End->Input(1);
         if (read.empty())
             break;
@@ -256,10 +265,26 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
     last_byte_ms_ = Now_Utc_Ms();
     QElapsedTimer exchange;
     exchange.start();
+    int64_t served_at = 0;
     for (;;) {
-        Yield_Events();
-        if (Connection.Connection_State != State_Connected || Now_Utc_Ms() - last_byte_ms_ > Silence_Limit_Ms)
-            return Outcome::Interrupted;
+        // The exchange runs here, waiting on the line itself: a trip through
+        // the event queue per byte would cost more than the byte's wire time.
+        // The queue is still served often enough for the progress display
+        // and for the watchdog, which ends a transfer whose line went silent.
+        QElapsedTimer waited;
+        waited.start();
+        const bool came = Own_End && Own_End->Wait_For_Input(Serve_Every_Ms);
+        if (!came && waited.elapsed() < 1)
+            Sleep_Ms(2); // a hung-up line answers every wait at once
+        const int64_t now = Now_Utc_Ms();
+        if (!came || now - served_at >= Serve_Every_Ms) {
+            Label1->setText(Progress_Caption());
+            Yield_Events();
+            served_at = now;
+            if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms)
+                return Outcome::Interrupted;
+        }
+        Take_Data();
         if (complete()) {
             Last_Exchange_Seconds = static_cast<double>(exchange.nsecsElapsed()) / 1e9;
             return Outcome::Completed;

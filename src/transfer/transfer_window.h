@@ -43,6 +43,10 @@ public:
     // How long the last byte exchange took, in seconds (the benchmark reads it).
     double Last_Exchange_Seconds = 0;
 
+    enum class Outcome { None, Completed, Failed, Interrupted };
+    // How the last hand-over ended: None before the first and while one runs.
+    Outcome Last_Outcome() const { return last_outcome_; }
+
     // The percentage of `count` out of `length`, halves to the even neighbour.
     static int32_t Percent(int32_t count, int32_t length);
 
@@ -57,7 +61,6 @@ protected:
     };
     explicit Transfer_Window(const Look& look);
 
-    enum class Outcome { Completed, Failed, Interrupted };
     virtual Outcome Run_Transfer() = 0;
     // One character of the data phase, already counted in Byte_Count (at most N).
     virtual void Data_Step(uint8_t byte) = 0;
@@ -103,7 +106,10 @@ protected:
 
 private:
     void On_Receive();
+    // Takes every character waiting on the own end, one data step each.
+    void Take_Data();
 
     Look look_;
     int64_t last_byte_ms_ = 0;
+    Outcome last_outcome_ = Outcome::None;
 };

@@ -17,7 +17,9 @@
 #include "platform/comm_port.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
+#include "map_screens/frm_tuner.h"
 #include "shell/startup.h"
+#include "support/test_ecu.h"
 
 void Reset_Serial_Link()
 {
@@ -49,6 +51,17 @@ void Program_Fixture::Start_Program(const std::map<int, std::string>& devices)
     Main();
     QApplication::setActiveWindow(&frm_Main::Instance());
     QApplication::processEvents();
+}
+
+void Program_Fixture::Connect_To(Test_Ecu& ecu)
+{
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
+    Start_Program({{1, ecu.Slave_Path()}});
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
+    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
+    Run_For(100);
+    ecu.Clear_Received();
 }
 
 void Program_Fixture::TearDown()

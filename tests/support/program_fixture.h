@@ -11,6 +11,7 @@
 #include "support/dialog_script.h"
 
 class frm_Main;
+class Test_Ecu;
 
 class Program_Fixture : public ::testing::Test {
 protected:
@@ -18,6 +19,10 @@ protected:
 
     // Points the COM numbers at devices, then runs start-up (the main window shows).
     void Start_Program(const std::map<int, std::string>& devices = {});
+    // Starts the program with COM1 on `ecu` and waits until it is connected
+    // and the tuning screen is up; what the ECU received so far is cleared.
+    // Fails the test (fatally) when it does not connect.
+    void Connect_To(Test_Ecu& ecu);
     // Points a COM number at another device; a port open already stays on its device.
     void Point_Port(int number, const std::string& device) { ports_->Point(number, device); }
 

@@ -63,8 +63,7 @@ public:
     }
     void Install(Transfer_Kind kind)
     {
-        Transfer_Access(kind) = {[this]() -> Link_Window* { return this; }, nullptr,
-                                 [this](const QString&) { return succeeded_; }};
+        Transfer_Access(kind) = {[this]() -> Link_Window* { return this; }, [this] { return succeeded_; }};
     }
     QStringList Files() const
     {

@@ -82,16 +82,6 @@ protected:
         QDir(folder).removeRecursively();
     }
 
-    void Connect_To(Test_Ecu& ecu)
-    {
-        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
-        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
-        Start_Program({{1, ecu.Slave_Path()}});
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
-        ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
-        Run_For(100);
-        ecu.Clear_Received();
-    }
 
     // Opens the dialog beside a recording screen, types the path and presses Enter.
     void Run_Dialog(File_Dialog_Frame& dialog, const QString& path)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include "ecu/serial_link.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
+#include "support/file_size_limit.h"
 #include "support/label_recorder.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
@@ -25,25 +27,28 @@
 
 namespace {
 
-Test_Ecu_Options Fast_Ecu()
+// Frames at the pace of a real line; the bulk replies come at once anyway.
+Test_Ecu_Options Ecu_At_115200()
 {
     Test_Ecu_Options options;
     options.Baud = 115200;
-    options.Paced = false;
     return options;
 }
 
 class Transfer_Test : public Program_Fixture {
 protected:
-    void Connect_To(Test_Ecu& ecu)
+    std::string Box_Texts() const
     {
-        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
-        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
-        Start_Program({{1, ecu.Slave_Path()}});
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
-        ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
-        Run_For(100);
-        ecu.Clear_Received();
+        std::string texts;
+        for (const auto& box : script.Boxes())
+            texts += box.Text.toStdString() + " | ";
+        return texts;
+    }
+    // The "C" that ends a transfer goes out on the main port last, and may
+    // still be on its way when the window has closed.
+    static bool Wait_For_Run(Test_Ecu& ecu, const std::string& run)
+    {
+        return Run_Until([&] { return ecu.Received().find(run) != std::string::npos; }, 3000);
     }
     // What a file dialog does: the link with the path, then the call.
     static void Hand_Over(Link_Window& window, const QString& source, const QString& path)
@@ -86,7 +91,7 @@ protected:
 
 TEST_F(Transfer_Test, ChipReadFillsTheMapFileInLockStep)
 {
-    Test_Ecu ecu(Fast_Ecu());
+    Test_Ecu ecu(Ecu_At_115200());
     ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     const std::string image = ecu.Chip_Image(Ecu_Chip::Fuel);
@@ -96,7 +101,8 @@ TEST_F(Transfer_Test, ChipReadFillsTheMapFileInLockStep)
 
     Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
 
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
     EXPECT_EQ(Run_From(ecu.Received(), 'G'), "G" + std::string(2049, '.') + "C") << ecu.Received().substr(0, 100);
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
     const QByteArray file = Read_All(path);
@@ -117,7 +123,7 @@ TEST_F(Transfer_Test, ChipReadFillsTheMapFileInLockStep)
 
 TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
 {
-    Test_Ecu ecu(Fast_Ecu());
+    Test_Ecu ecu(Ecu_At_115200());
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     std::string image = Image_With_Awkward_Bytes();
     const char head[] = {87, 88, 89, 72, 86, 90, 73};
@@ -127,15 +133,17 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
 
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
 
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
     std::string sent = image;
     for (char& c : sent)
         c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
     EXPECT_EQ(sent.substr(5, 7), std::string({86, 86, 90, 73, 86, 90, 73}));
+    EXPECT_TRUE(Wait_For_Run(ecu, "O" + sent + "TC"));
     const std::string received = ecu.Received();
     const size_t start = received.find('O');
     ASSERT_NE(start, std::string::npos);
-    EXPECT_TRUE(received.compare(start, 2052, "O" + sent + "TC") == 0); // data may hold "C"
+    EXPECT_TRUE(received.compare(start, 2052, "O" + sent + "TC") == 0) // data may hold "C"
+        << "after the data: " << received.substr(std::min(received.size(), start + 2049), 20);
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), sent);
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Write), 1);
     EXPECT_EQ(frm_Pro_Load::Instance().Label1->text(), path + " - Writing Fuel Chip");
@@ -145,7 +153,7 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
 
 TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
 {
-    Test_Ecu ecu(Fast_Ecu());
+    Test_Ecu ecu(Ecu_At_115200());
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
     QByteArray ones;
@@ -175,7 +183,7 @@ TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
 
 TEST_F(Transfer_Test, AnEcuThatNeverAcceptsTheWriteGetsNoDataAndTheUserIsTold)
 {
-    Test_Ecu ecu(Fast_Ecu());
+    Test_Ecu ecu(Ecu_At_115200());
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     ecu.Ignore_Command('O');
     const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
@@ -197,7 +205,7 @@ TEST_F(Transfer_Test, AnEcuThatNeverAcceptsTheWriteGetsNoDataAndTheUserIsTold)
 
 TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
 {
-    Test_Ecu ecu(Fast_Ecu());
+    Test_Ecu ecu(Ecu_At_115200());
     std::string log(Ecu_Log_Size, '\0');
     for (int i = 0; i < Ecu_Log_Size; ++i)
         log[static_cast<size_t>(i)] = static_cast<char>((i * 31 + i / 256) % 256);
@@ -210,7 +218,8 @@ TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
 
     Hand_Over(frm_Log_Data::Instance(), QStringLiteral("SFile"), path);
 
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(Wait_For_Run(ecu, "P" + std::string(53249, '.') + "C"));
     EXPECT_EQ(Run_From(ecu.Received(), 'P'), "P" + std::string(53249, '.') + "C");
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Log_Upload), 1);
     const QByteArray file = Read_All(path);
@@ -222,7 +231,7 @@ TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
 
 TEST_F(Transfer_Test, AHangUpMidTransferLeavesTheFileAndTheProgramReconnects)
 {
-    Test_Ecu ecu(Fast_Ecu());
+    Test_Ecu ecu(Ecu_At_115200());
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     const QString path = dir.filePath("chip.kvf");
     Write_All(path, "old content");
@@ -246,8 +255,55 @@ TEST_F(Transfer_Test, AHangUpMidTransferLeavesTheFileAndTheProgramReconnects)
     EXPECT_FALSE(frm_Pro_Save::Instance().Is_Loaded());
     EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
 
-    Test_Ecu again(Fast_Ecu());
+    Test_Ecu again(Ecu_At_115200());
     Point_Port(1, again.Slave_Path());
+    EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+}
+
+TEST_F(Transfer_Test, AMapFileThatCannotBeWrittenIsReportedAndTheOldFileKept)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const QString path = dir.filePath("chip.kvf");
+    Write_All(path, "old content");
+    {
+        File_Size_Limit full_disk(1000); // the 2048 lines need several times that
+        Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    }
+
+    ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+    EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The map file " + path + " could not be written")) << Box_Texts();
+    EXPECT_TRUE(script.Boxes()[0].Text.endsWith("Control Unit data was not saved to file.")) << Box_Texts();
+    EXPECT_EQ(Read_All(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chip.kvf"}); // no partial file left beside it
+    EXPECT_EQ(frm_Pro_Save::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
+    // The line was given back as after any read.
+    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
+    EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
+    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
+TEST_F(Transfer_Test, APortRefusedForTheTransferIsReportedAndNothingIsSent)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const QString path = dir.filePath("chip.kvf");
+    Point_Port(1, dir.filePath("no-such-device").toStdString()); // unplugged between connecting and the transfer
+
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+
+    ASSERT_GE(script.Boxes().size(), 1u);
+    EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The serial port could not be opened for the transfer")) << Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ecu.Received().find('G'), std::string::npos);
+    EXPECT_EQ(frm_Pro_Save::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
+    EXPECT_FALSE(frm_Pro_Save::Instance().Is_Loaded());
+    EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
+
+    // Plugged in again, the program finds the ECU by itself.
+    Point_Port(1, ecu.Slave_Path());
     EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
 }
 
@@ -258,7 +314,7 @@ TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
     ASSERT_NE(objPortSim, nullptr);
     const QString read_path = dir.filePath("sim.kvf");
     Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), read_path);
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
     std::vector<uint8_t> memory;
     for (int i = 0; i < Chip_Size; ++i)
         memory.push_back(objPortSim->getDataValue(i));
@@ -270,7 +326,7 @@ TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
     const QString write_path = dir.filePath("new.kvf");
     Write_All(write_path, Byte_Lines_Text(image.data(), image.size()));
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), write_path);
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
     for (int i = 0; i < Chip_Size; ++i)
         ASSERT_EQ(objPortSim->getDataValue(i), frm_Pro_Load::Substitute(image[static_cast<size_t>(i)])) << i;
     // The simulated ECU goes on streaming its frames afterwards.

@@ -1,0 +1,45 @@
+#include "transfer/read_window.h"
+
+#include "transfer/map_file.h"
+
+Read_Window::Read_Window(const Look& look, const Read_Plan& plan) : Transfer_Window(look), plan_(plan) {}
+
+Transfer_Window::Outcome Read_Window::Run_Transfer()
+{
+    Start_Progress();
+    if (!Take_Port())
+        return Outcome::Failed;
+    // On the window's own port: a letter written just before the main port
+    // closes may never reach the line.
+    Send_Own(plan_.Letter);
+    // The answer to the letter, whatever it holds, and the frames still on their way.
+    if (!Wait_For_Quiet_Line()) {
+        Fail(QStringLiteral("The Engine Control Unit did not start the %1 (its frames never stopped).").arg(plan_.Action),
+             true);
+        return Outcome::Failed;
+    }
+    Byte_Count = 0;
+    Data_Phase = true;
+    Send_Own(".");
+    if (Transfer_Loop([this] { return Byte_Count > plan_.Length; }) == Outcome::Interrupted) {
+        Interrupt();
+        return Outcome::Interrupted;
+    }
+    Give_Back_After_Read();
+
+    const QString failure = Write_Byte_Lines_File(Transfer_File, plan_.Buffer + 1, static_cast<size_t>(plan_.Length));
+    Hide_Progress();
+    if (!failure.isEmpty()) {
+        Fail(QStringLiteral("The %1 %2 could not be written: %3").arg(plan_.File_Kind, Transfer_File, failure), false);
+        return Outcome::Failed;
+    }
+    return Outcome::Completed;
+}
+
+void Read_Window::Data_Step(uint8_t byte)
+{
+    plan_.Buffer[Byte_Count] = byte;
+    // The answer first: the ECU sends the next character while the progress is drawn.
+    Send_Own(".");
+    Set_Progress(Percent(Byte_Count, plan_.Length));
+}
