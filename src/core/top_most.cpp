@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "core/shell_services.h"
+
 namespace {
 
 void Set_Stays_On_Top(QWidget* window, bool on_top)
@@ -25,3 +27,12 @@ void Set_Stays_On_Top(QWidget* window, bool on_top)
 
 void Set_Top_Most(QWidget* window) { Set_Stays_On_Top(window, true); }
 void Set_Not_Top_Most(QWidget* window) { Set_Stays_On_Top(window, false); }
+
+void Centre_Over_Main_Window(QWidget* window)
+{
+    QWidget* main = Shell().Main_Widget();
+    if (!window || !main)
+        return;
+    const QRect inner = main->contentsRect();
+    window->move(main->mapToGlobal(QPoint((inner.width() - window->width()) / 2, (inner.height() - window->height()) / 2)));
+}

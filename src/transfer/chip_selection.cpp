@@ -10,11 +10,13 @@ namespace {
 bool Connected() { return Connection.Connection_State == State_Connected; }
 
 // Serves the event queue (and so the receive event, which alone changes the
-// chip code) for `ms`, or until the chip shows or the connection is gone.
-void Wait_For_Chip(int code, int ms)
+// chip code) for `ms`, or until the connection is gone. The whole pause is
+// kept even when the chip shows early: the ECU is given it to settle on the
+// new chip before a transfer starts.
+void Wait_After_Chip_Command(int ms)
 {
     const int64_t start = Now_Utc_Ms();
-    while (Live_Frame.Chip_Code != code && Connected()) {
+    while (Connected()) {
         const int64_t elapsed = Now_Utc_Ms() - start;
         if (elapsed < 0 || elapsed >= ms)
             return;
@@ -35,7 +37,7 @@ Chip_Selection Select_Map_Chip(const Map_Chip& chip)
         if (tries == Chip_Command_Tries)
             return Chip_Selection::No_Answer;
         Send_Command(chip.Command);
-        Wait_For_Chip(chip.Code, Chip_Command_Interval_Ms);
+        Wait_After_Chip_Command(Chip_Command_Interval_Ms);
     }
     return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
 }

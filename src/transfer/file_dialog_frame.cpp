@@ -168,6 +168,7 @@ void File_Dialog_Frame::On_Load()
     Pause_Other_Forms(Caption());
     if (!Is_Loaded())
         return;
+    Centre_Over_Main_Window(this);
     Set_Top_Most(this);
     Load_Recent_List();
     Stopped = false;

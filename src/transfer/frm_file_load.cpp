@@ -69,11 +69,9 @@ bool frm_File_Load::Load_Chip(const QString& name, int chip_index)
     const Hand_Over_Result result = Hand_Over(QStringLiteral("LFile"), name, Transfer_Kind::Chip_Write);
     if (result == Hand_Over_Result::Done)
         return true;
+    // The write window said what went wrong; this says what the stop leaves out.
     const QString rest = Chips_After(chip_index);
-    if (result == Hand_Over_Result::Connection_Lost)
-        Tell(QStringLiteral("The connection to the ECU was lost while ") + name + QStringLiteral(" was written.")
-             + (rest.isEmpty() ? QString() : QStringLiteral(" The load was stopped: ") + rest + QStringLiteral(" were not written.")));
-    else if (result == Hand_Over_Result::Failed && !rest.isEmpty())
+    if (!rest.isEmpty())
         Tell(QStringLiteral("The load was stopped: ") + rest + QStringLiteral(" were not written."));
     return false;
 }

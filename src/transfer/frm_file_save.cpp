@@ -43,11 +43,9 @@ frm_File_Save::Step frm_File_Save::Save_Chip(const QString& name, int chip_index
     const Hand_Over_Result result = Hand_Over(QStringLiteral("SFile"), name, Transfer_Kind::Chip_Read);
     if (result == Hand_Over_Result::Done)
         return Step::Go_On;
+    // The read window said what went wrong; this says what the stop leaves out.
     const QString rest = Chips_After(chip_index);
-    if (result == Hand_Over_Result::Connection_Lost)
-        Tell(QStringLiteral("The connection to the ECU was lost while ") + name + QStringLiteral(" was read.")
-             + (rest.isEmpty() ? QString() : QStringLiteral(" The save was stopped: ") + rest + QStringLiteral(" were not saved.")));
-    else if (result == Hand_Over_Result::Failed && !rest.isEmpty())
+    if (!rest.isEmpty())
         Tell(QStringLiteral("The save was stopped: ") + rest + QStringLiteral(" were not saved."));
     return Step::Stop;
 }

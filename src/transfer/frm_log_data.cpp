@@ -11,9 +11,10 @@ frm_Log_Data& frm_Log_Data::Instance()
 frm_Log_Data::frm_Log_Data()
     : Read_Window(Look{QStringLiteral("Saving File"), QStringLiteral("SFile"),
                        QStringLiteral("Saving File from Engine Control Unit to disk..."),
-                       QStringLiteral("Control Unit data was not saved to file."), 0x8282FF, 1770},
+                       QStringLiteral("Control Unit data was not saved to file."), 0x8282FF, 1770,
+                       Upload_Layout},
                   Read_Plan{"P", QStringLiteral("upload"), Ecu_Log_Buffer.data(), Ecu_Log_Length,
-                            QStringLiteral("log file")})
+                            QStringLiteral("log file"), true})
 {
 }
 

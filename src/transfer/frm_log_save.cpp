@@ -43,7 +43,6 @@ void frm_Log_Save::Run_Action()
         Tell(QStringLiteral("The Path ") + name + QStringLiteral(" is invalid."));
         return;
     }
-    if (Hand_Over(QStringLiteral("SFile"), name, Transfer_Kind::Log_Upload) == Hand_Over_Result::Connection_Lost)
-        Tell(QStringLiteral("The connection to the ECU was lost while the log was uploaded into ") + name
-             + QStringLiteral("."));
+    // The upload window itself says when it did not complete.
+    Hand_Over(QStringLiteral("SFile"), name, Transfer_Kind::Log_Upload);
 }

@@ -23,7 +23,7 @@ frm_Pro_Load& frm_Pro_Load::Instance()
 frm_Pro_Load::frm_Pro_Load()
     : Transfer_Window(Look{QStringLiteral("Loading File"), QStringLiteral("LFile"),
                            QStringLiteral("Uploading File from Disk to Engine Control Unit..."),
-                           QStringLiteral("Could not write file data to Control Unit."), 0x82FF82, 1785})
+                           QStringLiteral("Could not write file data to Control Unit."), 0x82FF82, 1785, Write_Layout})
 {
 }
 

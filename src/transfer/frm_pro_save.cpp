@@ -13,8 +13,9 @@ frm_Pro_Save& frm_Pro_Save::Instance()
 frm_Pro_Save::frm_Pro_Save()
     : Read_Window(Look{QStringLiteral("Saving File"), QStringLiteral("SFile"),
                        QStringLiteral("Saving File from Engine Control Unit to disk..."),
-                       QStringLiteral("Control Unit data was not saved to file."), 0x8282FF, 1770},
-                  Read_Plan{"G", QStringLiteral("read"), Chip_Image.data(), Chip_Image_Size, QStringLiteral("map file")})
+                       QStringLiteral("Control Unit data was not saved to file."), 0x8282FF, 1770,
+                       Read_Layout},
+                  Read_Plan{"G", QStringLiteral("read"), Chip_Image.data(), Chip_Image_Size, QStringLiteral("map file"), false})
 {
 }
 

@@ -26,6 +26,8 @@ Transfer_Window::Outcome Read_Window::Run_Transfer()
         return Outcome::Interrupted;
     }
     Give_Back_After_Read();
+    if (plan_.Zero_Count_After)
+        Byte_Count = 0;
 
     const QString failure = Write_Byte_Lines_File(Transfer_File, plan_.Buffer + 1, static_cast<size_t>(plan_.Length));
     Hide_Progress();

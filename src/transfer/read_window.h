@@ -15,6 +15,7 @@ protected:
         uint8_t* Buffer;     // element n takes character n; element 0 stays untouched
         int32_t Length;      // characters kept; one more comes after them
         QString File_Kind;   // "map file", "log file": what could not be written
+        bool Zero_Count_After; // Byte_Count back to 0 once the transfer completed
     };
     Read_Window(const Look& look, const Read_Plan& plan);
 

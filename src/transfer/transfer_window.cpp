@@ -1,9 +1,12 @@
 #include "transfer/transfer_window.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 
 #include "controls/cnt_pro.h"
 #include "core/link_table.h"
@@ -33,10 +36,37 @@ constexpr int Silence_Limit_Ms = 10000;
 // How often the event queue is served while the exchange runs.
 constexpr int Serve_Every_Ms = 15;
 
-QLabel* Make_Label(QWidget* parent, int left, int top, int width, int height, bool bold)
+QRect Pixels(const QRect& twips)
 {
-    auto* label = new QLabel(parent);
-    label->setGeometry(left / Twips, top / Twips, width / Twips, height / Twips);
+    return QRect(twips.x() / Twips, twips.y() / Twips, twips.width() / Twips, twips.height() / Twips);
+}
+
+// A path longer than the label loses its middle, not the chip named at its
+// end; text() keeps the whole caption.
+class Elided_Label : public QLabel {
+public:
+    using QLabel::QLabel;
+    // A sibling the text stops short of (the percentage beside it).
+    const QWidget* Clear_Of = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QRect room = contentsRect();
+        if (Clear_Of && Clear_Of->x() > x())
+            room.setWidth(std::min(room.width(), Clear_Of->x() - x()));
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
+        painter.drawText(room, static_cast<int>(alignment()), shown);
+    }
+};
+
+QLabel* Make_Label(QWidget* parent, const QRect& twips, bool bold, bool elided = false)
+{
+    QLabel* label = elided ? new Elided_Label(parent) : new QLabel(parent);
+    label->setGeometry(Pixels(twips));
     QFont font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setBold(bold);
@@ -60,6 +90,16 @@ void Enable_Main_Window(bool enabled)
 
 } // namespace
 
+const Transfer_Window::Layout Transfer_Window::Write_Layout{
+    {-60, 630, 6915, 1545}, {600, 600, 5685, 285}, {120, 120, 5895, 405}, {6120, 120, 585, 405},
+    {525, 60, 600, 600},    {1245, 360, 4215, 285}, {1170, 180, 1230, 195}};
+const Transfer_Window::Layout Transfer_Window::Read_Layout{
+    {0, 570, 6915, 1545}, {600, 720, 5685, 285},  {120, 120, 5895, 405}, {6000, 120, 675, 405},
+    {585, 0, 600, 600},   {1305, 300, 4215, 285}, {1230, 120, 1530, 195}};
+const Transfer_Window::Layout Transfer_Window::Upload_Layout{
+    {0, 570, 6915, 1545}, {480, 720, 5775, 255},  {360, 120, 5895, 405}, {6000, 120, 675, 405},
+    {585, 0, 600, 600},   {1305, 300, 4215, 285}, {1230, 120, 1530, 195}};
+
 Transfer_Window::Transfer_Window(const Look& look) : Program_Window(look.Caption, Window_Kind::Tool_Window), look_(look)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -69,25 +109,23 @@ Transfer_Window::Transfer_Window(const Look& look) : Program_Window(look.Caption
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
 
-    const bool load = look.Source == QStringLiteral("LFile");
+    const Layout& at = look.Places;
     pic_Pro = new QWidget(this);
-    pic_Pro->setGeometry((load ? -60 : 0) / Twips, (load ? 630 : 570) / Twips, 6915 / Twips, 1545 / Twips);
+    pic_Pro->setGeometry(Pixels(at.Pic_Pro));
     pic_Pro->hide();
     Pro = new cnt_Pro(pic_Pro);
-    if (load)
-        Pro->setGeometry(600 / Twips, 600 / Twips, 5685 / Twips, 285 / Twips);
-    else
-        Pro->setGeometry(600 / Twips, 720 / Twips, 5685 / Twips, 285 / Twips);
-    Label1 = Make_Label(pic_Pro, 120, 120, 5895, 405, true);
-    lbl_Pro_Val = Make_Label(pic_Pro, load ? 6120 : 6000, 120, load ? 585 : 675, 405, true);
+    Pro->setGeometry(Pixels(at.Pro));
+    Label1 = Make_Label(pic_Pro, at.Label1, true, true);
+    lbl_Pro_Val = Make_Label(pic_Pro, at.Pro_Val, true);
+    static_cast<Elided_Label*>(Label1)->Clear_Of = lbl_Pro_Val;
     lbl_Pro_Val->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QPalette blue = lbl_Pro_Val->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 64));
     lbl_Pro_Val->setPalette(blue);
-    Image1 = Make_Label(this, load ? 525 : 585, load ? 60 : 0, 600, 600, false);
-    Label6 = Make_Label(this, load ? 1245 : 1305, load ? 360 : 300, 4215, 285, true);
+    Image1 = Make_Label(this, at.Image1, false);
+    Label6 = Make_Label(this, at.Label6, true);
     Label6->setText(look.Fixed_Text);
-    lbl_prog_title = Make_Label(this, load ? 1170 : 1230, load ? 180 : 120, 1530, 195, false);
+    lbl_prog_title = Make_Label(this, at.Title, false);
 }
 
 void Transfer_Window::On_Load()
@@ -113,10 +151,7 @@ void Transfer_Window::Process_Link_Data()
     Disable_Keyboard_Timer(); // no key command while the line is held
 
     Load();
-    if (QWidget* main = Shell().Main_Widget()) {
-        const QRect inner = main->contentsRect();
-        move(main->mapToGlobal(QPoint((inner.width() - width()) / 2, (inner.height() - height()) / 2)));
-    }
+    Centre_Over_Main_Window(this);
     Show_Window();
     Enable_Main_Window(false);
     Set_Top_Most(this);
@@ -252,6 +287,7 @@ void Transfer_Window::Take_Data()
         if (read.empty())
             break;
         Shell().NoComm_Status_Reset();
+        received_ = true;
         last_byte_ms_ = Now_Utc_Ms();
         ++Byte_Count;
         if (Byte_Count > Length())
@@ -278,7 +314,9 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
             Sleep_Ms(2); // a hung-up line answers every wait at once
         const int64_t now = Now_Utc_Ms();
         if (!came || now - served_at >= Serve_Every_Ms) {
-            Label1->setText(Progress_Caption());
+            if (received_) // the caption follows the receive events, as it did when each came alone
+                Label1->setText(Progress_Caption());
+            received_ = false;
             Yield_Events();
             served_at = now;
             if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <QRect>
 #include <QString>
 
 #include "core/program_window.h"
@@ -51,6 +52,10 @@ public:
     static int32_t Percent(int32_t count, int32_t length);
 
 protected:
+    // Where each control stands, in twips (left, top, width, height).
+    struct Layout {
+        QRect Pic_Pro, Pro, Label1, Pro_Val, Image1, Label6, Title;
+    };
     struct Look {
         QString Caption;
         QString Source;      // "LFile" or "SFile"
@@ -58,7 +63,9 @@ protected:
         QString Second_Line; // of the interruption box
         uint32_t Bar_Rgb;    // 0xRRGGBB
         int Height_Twips;
+        Layout Places;
     };
+    static const Layout Write_Layout, Read_Layout, Upload_Layout;
     explicit Transfer_Window(const Look& look);
 
     virtual Outcome Run_Transfer() = 0;
@@ -111,5 +118,6 @@ private:
 
     Look look_;
     int64_t last_byte_ms_ = 0;
+    bool received_ = false; // a character came since the queue was last served
     Outcome last_outcome_ = Outcome::None;
 };
