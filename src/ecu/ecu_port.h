@@ -28,6 +28,10 @@ public:
     // Blocks up to `ms` for more bytes; true when some came. Never serves the
     // event queue.
     virtual bool Wait_For_Input(int ms) = 0;
+    // A real ECU reads some values inside a chip write as commands, so the
+    // writer puts neighbours in their place; an end that takes the bytes as
+    // plain data (the simulated ECU's memory) keeps the file's values.
+    virtual bool Chip_Write_Reads_Commands() const { return true; }
 
 signals:
     // Raised from the event loop once a whole frame's bytes or more wait.

@@ -4,6 +4,7 @@
 
 #include "core/shell_services.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "transfer/frm_pro_save.h"
 
 namespace {
@@ -47,7 +48,8 @@ QString frm_Pro_Load::Progress_Caption() const
 void frm_Pro_Load::Send_Image_Byte(int32_t index)
 {
     uint8_t& value = Chip_Image[static_cast<size_t>(index)];
-    value = Substitute(value);
+    if (Own_End && Own_End->Chip_Write_Reads_Commands())
+        value = Substitute(value);
     Send_Own(std::string(1, static_cast<char>(value)));
 }
 

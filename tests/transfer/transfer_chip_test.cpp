@@ -328,7 +328,7 @@ TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), write_path);
     EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
     for (int i = 0; i < Chip_Size; ++i)
-        ASSERT_EQ(objPortSim->getDataValue(i), frm_Pro_Load::Substitute(image[static_cast<size_t>(i)])) << i;
+        ASSERT_EQ(objPortSim->getDataValue(i), image[static_cast<size_t>(i)]) << i; // no value read as a command
     // The simulated ECU goes on streaming its frames afterwards.
     EXPECT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 62; }, 3000));
 }

@@ -28,6 +28,7 @@ public:
     int Clear_Input() override;
     uint64_t Bytes_Taken() const override { return taken_; }
     bool Wait_For_Input(int ms) override;
+    bool Chip_Write_Reads_Commands() const override { return false; }
 
 private:
     friend class Sim_End;
