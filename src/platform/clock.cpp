@@ -13,6 +13,11 @@ public:
         using namespace std::chrono;
         return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     }
+    int64_t Monotonic_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
     void Sleep_Ms(int ms) override
     {
         if (ms > 0)
@@ -34,6 +39,7 @@ void Set_Clock(Clock* clock) { current_clock = clock ? clock : &real_clock; }
 Clock& Current_Clock() { return *current_clock; }
 
 int64_t Now_Utc_Ms() { return current_clock->Utc_Ms(); }
+int64_t Now_Monotonic_Ms() { return current_clock->Monotonic_Ms(); }
 void Sleep_Ms(int ms) { current_clock->Sleep_Ms(ms); }
 void Yield_Events() { current_clock->Yield_Events(); }
 

@@ -20,6 +20,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual int64_t Utc_Ms() = 0;        // milliseconds since the epoch, UTC
+    // Milliseconds from an arbitrary start that never jump back, whatever
+    // the wall clock does. Clocks without one of their own follow Utc_Ms.
+    virtual int64_t Monotonic_Ms() { return Utc_Ms(); }
     virtual void Sleep_Ms(int ms) = 0;   // blocking sleep
     virtual void Yield_Events() = 0;     // serve the event queue once
 };
@@ -30,6 +33,7 @@ Clock& Current_Clock();
 
 SYSTEMTIME Get_Time();
 int64_t Now_Utc_Ms();
+int64_t Now_Monotonic_Ms();
 QDateTime Local_Now();
 void Sleep_Ms(int ms);
 void Yield_Events();

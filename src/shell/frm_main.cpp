@@ -115,6 +115,7 @@ void frm_Main::Build_Timers()
     connect(tmr_PortActivetyCheck, &Vb_Timer::Timer, this, [this] { tmr_PortActivetyCheck_Timer(); });
     connect(tmr_Status, &Vb_Timer::Timer, this, [this] { tmr_Status_Timer(); });
     connect(tmr_Keyboard, &Vb_Timer::Timer, this, [this] { tmr_Keyboard_Timer(); });
+    connect(tmr_Log, &Vb_Timer::Timer, this, [this] { Log_Tick(); });
 }
 
 void frm_Main::Load()

@@ -75,6 +75,8 @@ public:
     bool Logging_Active = false;
     // Writes the recorded samples to the default log file.
     void Save_Recorded_Log();
+    // The recorder's 30 ms tick: one sample of the live frame, or the hour's end.
+    void Log_Tick();
 
     // What the floors below reach of the main window.
     QMdiArea* Mdi_Area() override { return mdi_; }

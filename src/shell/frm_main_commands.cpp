@@ -19,6 +19,8 @@
 #include "logging/frm_log.h"
 #include "logging/frm_log_path.h"
 #include "logging/frm_logged_maps.h"
+#include "logging/log_path_setting.h"
+#include "logging/log_recorder.h"
 #include "map_screens/frm_accel.h"
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/frm_correct_fuel.h"
@@ -228,6 +230,38 @@ void frm_Main::submnu_Log_Click()
     tmr_Log->Set_Enabled(true);
     submnu_Load->setEnabled(false);
     submnu_Save->setEnabled(false);
+    // The elapsed time runs on the monotonic clock: a wall clock set back or
+    // passing midnight changes neither the time axis nor the hour's limit.
+    Realtime_Recorder.Start(Now_Monotonic_Ms());
+    Log_Tick(); // the first sample at 0 ms
+}
+
+void frm_Main::Log_Tick()
+{
+    if (Serial.Offline_Mode)
+        return;
+    QString text;
+    switch (Realtime_Recorder.Tick(Now_Monotonic_Ms(), &text)) {
+    case Log_Recorder::Tick_Result::Sampled:
+    case Log_Recorder::Tick_Result::No_Sample:
+        Set_Status_Text(text, 3, 0);
+        break;
+    case Log_Recorder::Tick_Result::Limit_Reached:
+        Message_Box(QStringLiteral("The Data Logger has reached it's time limit of one hour.\r\n\r\n"
+                                   "To save your data press 'Ok'\r\n"
+                                   "After saving Press 'S' on the keyboard to view your Logging."),
+                    Box_Buttons::Ok, Box_Icon::Information);
+        // A lost connection or the user may have ended it (or begun another)
+        // while the box was open.
+        if (!Logging_Active || !Realtime_Recorder.Limit_Reached())
+            return;
+        Stop_Logging();
+        submnu_Load->setEnabled(true);
+        submnu_Save->setEnabled(true);
+        break;
+    case Log_Recorder::Tick_Result::Idle:
+        break;
+    }
 }
 
 void frm_Main::Stop_Logging()
@@ -241,12 +275,18 @@ void frm_Main::Stop_Logging()
     panel->repaint();
     Logging_Active = false;
     tmr_Log->Set_Enabled(false);
+    Realtime_Recorder.Stop();
     Save_Recorded_Log();
 }
 
 void frm_Main::Save_Recorded_Log()
 {
-    // Nothing is recorded yet: the recorder writes its samples here.
+    // Written whole and renamed over the old file; on failure the samples
+    // stay in memory, so nothing recorded is lost.
+    const QString reason = Realtime_Recorder.Save(Default_Log_File());
+    if (!reason.isEmpty())
+        Message_Box(reason + QStringLiteral("\r\n\r\nThe logged data is kept until logging starts again."),
+                    Box_Buttons::Ok, Box_Icon::Exclamation);
 }
 
 void frm_Main::submnu_View_Log_Click()

@@ -72,21 +72,23 @@ File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
     cmb_Recent = new QLineEdit(this);
     cmb_Recent->setObjectName(QStringLiteral("cmb_Recent"));
     layout->addWidget(cmb_Recent);
-    lst_Recent = new QListWidget(this);
-    lst_Recent->setObjectName(QStringLiteral("lst_Recent"));
-    layout->addWidget(lst_Recent, 1);
+    if (values.Recent_List) {
+        lst_Recent = new QListWidget(this);
+        lst_Recent->setObjectName(QStringLiteral("lst_Recent"));
+        layout->addWidget(lst_Recent, 1);
 
-    // The panel laid over the list while it is empty.
-    pic_No_Recent = new QFrame(lst_Recent);
-    pic_No_Recent->setObjectName(QStringLiteral("pic_No_Recent"));
-    auto* no_recent_layout = new QVBoxLayout(pic_No_Recent);
-    lbl_No_Recent = new QLabel(values.Empty_List_Text, pic_No_Recent);
-    lbl_No_Recent->setAlignment(Qt::AlignCenter);
-    QFont bold = lbl_No_Recent->font();
-    bold.setBold(true);
-    lbl_No_Recent->setFont(bold);
-    no_recent_layout->addWidget(lbl_No_Recent);
-    pic_No_Recent->hide();
+        // The panel laid over the list while it is empty.
+        pic_No_Recent = new QFrame(lst_Recent);
+        pic_No_Recent->setObjectName(QStringLiteral("pic_No_Recent"));
+        auto* no_recent_layout = new QVBoxLayout(pic_No_Recent);
+        lbl_No_Recent = new QLabel(values.Empty_List_Text, pic_No_Recent);
+        lbl_No_Recent->setAlignment(Qt::AlignCenter);
+        QFont bold = lbl_No_Recent->font();
+        bold.setBold(true);
+        lbl_No_Recent->setFont(bold);
+        no_recent_layout->addWidget(lbl_No_Recent);
+        pic_No_Recent->hide();
+    }
 
     auto* browse_row = new QHBoxLayout();
     com_Browse = new QPushButton(QStringLiteral("&Browse"), this);
@@ -120,15 +122,17 @@ File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
     layout->addLayout(buttons);
 
     connect(cmb_Recent, &QLineEdit::textChanged, this, [this] { Text_Changed(); });
-    connect(lst_Recent, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            cmb_Recent->setText(lst_Recent->item(row)->text());
-    });
-    connect(lst_Recent, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (item)
-            cmb_Recent->setText(item->text());
-        Start_Action();
-    });
+    if (lst_Recent) {
+        connect(lst_Recent, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (row >= 0)
+                cmb_Recent->setText(lst_Recent->item(row)->text());
+        });
+        connect(lst_Recent, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+            if (item)
+                cmb_Recent->setText(item->text());
+            Start_Action();
+        });
+    }
     connect(com_Browse, &QPushButton::clicked, this, [this] { com_Browse_Click(); });
     connect(com_Action, &QPushButton::clicked, this, [this] { Start_Action(); });
     connect(com_Cancel, &QPushButton::clicked, this, [this] {
@@ -140,7 +144,8 @@ File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
     for (QWidget* child : {static_cast<QWidget*>(cmb_Recent), static_cast<QWidget*>(lst_Recent),
                            static_cast<QWidget*>(com_Browse), static_cast<QWidget*>(com_Action),
                            static_cast<QWidget*>(com_Cancel)})
-        child->installEventFilter(this);
+        if (child)
+            child->installEventFilter(this);
     resize(480, 360);
 }
 
@@ -151,16 +156,21 @@ void File_Dialog_Frame::Set_Path_Text(const QString& path) { cmb_Recent->setText
 QStringList File_Dialog_Frame::Recent_Entries() const
 {
     QStringList entries;
-    for (int i = 0; i < lst_Recent->count(); ++i)
+    for (int i = 0; lst_Recent && i < lst_Recent->count(); ++i)
         entries << lst_Recent->item(i)->text();
     return entries;
 }
 
 void File_Dialog_Frame::On_Load()
 {
-    // No close button in the title bar (Load made the window an owned tool window).
-    if (isWindow() && !testAttribute(Qt::WA_WState_Created))
-        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // No close button in the title bar unless the dialog has one (Load made
+    // the window an owned tool window).
+    if (isWindow() && !testAttribute(Qt::WA_WState_Created)) {
+        Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (values_.Close_Button)
+            flags |= Qt::WindowCloseButtonHint;
+        setWindowFlags(flags);
+    }
     if (lbl_prog_title) {
         lbl_prog_title->setText(QStringLiteral("Zelt(Version 1.0)"));
         lbl_prog_title->adjustSize();
@@ -237,7 +247,7 @@ void File_Dialog_Frame::keyPressEvent(QKeyEvent* event)
 void File_Dialog_Frame::Start_Action()
 {
     // Only with a name; and a second Enter while a transfer runs starts no second one.
-    if (action_running_ || cmb_Recent->text().isEmpty() || !Is_Loaded())
+    if (action_running_ || (cmb_Recent->text().isEmpty() && !values_.Action_Without_Path) || !Is_Loaded())
         return;
     action_running_ = true;
     try {
@@ -253,7 +263,7 @@ QString File_Dialog_Frame::Browse_File()
 {
     const Browse_Values browse = Browse_Settings();
     Set_Not_Top_Most(this);
-    if (!QDir().mkpath(browse.Folder))
+    if (!browse.Folder.isEmpty() && !QDir().mkpath(browse.Folder))
         return QString(); // the dialog stays out of the top-most layer, as after any failure here
     File_Dialog_Request request;
     request.Save = values_.Save_Box;
@@ -273,7 +283,7 @@ void File_Dialog_Frame::Set_File_Name(const QString& path)
 
 void File_Dialog_Frame::Add_Recent(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !lst_Recent)
         return;
     for (int i = lst_Recent->count() - 1; i >= 0; --i)
         if (lst_Recent->item(i)->text() == path)
@@ -285,6 +295,8 @@ void File_Dialog_Frame::Add_Recent(const QString& path)
 
 void File_Dialog_Frame::Save_Recent_List()
 {
+    if (!lst_Recent)
+        return;
     const Setting_Save result = Recent_Files::Write(Recent_Entries(), values_.Recent_Limit);
     if (!result) {
         Set_Not_Top_Most(this);
@@ -295,6 +307,8 @@ void File_Dialog_Frame::Save_Recent_List()
 
 void File_Dialog_Frame::Load_Recent_List()
 {
+    if (!lst_Recent)
+        return;
     const QSignalBlocker block(lst_Recent);
     lst_Recent->clear();
     const QStringList entries = Recent_Files::Read();

@@ -33,13 +33,16 @@ struct File_Dialog_Values {
     uint32_t Band_Colour = 0;
     QString Help_Above_List;
     QString Help_Beside_Browse;
+    bool Recent_List = true;          // false: the path box alone, no list kept
+    bool Close_Button = false;        // a close button in the title bar
+    bool Action_Without_Path = false; // Enter runs the action on an empty box too
 };
 
 // The values of the two save dialogs (map files and the ECU's log).
 File_Dialog_Values Save_Dialog_Values();
 
 struct Browse_Values {
-    QString Folder; // under the program's folder, ending "/"
+    QString Folder; // under the program's folder, ending "/"; empty: none set or made
     QString Filter;
     QString Title;
 };
@@ -52,11 +55,11 @@ public:
     // The simple combo box: its text is the path the action uses, its list
     // the recent files, the newest first.
     QLineEdit* cmb_Recent = nullptr;
-    QListWidget* lst_Recent = nullptr;
+    QListWidget* lst_Recent = nullptr; // null without a recent list
     QPushButton* com_Browse = nullptr;
     QPushButton* com_Action = nullptr; // com_Save or com_Load
     QPushButton* com_Cancel = nullptr;
-    QFrame* pic_No_Recent = nullptr;
+    QFrame* pic_No_Recent = nullptr; // null without a recent list
     QLabel* lbl_No_Recent = nullptr;
     QLabel* lbl_prog_title = nullptr; // null on a dialog without one
 

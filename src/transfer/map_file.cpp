@@ -39,18 +39,18 @@ QString Write_Byte_Lines_File(const QString& path, const uint8_t* bytes, size_t 
     return Write_Bytes_Atomic(path, Byte_Lines_Text(bytes, count));
 }
 
-std::optional<Chip_Bytes> Parse_Map_Text(const QByteArray& text, QString* why)
+bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString* why,
+                        const std::function<QString(int found)>& too_few, const QString& item_word)
 {
-    Chip_Bytes image{};
     const qsizetype size = text.size();
     qsizetype at = 0;
-    for (int n = 0; n < Chip_Image_Size; ++n) {
+    for (int n = 0; n < count; ++n) {
         while (at < size && Is_Separator(text[at]))
             ++at;
         if (at >= size) {
             if (why)
-                *why = QStringLiteral("it holds %1 numbers, a chip image needs 2048").arg(n);
-            return std::nullopt;
+                *why = too_few(n);
+            return false;
         }
         const qsizetype start = at;
         while (at < size && !Is_Separator(text[at]))
@@ -67,13 +67,25 @@ std::optional<Chip_Bytes> Parse_Map_Text(const QByteArray& text, QString* why)
         }
         if (!whole || value > 255) {
             if (why)
-                *why = QStringLiteral("number %1 (\"%2\") is not a whole number from 0 to 255")
+                *why = QStringLiteral("%1 %2 (\"%3\") is not a whole number from 0 to 255")
+                           .arg(item_word)
                            .arg(n + 1)
                            .arg(QString::fromLatin1(word.left(20)));
-            return std::nullopt;
+            return false;
         }
-        image[static_cast<size_t>(n)] = static_cast<uint8_t>(value);
+        out[n] = static_cast<uint8_t>(value);
     }
+    return true;
+}
+
+std::optional<Chip_Bytes> Parse_Map_Text(const QByteArray& text, QString* why)
+{
+    Chip_Bytes image{};
+    const auto too_few = [](int found) {
+        return QStringLiteral("it holds %1 numbers, a chip image needs 2048").arg(found);
+    };
+    if (!Parse_Byte_Numbers(text, image.data(), Chip_Image_Size, why, too_few, QStringLiteral("number")))
+        return std::nullopt;
     return image;
 }
 

@@ -11,12 +11,22 @@ public:
     ~Manual_Clock() override;
 
     int64_t Utc_Ms() override { return now_ms_; }
+    int64_t Monotonic_Ms() override { return monotonic_ms_; }
     void Sleep_Ms(int ms) override { Advance_Ms(ms); }
     void Yield_Events() override {}
 
+    // Sets the wall clock only, as a user or a time server would: the
+    // monotonic reading stays where it is.
     void Set(const QDateTime& utc) { now_ms_ = utc.toMSecsSinceEpoch(); }
-    void Advance_Ms(int64_t ms) { now_ms_ += ms > 0 ? ms : 0; }
+    // Time passes: both readings move on.
+    void Advance_Ms(int64_t ms)
+    {
+        const int64_t step = ms > 0 ? ms : 0;
+        now_ms_ += step;
+        monotonic_ms_ += step;
+    }
 
 private:
     int64_t now_ms_;
+    int64_t monotonic_ms_ = 0;
 };
