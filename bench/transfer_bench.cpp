@@ -4,6 +4,7 @@
 // way: 20 bits per exchanged byte). The pseudo-terminal's own round trip is
 // measured first and printed beside: on a slow kernel it alone exceeds the
 // target, so the target is judged on what comes above it.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -55,7 +56,7 @@ double Pty_Round_Trip_Seconds()
     const int slave = ::open(pty.Slave_Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     const int master = pty.Master_Fd();
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    constexpr int Count = 5000;
+    constexpr int Count = 2000;
     std::thread echo([master] {
         char c = 0;
         for (int done = 0; done < Count;) {
@@ -126,7 +127,11 @@ int main(int argc, char** argv)
     }
     Serial.Default_Wait = 30;
 
-    const double floor = Pty_Round_Trip_Seconds();
+    // The least of several runs: the floor is what the pty allows, not what
+    // a busy moment made of it.
+    double floor = Pty_Round_Trip_Seconds();
+    for (int run = 1; run < 5; ++run)
+        floor = std::min(floor, Pty_Round_Trip_Seconds());
     std::printf("pseudo-terminal bare round trip: %.1f us a byte, %.3f of the wire time\n", floor * 1e6,
                 floor / Wire_Seconds_Per_Byte);
     bool ok = Report("chip read", Run(frm_Pro_Save::Instance(), home.filePath("chip.kvf")), 2049, floor);
