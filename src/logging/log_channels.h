@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-constexpr int Log_Channel_Count = 15;
+#include "logging/log_file.h" // Log_Channel_Count
 
 // One entry of the viewer's channel table.
 struct Log_Channel {

@@ -29,6 +29,11 @@ void Put(char* at, T value)
 template <typename T>
 T Get(const char* at)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        T value; // the file's order already: one copy (an hour's log holds 1.8 million values)
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
     using U = std::make_unsigned_t<T>;
     U bits = 0;
     for (size_t i = sizeof(T); i-- > 0;)
@@ -140,9 +145,17 @@ std::optional<Log_File_Data> Read_Log_File(const QString& path, QString* error)
         Set_Error(error, prefix + reason);
         return std::nullopt;
     }
-    file.seek(0);
-    const QByteArray bytes = file.read(Bytes_Needed(*count));
-    auto log = Decode_Log_File(bytes, &reason);
+    // Decoded straight from the mapped file where the system allows, which
+    // saves copying an hour's 15 MB once more.
+    const int64_t needed = Bytes_Needed(*count);
+    std::optional<Log_File_Data> log;
+    if (uchar* mapped = file.map(0, needed)) {
+        log = Decode_Log_File(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), needed), &reason);
+        file.unmap(mapped);
+    } else {
+        file.seek(0);
+        log = Decode_Log_File(file.read(needed), &reason);
+    }
     if (!log) {
         // The file changed under the read.
         Set_Error(error, prefix + reason);
