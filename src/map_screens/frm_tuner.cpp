@@ -121,6 +121,7 @@ void frm_Tuner::Init_Tuner_State()
 {
     Caption_Page = -1; // the first frame draws the captions
     Saved_Cursor_Cell = 0;
+    Activated_Since_Load = false;
 }
 
 // ---- activation
@@ -156,6 +157,11 @@ void frm_Tuner::Form_Activate()
     pic_INJ_Back->setVisible(true);
     pic_IGN_Back->setVisible(true);
     pic_INJ_AFR->setVisible(false);
+    // Not paused since the last activation (a viewer that pauses nobody was in
+    // front): the ECU's cursor still stands where the user left it, and the
+    // cell kept at an older pause would move it.
+    if (Activated_Since_Load && !Stopped)
+        Saved_Cursor_Cell = Live_Frame.Cursor_Cell;
     Pause_Other_Forms(Caption());
     if (Is_Loaded()) {
         // Back to the page last captioned (page 0 after load) and the cell the
@@ -171,6 +177,7 @@ void frm_Tuner::Form_Activate()
         return;
     }
     Select_Page_Cell(Saved_Cursor_Cell);
+    Activated_Since_Load = true;
     Follow_Load.Reset();
     Show_Graph_Scales();
     Reset_Fuel_Bar_Cache();

@@ -14,6 +14,7 @@ struct Tuner_State {
     int16_t Caption_State = 0;   // 1 drawn with the fuel graph selected, 2 with the ignition graph
     int16_t Caption_Page = -1;   // the page last captioned
     int16_t Saved_Cursor_Cell = 0;
+    bool Activated_Since_Load = false; // the first activation after load puts the cursor on cell 0
     int16_t Graph_Height = 0;
     int16_t Ign_Limit = 0;       // raw limit of cells 32-63, taken at each activation
     bool Auto_Load_On = false;
