@@ -211,8 +211,10 @@ void File_Dialog_Frame::Text_Changed() { com_Action->setEnabled(!cmb_Recent->tex
 bool File_Dialog_Frame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cmb_Recent) {
-        if (event->type() == QEvent::FocusIn)
-            Disable_Keyboard_Timer(); // the main window must not take the letters typed here
+        // The main window must not take the letters typed here. A focus event
+        // that comes late, after the dialog closed, must not leave the keys off.
+        if (event->type() == QEvent::FocusIn && Is_Loaded() && isVisible())
+            Disable_Keyboard_Timer();
         else if (event->type() == QEvent::FocusOut)
             Enable_Keyboard_Timer();
     }

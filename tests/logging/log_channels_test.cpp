@@ -158,7 +158,7 @@ TEST(Log_Channels, ValueAxisLabelsRoundEighthsOfTheScaleAndAppendTheUnit)
 
 TEST(Log_Channels, TitleAndTitleColourFollowTheOneCheckedChannelOrTheCombinedGraph)
 {
-    const Log_Channel& rpm = (*Channel_Table_For(30))[0];
+    const Log_Channel rpm = (*Channel_Table_For(30))[0];
     EXPECT_EQ(Graph_Title(rpm, 1), QStringLiteral("GRAPH OF LOGGED RPM DATA"));
     EXPECT_EQ(Graph_Title_Colour(rpm, 1), Vb_Rgb(200, 100, 100));
     EXPECT_EQ(Graph_Title(rpm, 2), QStringLiteral("COMBINED GRAPH OF LOGGED DATA"));
