@@ -126,8 +126,8 @@ Transfer_Window::Transfer_Window(const Look& look) : Program_Window(look.Caption
     // Opaque on the white ground it stands on: the percentage is repainted at
     // each step of a read, and alone it repaints without what lies beneath.
     lbl_Pro_Val->setAttribute(Qt::WA_TranslucentBackground, false);
+    lbl_Pro_Val->setAttribute(Qt::WA_NoSystemBackground, false); // set along with translucency
     lbl_Pro_Val->setAutoFillBackground(true);
-    lbl_Pro_Val->setAttribute(Qt::WA_OpaquePaintEvent);
     Image1 = Make_Label(this, at.Image1, false);
     Label6 = Make_Label(this, at.Label6, true);
     Label6->setText(look.Fixed_Text);
