@@ -89,7 +89,6 @@ protected:
     bool Take_Port();
     bool Send_Own(const std::string& bytes);
     void Clear_Own_Input();
-    // Up to about 20 ms, or until more than 2 characters wait.
     // Drains the line until it falls quiet (the ECU has stopped its frames);
     // false when it never does.
     bool Wait_For_Quiet_Line();
