@@ -63,6 +63,7 @@ void Log_Recorder::Start(int64_t monotonic_ms)
     chip_code_ = 0;
     running_ = true;
     limit_reached_ = false;
+    saved_ = false;
 }
 
 Log_Recorder::Tick_Result Log_Recorder::Tick(int64_t monotonic_ms, QString* status_text)
@@ -90,10 +91,20 @@ int16_t Log_Recorder::Recorded_Chip_Code() const
     return samples_.empty() ? static_cast<int16_t>(Live_Frame.Chip_Code) : chip_code_;
 }
 
-QString Log_Recorder::Save(const QString& path) const
+Log_File_Data Log_Recorder::Recorded_Log() const
 {
-    Log_File_Header header;
-    header.Log_Lambda_Index = Current_Lambda.Lambda_Index;
-    header.Log_Chip_Code = Recorded_Chip_Code();
-    return Write_Log_File(path, header, samples_);
+    Log_File_Data log;
+    log.Header.Log_Last_Index = Log_Sample_Count() - 1;
+    log.Header.Log_Lambda_Index = Current_Lambda.Lambda_Index;
+    log.Header.Log_Chip_Code = Recorded_Chip_Code();
+    log.Samples = samples_;
+    return log;
+}
+
+QString Log_Recorder::Save(const QString& path)
+{
+    const Log_File_Data log = Recorded_Log();
+    QString reason = Write_Log_File(path, log.Header, log.Samples);
+    saved_ = reason.isEmpty();
+    return reason;
 }

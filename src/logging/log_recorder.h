@@ -58,7 +58,13 @@ public:
 
     // Writes the samples to `path` with the current lambda type; the reason of
     // a failure, empty on success.
-    QString Save(const QString& path) const;
+    QString Save(const QString& path);
+    // A stopped recording whose samples are in no file yet: its last save
+    // failed. The log viewer shows it, so it can be saved elsewhere.
+    bool Unsaved() const { return !running_ && !saved_ && !samples_.empty(); }
+    void Mark_Saved() { saved_ = true; }
+    // The recording as a log file would hold it.
+    Log_File_Data Recorded_Log() const;
 
 private:
     std::vector<Log_Sample> samples_;
@@ -66,6 +72,7 @@ private:
     int16_t chip_code_ = 0;
     bool running_ = false;
     bool limit_reached_ = false;
+    bool saved_ = true;
 };
 
 // The program's one recorder.

@@ -16,6 +16,7 @@
 #include "logging/frm_logged_maps.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
+#include "support/log_files.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -85,6 +86,7 @@ TEST_F(Logging_Windows_Test, LoggedMapsShowsItselfOnAMainLinkAndAnswersTheBroadc
 TEST_F(Logging_Windows_Test, LogViewerAnswersMainLinksOnlyAndIgnoresBroadcasts)
 {
     Start_Program();
+    Write_Default_Test_Log();
     frm_Log& viewer = frm_Log::Instance();
     EXPECT_EQ(viewer.Caption(), QStringLiteral("View Logged Data"));
     EXPECT_FALSE(viewer.Has_Data_Ready());

@@ -7,6 +7,7 @@
 #include "core/link_table.h"
 #include "logging/frm_log.h"
 #include "map_screens/tuner_fixture.h"
+#include "support/log_files.h"
 #include "shell/frm_main.h"
 
 namespace {
@@ -21,16 +22,15 @@ protected:
 
     static QMdiSubWindow* Tuner_Frame() { return qobject_cast<QMdiSubWindow*>(Tuner().Frame_Widget()); }
 
-    // "Show Logged Data - S", then the user clicks the tuning screen. A
-    // viewer that closes by itself (no log to show) hands the screen back.
+    // "Show Logged Data - S" on a log, then the user clicks the tuning screen.
     static void Visit_Log_Viewer()
     {
+        Write_Default_Test_Log();
         Main_Window().submnu_View_Log->trigger();
         Run_For(300); // the screen keeps drawing frames behind the viewer
-        if (frm_Log::Instance().Is_Loaded()) {
-            ASSERT_NE(Main_Window().Mdi_Area()->activeSubWindow(), Tuner_Frame());
-            Main_Window().Mdi_Area()->setActiveSubWindow(Tuner_Frame());
-        }
+        ASSERT_TRUE(frm_Log::Instance().Is_Loaded());
+        ASSERT_NE(Main_Window().Mdi_Area()->activeSubWindow(), Tuner_Frame());
+        Main_Window().Mdi_Area()->setActiveSubWindow(Tuner_Frame());
         ASSERT_TRUE(Run_Until([] { return Main_Window().Mdi_Area()->activeSubWindow() == Tuner_Frame(); }, 2000));
     }
 

@@ -29,6 +29,7 @@
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
+#include "support/log_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 #include "transfer/frm_log_load.h"
@@ -367,6 +368,7 @@ TEST_F(Menu_Commands_Test, EachPolledLetterRunsItsCommandOnceReleased)
 TEST_F(Menu_Commands_Test, PolledLettersAreTypingWhileATextFieldOrListHasTheFocus)
 {
     Start_Program();
+    Write_Default_Test_Log(); // the viewer stays open only with a log to show
     frm_Main& main_window = Main_Window();
     Log_Path_Closer log_path;
 
@@ -413,6 +415,7 @@ TEST_F(Menu_Commands_Test, PolledLettersAreTypingWhileATextFieldOrListHasTheFocu
 TEST_F(Menu_Commands_Test, PolledLettersActOnReleaseOnceAndNotWithCtrlOrWhileTyping)
 {
     Start_Program();
+    Write_Default_Test_Log(); // the viewer stays open only with a log to show
     frm_Main& main_window = Main_Window();
 
     // S opens the log viewer once it is released.

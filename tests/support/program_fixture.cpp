@@ -17,6 +17,7 @@
 #include "platform/comm_port.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
+#include "logging/frm_log.h"
 #include "logging/log_recorder.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/startup.h"
@@ -43,6 +44,7 @@ void Reset_Program_State()
     Window_Registry::Reset();
     frm_Main::Instance().Saved_Status_Text.clear();
     Realtime_Recorder = Log_Recorder{};
+    frm_Log::Instance().Forget_Log();
 }
 
 void Program_Fixture::Start_Program(const std::map<int, std::string>& devices)

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ecu/ecu_frame.h"
+#include "logging/ecu_log_file.h" // Ecu_Log_Size
 #include "support/pty_pair.h"
 
 enum class Ecu_Kind {
@@ -29,8 +30,6 @@ enum class Ecu_Kind {
 enum class Ecu_Chip { Trig = 0, Fuel = 1, Aux = 2 };
 
 enum class Bulk_Mode { None, Chip_Read, Chip_Write, Log_Upload };
-
-constexpr int Ecu_Log_Size = 53248;
 
 struct Test_Ecu_Options {
     Ecu_Kind Kind = Ecu_Kind::Three_Chip;
