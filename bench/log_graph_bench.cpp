@@ -3,9 +3,10 @@
 // wide: every trace reduced to its low and high per pixel column. Then one
 // zoom step (a band a tenth of the graph wide), a scroll of the zoomed level
 // and a zoom over nearly the whole graph, each reduced again. Prints the
-// milliseconds; the targets: read and reduce within 150 ms, each re-reduction
-// within 16 ms (one frame).
-#include <QCoreApplication>
+// milliseconds; the targets: read, reduce and draw within 150 ms, each
+// re-reduction and redraw within 16 ms (one frame). Drawing is the viewer's
+// own graph picture: grid and 15 traces painted into its image.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include "logging/log_file.h"
 #include "logging/log_channels.h"
 #include "logging/log_graph_math.h"
+#include "logging/log_graph_view.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -62,16 +64,24 @@ std::vector<Log_Sample> Hour_Of_Samples(const Full_Scales& table)
 
 double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
-// All 15 traces over the columns the graph shows now, in one pass; returns the
-// columns made.
+// The graph picture every step draws into.
+Log_Graph_View* Graph = nullptr;
+
+// All 15 traces over the columns the graph shows now, in one pass, drawn with
+// the grid; returns the columns made.
 size_t Reduce_All(const std::vector<Log_Sample>& samples, const Full_Scales& table, const Log_Zoom& zoom)
 {
     std::array<Trace_Channel, Log_Channel_Count> channels;
     for (int c = 0; c < Log_Channel_Count; ++c)
         channels[static_cast<size_t>(c)] = Trace_Channel{c, table[static_cast<size_t>(c)]};
     size_t made = 0;
-    for (const auto& trace : Visible_Trace_Columns(samples, channels, Graph_Height_Px, zoom))
-        made += trace.size();
+    std::vector<Log_Graph_View::Trace> traces;
+    for (auto& columns : Visible_Trace_Columns(samples, channels, Graph_Height_Px, zoom)) {
+        made += columns.size();
+        traces.push_back(Log_Graph_View::Trace{std::move(columns), QColor::fromHsv(static_cast<int>(traces.size()) * 24, 255, 160)});
+    }
+    Graph->Show(Vertical_Grid_Lines(zoom), Horizontal_Grid_Lines(Graph_Height_Px), traces,
+                zoom.Column_X(zoom.First_Column()));
     return made;
 }
 
@@ -102,7 +112,9 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     Prepare_Test_Environment(home.path());
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    Log_Graph_View graph(nullptr, Graph_Width_Px, Graph_Height_Px);
+    Graph = &graph;
 
     const Full_Scales table = Fuel_Chip_Scales();
     const std::vector<Log_Sample> hour = Hour_Of_Samples(table);
@@ -146,8 +158,8 @@ int main(int argc, char** argv)
         std::printf("%-52s %8.2f ms\n", "  of which the file's bytes (read again)", disk_ms);
         std::printf("%-52s %8.2f ms%s\n", "  and decoding them", Ms(part), decoded ? "" : " (failed)");
     }
-    std::printf("%-52s %8.2f ms (%zu columns)\n", "reduce 15 traces, whole hour", reduce_ms, whole_columns);
-    bool ok = Report("read and reduce", load_and_reduce_ms, 150);
+    std::printf("%-52s %8.2f ms (%zu columns)\n", "reduce and draw 15 traces, whole hour", reduce_ms, whole_columns);
+    bool ok = Report("read, reduce and draw", load_and_reduce_ms, 150);
 
     size_t made = 0;
     const double zoom_ms = Worst_Reduction_Ms(
@@ -158,7 +170,7 @@ int main(int argc, char** argv)
             return zoom;
         },
         made);
-    ok = Report("zoom to a tenth and reduce again (slowest of 10)", zoom_ms, 16) && ok;
+    ok = Report("zoom to a tenth, reduce and draw (slowest of 10)", zoom_ms, 16) && ok;
 
     Log_Zoom zoomed = whole;
     zoomed.Zoom_In(zoomed.Band_For_Drag(400, 500));
@@ -170,7 +182,7 @@ int main(int argc, char** argv)
             return zoom;
         },
         made);
-    ok = Report("scroll the zoomed level and reduce (slowest of 10)", scroll_ms, 16) && ok;
+    ok = Report("scroll the zoomed level and redraw (slowest of 10)", scroll_ms, 16) && ok;
 
     const double wide_ms = Worst_Reduction_Ms(
         samples, table,
@@ -180,6 +192,6 @@ int main(int argc, char** argv)
             return zoom;
         },
         made);
-    ok = Report("zoom to 99 % and reduce again (slowest of 10)", wide_ms, 16) && ok;
+    ok = Report("zoom to 99 %, reduce and draw (slowest of 10)", wide_ms, 16) && ok;
     return ok ? 0 : 1;
 }

@@ -204,6 +204,8 @@ std::vector<std::vector<Trace_Column>> Trace_Columns(std::span<const Log_Sample>
         size_t Trace;
         size_t Channel;
         float Scale;
+        float Raw_High = 0; // the column's extremes before rounding
+        float Raw_Low = 0;
     };
     std::vector<Active> active;
     for (size_t i = 0; i < channels.size(); ++i) {
@@ -226,16 +228,24 @@ std::vector<std::vector<Trace_Column>> Trace_Columns(std::span<const Log_Sample>
         if (next_sample > last)
             break;
         const int32_t x = zoom.Column_X(column);
-        for (const Active& a : active) {
-            const int32_t y =
-                Round_To<int32_t>(Single(a.Scale * samples[static_cast<size_t>(next_sample)].Channel_Value[a.Channel]));
+        for (Active& a : active) {
+            const float raw = Single(a.Scale * samples[static_cast<size_t>(next_sample)].Channel_Value[a.Channel]);
+            const int32_t y = Round_To<int32_t>(raw);
             traces[a.Trace].push_back(Trace_Column{x, y, y, next_sample, next_sample});
+            a.Raw_High = raw;
+            a.Raw_Low = raw;
         }
         for (int32_t h = next_sample + 1; h <= last; ++h) {
             const Log_Sample& sample = samples[static_cast<size_t>(h)];
-            for (const Active& a : active) {
-                const int32_t y = Round_To<int32_t>(Single(a.Scale * sample.Channel_Value[a.Channel]));
-                // Of equal values the first sample stays.
+            for (Active& a : active) {
+                const float raw = Single(a.Scale * sample.Channel_Value[a.Channel]);
+                // Rounding never reverses an order: a value within the column's
+                // raw range rounds within its range too and changes nothing
+                // (of equal values the first sample stays). Only a new extreme
+                // is rounded.
+                if (raw <= a.Raw_High && raw >= a.Raw_Low)
+                    continue;
+                const int32_t y = Round_To<int32_t>(raw);
                 Trace_Column& point = traces[a.Trace].back();
                 if (y > point.High_Y) {
                     point.High_Y = y;
@@ -244,6 +254,10 @@ std::vector<std::vector<Trace_Column>> Trace_Columns(std::span<const Log_Sample>
                     point.Low_Y = y;
                     point.Low_Sample = h;
                 }
+                if (raw > a.Raw_High)
+                    a.Raw_High = raw;
+                if (raw < a.Raw_Low)
+                    a.Raw_Low = raw;
             }
         }
         next_sample = last + 1;

@@ -1,5 +1,7 @@
 #include "logging/log_graph_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,11 +13,83 @@ const QColor Grid_Colour(220, 220, 220);
 const QColor Cursor_Colour(0, 0, 128);
 const QColor Band_Colour(192, 192, 255);
 
-// Points past this lie far outside the picture: such a segment is left out
-// rather than handed to the painter.
-constexpr int32_t Far_Limit = 32767;
+// A one-pixel line drawer over an image's pixels, from (0, 0) to (Width, Height).
+struct Pixel_Canvas {
+    uint32_t* Bits;
+    int Stride; // pixels per row
+    int Width;  // the last column and row
+    int Height;
+    QRgb Colour;
 
-bool Near(int32_t x, int32_t y) { return std::abs(x) <= Far_Limit && std::abs(y) <= Far_Limit; }
+    void Plot(int x, int y) const { Bits[static_cast<ptrdiff_t>(y) * Stride + x] = Colour; }
+
+    // Clipped to the picture first, so a point far outside costs no more
+    // than one inside.
+    void Line(double x1, double y1, double x2, double y2) const
+    {
+        if (!Clip(x1, y1, x2, y2))
+            return;
+        int ax = static_cast<int>(std::lround(x1));
+        int ay = static_cast<int>(std::lround(y1));
+        const int bx = static_cast<int>(std::lround(x2));
+        const int by = static_cast<int>(std::lround(y2));
+        const int dx = std::abs(bx - ax);
+        const int dy = -std::abs(by - ay);
+        const int sx = ax < bx ? 1 : -1;
+        const int sy = ay < by ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            Plot(ax, ay);
+            if (ax == bx && ay == by)
+                return;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                ax += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                ay += sy;
+            }
+        }
+    }
+
+    // Keeps the part of the segment inside the picture; false when none is.
+    bool Clip(double& x1, double& y1, double& x2, double& y2) const
+    {
+        double t0 = 0;
+        double t1 = 1;
+        const double dx = x2 - x1;
+        const double dy = y2 - y1;
+        const auto edge = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double r = q / p;
+            if (p < 0) {
+                if (r > t1)
+                    return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0)
+                    return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        // Half a pixel beyond each edge still rounds onto the picture's edge.
+        const double low = -0.49;
+        if (!edge(-dx, x1 - low) || !edge(dx, Width + 0.49 - x1) || !edge(-dy, y1 - low) ||
+            !edge(dy, Height + 0.49 - y1))
+            return false;
+        const double sx = x1;
+        const double sy = y1;
+        x1 = sx + t0 * dx;
+        y1 = sy + t0 * dy;
+        x2 = sx + t1 * dx;
+        y2 = sy + t1 * dy;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -39,39 +113,33 @@ void Log_Graph_View::Show(const std::vector<int32_t>& vertical_lines, const std:
                           const std::vector<Trace>& traces, int32_t x_offset)
 {
     picture_.fill(Qt::white);
-    QPainter p(&picture_);
-    p.setPen(Grid_Colour);
+    // Straight into the image's pixels: thousands of short strokes cost far
+    // less so than through a painter.
+    Pixel_Canvas canvas{reinterpret_cast<uint32_t*>(picture_.bits()),
+                        static_cast<int>(picture_.bytesPerLine() / 4), graph_width_, graph_height_,
+                        Grid_Colour.rgb()};
     for (const int32_t y : horizontal_lines)
-        p.drawLine(0, y, graph_width_, y);
+        canvas.Line(0, y, graph_width_, y);
     for (const int32_t x : vertical_lines)
-        p.drawLine(x, 0, x, graph_height_);
+        canvas.Line(x, 0, x, graph_height_);
 
     const int32_t h = graph_height_;
     for (const Trace& trace : traces) {
-        p.setPen(trace.Colour);
+        canvas.Colour = trace.Colour.rgb();
         const std::vector<Trace_Column>& columns = trace.Columns;
         for (size_t i = 0; i < columns.size(); ++i) {
             const Trace_Column& c = columns[i];
-            const int64_t x = static_cast<int64_t>(c.Point_X) - x_offset;
-            if (x < -Far_Limit || x > Far_Limit)
-                continue;
-            const auto xi = static_cast<int32_t>(x);
+            const double x = static_cast<double>(c.Point_X) - x_offset;
             // The column's spread: every sample it holds lies on this stroke.
-            if (c.Low_Y != c.High_Y && Near(xi, h - c.Low_Y) && Near(xi, h - c.High_Y))
-                p.drawLine(xi, h - c.Low_Y, xi, h - c.High_Y);
+            if (c.Low_Y != c.High_Y)
+                canvas.Line(x, static_cast<double>(h) - c.Low_Y, x, static_cast<double>(h) - c.High_Y);
             if (i + 1 < columns.size()) {
                 const Trace_Column& next = columns[i + 1];
-                const int64_t nx = static_cast<int64_t>(next.Point_X) - x_offset;
-                if (nx < -Far_Limit || nx > Far_Limit)
-                    continue;
-                const int64_t y1 = static_cast<int64_t>(h) - c.High_Y;
-                const int64_t y2 = static_cast<int64_t>(h) - next.High_Y;
-                if (std::llabs(y1) <= Far_Limit && std::llabs(y2) <= Far_Limit)
-                    p.drawLine(xi, static_cast<int>(y1), static_cast<int>(nx), static_cast<int>(y2));
+                canvas.Line(x, static_cast<double>(h) - c.High_Y, static_cast<double>(next.Point_X) - x_offset,
+                            static_cast<double>(h) - next.High_Y);
             }
         }
     }
-    p.end();
     update();
 }
 

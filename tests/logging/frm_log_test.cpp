@@ -1,5 +1,6 @@
 // The real-time log viewer as its user meets it: opened from the main window
 // on real files, drawn, zoomed, read out, saved and refused.
+#include <limits>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -448,6 +449,47 @@ TEST_F(Log_Viewer_Test, ARecordingThatCouldNotBeWrittenIsShownAndCanBeSavedElsew
     const auto read = Read_Log_File(elsewhere);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Samples.size(), 3U);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Log_Viewer_Test, ValuesFarOutsideTheScaleAreClippedToTheGraph)
+{
+    // Engine speed 6500, but a huge, a negative, an infinite and a NaN reading.
+    Write_Test_Log(Default_Log_File(), Make_Log_Samples(451, [](int h, int c) {
+                       if (c != 0)
+                           return 1.0F;
+                       switch (h) {
+                       case 100:
+                           return 1e30F;
+                       case 200:
+                           return -5e9F;
+                       case 300:
+                           return std::numeric_limits<float>::infinity();
+                       case 400:
+                           return std::numeric_limits<float>::quiet_NaN();
+                       default:
+                           return 6500.0F;
+                       }
+                   }));
+    Open_Viewer();
+    ASSERT_TRUE(Viewer().Is_Loaded());
+    EXPECT_TRUE(script.Boxes().empty());
+    const QColor trace(64, 64, 64);
+    // So steep a spike is seen only beside its column (at x 99 and 101 for
+    // sample 100), from the steady row to the edge it leaves by.
+    for (const int x : {99, 101, 299, 301}) {
+        EXPECT_EQ(Graph_Pixel(x, 0), trace) << x;
+        EXPECT_EQ(Graph_Pixel(x, 80), trace) << x;
+    }
+    for (const int x : {199, 201}) {
+        EXPECT_EQ(Graph_Pixel(x, 318), trace) << x;
+        EXPECT_EQ(Graph_Pixel(x, 250), trace) << x;
+    }
+    EXPECT_EQ(Graph_Pixel(150, 159), trace);
+    EXPECT_EQ(Graph_Pixel(152, 100), QColor(255, 255, 255));
 }
 
 } // namespace
