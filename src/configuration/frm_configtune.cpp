@@ -105,13 +105,7 @@ void frm_Configtune::On_Load()
     lbl_prog_title->setText(QStringLiteral("Zelt(Version 1.0)"));
     lbl_prog_title->adjustSize();
     Build_Tabs();
-    // A fixed border with a close box and no minimise or maximise.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(Frame_Widget())) {
-        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowCloseButtonHint);
-        frame->adjustSize();
-        frame->setFixedSize(frame->size());
-    }
+    Fix_Frame_Border();
 
     // The user sees the dark back and the buttons while the items load.
     pic_Back->setGeometry(0, Px(480), width(), height() - Px(480));

@@ -37,14 +37,41 @@ void Program_Window::Load()
         if (watched_area_ != area) {
             watched_area_ = area;
             connect(area, &QMdiArea::subWindowActivated, this,
-                    [this](QMdiSubWindow* window) { Mdi_Activated(window); });
+                    [this](QMdiSubWindow* window) { Area_Activated(window); });
         }
     } else if (kind_ == Window_Kind::Tool_Window && !parentWidget() && Shell().Main_Widget()) {
         setParent(Shell().Main_Widget(), Qt::Tool);
     }
     loaded_ = true;
     Window_Registry::Load(this);
+    loading_ = true;
+    activation_deferred_ = false;
     On_Load();
+    loading_ = false;
+    if (!loaded_)
+        return; // its load steps unloaded it again
+    QMdiArea* active_area = sub_window_ ? sub_window_->mdiArea() : nullptr;
+    if (activation_deferred_ || (active_area && active_area->activeSubWindow() == sub_window_)) {
+        activation_deferred_ = false;
+        last_active_ = sub_window_;
+        On_Activated();
+    }
+}
+
+void Program_Window::Area_Activated(QMdiSubWindow* window)
+{
+    Mdi_Activated(window);
+    if (!window || !loaded_)
+        return;
+    const bool ours = window == sub_window_;
+    const bool newly = window != last_active_;
+    last_active_ = window;
+    if (!ours || !newly)
+        return;
+    if (loading_)
+        activation_deferred_ = true;
+    else
+        On_Activated();
 }
 
 void Program_Window::Show_Window()
@@ -67,6 +94,7 @@ void Program_Window::Unload()
         return;
     unloading_ = true;
     On_Unload();
+    last_active_ = nullptr;
     Frame_Widget()->hide();
     Window_Registry::Unload(this);
     loaded_ = false;
@@ -78,4 +106,15 @@ void Program_Window::closeEvent(QCloseEvent* event)
     // The user closed the window: it unloads, the object stays.
     event->ignore();
     Unload();
+}
+
+void Program_Window::Fix_Frame_Border()
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(Frame_Widget());
+    if (!frame)
+        return;
+    frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint);
+    frame->adjustSize();
+    frame->setFixedSize(frame->size());
 }

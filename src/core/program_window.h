@@ -32,17 +32,33 @@ public:
     QWidget* Frame_Widget();
 
 protected:
+    // A fixed border with a close box and no minimise or maximise box: the
+    // frame keeps the size it has now. For the load steps of fixed windows.
+    void Fix_Frame_Border();
+
     virtual void On_Load() {}
     virtual void On_Unload() {}
     // Any child of the work area became the active one (null: none is).
     virtual void Mdi_Activated(QMdiSubWindow* /*window*/) {}
+    // This window newly became the work area's active child. An activation
+    // during the load steps runs once they are done, as does a load that
+    // leaves the window active already (no signal comes then).
+    virtual void On_Activated() {}
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Area_Activated(QMdiSubWindow* window);
+
     QString caption_;
     Window_Kind kind_;
     QMdiSubWindow* sub_window_ = nullptr;
     QObject* watched_area_ = nullptr;
     bool loaded_ = false;
     bool unloading_ = false;
+    bool loading_ = false;
+    bool activation_deferred_ = false;
+    // The active child last seen. Unloaded, the window keeps no record: the
+    // area may re-activate its hidden frame, and that record would swallow
+    // the first activation of the next opening.
+    QMdiSubWindow* last_active_ = nullptr;
 };

@@ -239,13 +239,7 @@ void frm_Log::Focus_Control_Panel()
 void frm_Log::On_Load()
 {
     hover_suppressed_ = false;
-    // A fixed border with a close box, and no minimise or maximise.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(Frame_Widget())) {
-        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowCloseButtonHint);
-        frame->adjustSize();
-        frame->setFixedSize(frame->size());
-    }
+    Fix_Frame_Border();
 }
 
 void frm_Log::On_Unload()

@@ -327,23 +327,12 @@ void Bar_Map_Screen::Data_Ready(bool Refresh_Only)
 
 void Bar_Map_Screen::On_Load()
 {
-    loading_ = true;
-    activation_deferred_ = false;
     // The frame takes the screen's laid-out size, which is also its least.
     if (!minimumSize().isValid() || minimumSize().isEmpty())
         setMinimumSize(size());
     if (QWidget* frame = Frame_Widget(); frame != this)
         frame->adjustSize();
     Load_Screen();
-    loading_ = false;
-    // Shown as the active child already: no activation signal will come.
-    QMdiArea* area = Shell().Mdi_Area();
-    QWidget* active = area ? area->activeSubWindow() : nullptr;
-    if (Is_Loaded() && (activation_deferred_ || active == Frame_Widget())) {
-        activation_deferred_ = false;
-        last_active_ = qobject_cast<QMdiSubWindow*>(Frame_Widget());
-        Form_Activate();
-    }
 }
 
 void Bar_Map_Screen::On_Unload()
@@ -352,28 +341,12 @@ void Bar_Map_Screen::On_Unload()
     Redraw_Enabled = false;
     if (Ramp.Ramp_Active)
         Ramp.Start(false);
-    last_active_ = nullptr;
     // A hidden frame must not stay the work area's active child: the next
     // opening would count as activated at its load, before the menu command
     // has selected the chip and page, and its showing would not activate it.
     QMdiArea* area = Shell().Mdi_Area();
     if (area && area->activeSubWindow() == Frame_Widget())
         area->setActiveSubWindow(nullptr);
-}
-
-void Bar_Map_Screen::Mdi_Activated(QMdiSubWindow* window)
-{
-    if (!window || !Is_Loaded())
-        return;
-    const bool ours = window == Frame_Widget();
-    const bool newly = window != last_active_;
-    last_active_ = window;
-    if (!ours || !newly)
-        return;
-    if (loading_)
-        activation_deferred_ = true;
-    else
-        Form_Activate();
 }
 
 void Bar_Map_Screen::Form_Activate()

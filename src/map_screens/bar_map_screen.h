@@ -119,7 +119,7 @@ protected:
     void On_Load() override;
     void On_Unload() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void Mdi_Activated(QMdiSubWindow* window) override;
+    void On_Activated() override { Form_Activate(); }
 
 private:
     void Form_Activate();
@@ -128,7 +128,4 @@ private:
     Screen_Rules rules_;
     std::vector<Bar_Graph::Picture> pictures_;
     bool activating_ = false;
-    bool loading_ = false;
-    bool activation_deferred_ = false;
-    QMdiSubWindow* last_active_ = nullptr;
 };

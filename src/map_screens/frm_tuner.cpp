@@ -58,8 +58,6 @@ void frm_Tuner::On_Load()
 {
     // Showing the window while it is laid out may make it the active child:
     // its activation runs once the load is complete.
-    loading_ = true;
-    activation_deferred_ = false;
     Get_Page(Live_Frame.Page_Echo); // only clamps the frame's page
     Reset_Controls();               // the controls come back as designed
     // The panel's modes start clear with each load; its layout reads the
@@ -78,16 +76,6 @@ void frm_Tuner::On_Load()
     Init_Tuner_State();
     pic_Back->setVisible(true);
     pic_Back->update();
-    loading_ = false;
-    // Shown as the active child already (the area may have kept it active
-    // while it was hidden): no activation signal will come, so it runs now.
-    QMdiArea* area = Shell().Mdi_Area();
-    QWidget* active = area ? area->activeSubWindow() : nullptr;
-    if (activation_deferred_ || active == Frame_Widget()) {
-        activation_deferred_ = false;
-        last_active_ = qobject_cast<QMdiSubWindow*>(Frame_Widget());
-        Form_Activate();
-    }
 }
 
 void frm_Tuner::On_Unload()
@@ -97,7 +85,6 @@ void frm_Tuner::On_Unload()
     Stop_Matrix_Timers();
     Display_On = false;
     Keys_Enabled = false;
-    last_active_ = nullptr;
 }
 
 void frm_Tuner::Reset_Tuner_State()
@@ -125,26 +112,6 @@ void frm_Tuner::Init_Tuner_State()
 }
 
 // ---- activation
-
-void frm_Tuner::Mdi_Activated(QMdiSubWindow* window)
-{
-    if (!window)
-        return; // the main window lost the focus: no child became active
-    // Unloaded, the window keeps no record: the area may re-activate its
-    // hidden frame (when the main window shows again), and that record would
-    // swallow the first activation of the next opening.
-    if (!Is_Loaded())
-        return;
-    const bool ours = window == Frame_Widget();
-    const bool newly = window != last_active_;
-    last_active_ = window;
-    if (!ours || !newly)
-        return;
-    if (loading_)
-        activation_deferred_ = true;
-    else
-        Form_Activate();
-}
 
 void frm_Tuner::Form_Activate()
 {

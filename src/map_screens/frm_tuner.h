@@ -196,7 +196,7 @@ private:
 
     // frm_tuner.cpp
     void Form_Activate();
-    void Mdi_Activated(QMdiSubWindow* window) override;
+    void On_Activated() override { Form_Activate(); }
     void Enable_Data_Display() { Display_On = true; }
     void Disable_Data_Display() { Display_On = false; }
     void Start_Panel_Timer();
@@ -268,7 +268,4 @@ private:
     void Show_Afr_Read_Out();
 
     bool activating_ = false;
-    bool loading_ = false;
-    bool activation_deferred_ = false;
-    QMdiSubWindow* last_active_ = nullptr;
 };

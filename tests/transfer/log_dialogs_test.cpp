@@ -102,7 +102,12 @@ TEST_F(Log_Dialogs_Test, TheUploadTargetIsCompletedAndHandedOnOnlyFromTheAuxChip
 TEST_F(Log_Dialogs_Test, TheLogFileIsCompletedThenTestedAndOnlyAFileReachesTheViewer)
 {
     frm_Log_Load& dialog = frm_Log_Load::Instance();
-    Make_File(folder + QStringLiteral("/run.kvl"));
+    {
+        // A whole log: the viewer tells the user about a file it cannot show.
+        QFile file(folder + QStringLiteral("/run.kvl"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("0\r\n").repeated(53248));
+    }
 
     // No such file: the completed name is named, the dialog stays, nothing is handed on.
     Enter(dialog, folder + QStringLiteral("/gone"));
