@@ -548,7 +548,7 @@ void Picture_Box::Paint_Pixels(const QImage& source, QRectF target, QRectF sourc
     const QRect target_pixels = visible.toRect();
     const QRect source_pixels = from.toRect();
     const bool one_to_one = QRectF(target_pixels) == visible && QRectF(source_pixels) == from
-                            && source_pixels.size() == target_pixels.size()
+                            && source_pixels.size() == target_pixels.size() && picture.rect().contains(source_pixels)
                             && picture.format() == QImage::Format_RGB32 && image_.format() == QImage::Format_RGB32;
     if (one_to_one) {
         // The rows are copied as they are: no painter, no worker threads.

@@ -145,6 +145,12 @@ TEST_F(Picture_Box_Test, Paint_Picture_Stretches_Whole_Or_Part)
     box_.Paint_Picture(Quadrants(2), 14, 20, -4, 4);
     EXPECT_EQ(At(box_, 10, 20), Green);
     EXPECT_EQ(At(box_, 13, 20), Red);
+
+    // One to one, but a source rectangle reaching past the picture: only the
+    // picture's own pixels are read.
+    box_.Paint_Picture(Quadrants(2), 30, 20, 6, 6, 0, 0, 6, 6);
+    EXPECT_EQ(At(box_, 30, 20), Red);
+    EXPECT_EQ(At(box_, 33, 23), Yellow);
 }
 
 TEST_F(Picture_Box_Test, Paint_Picture_From_Another_Box_Clips_At_The_Edges)
