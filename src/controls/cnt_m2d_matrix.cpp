@@ -123,6 +123,7 @@ void cnt_m2d_Matrix::Paint_Cell(int Draw_Row, int Col, int Mode, int Base_R, int
 {
     Cell& cell = Cell_At(Draw_Row, Col);
     cell.Color = Mode_Color(Mode, Level_Of(cell.Value), Base_R, Base_G, Base_B);
+    cell.Painted = true;
     Fill_Cell(Draw_Row, Col);
 }
 
@@ -254,8 +255,19 @@ void cnt_m2d_Matrix::Select_Cell(int16_t Row, int16_t Col, int16_t Color)
 
 void cnt_m2d_Matrix::Layout_Graph()
 {
-    // A one-pixel black edge left and right; the grid keeps its first cell size.
+    // A one-pixel black edge left and right.
     Pic_Graph->setGeometry(1, 0, std::max(width() - 2, 0), height());
+    // A grid drawn at another size (a hidden control takes its size only when
+    // shown) is drawn again to fit, with the colours its cells had.
+    const QImage& image = Pic_Graph->Image();
+    if (rows_ < 1 || (image.width() == grid_width_ && image.height() == grid_height_))
+        return;
+    Draw_Grid();
+    for (int draw_row = 0; draw_row < rows_; ++draw_row)
+        for (int col = 0; col < cols_; ++col)
+            if (Cell_At(draw_row, col).Painted)
+                Fill_Cell(draw_row, col);
+    Finish_Painting();
 }
 
 void cnt_m2d_Matrix::resizeEvent(QResizeEvent* event)

@@ -61,6 +61,7 @@ private:
         int16_t Value = 0;
         uint32_t Color = 0;
         int16_t Mode = 0;
+        bool Painted = false; // filled with Color since the grid was drawn
     };
     struct Grid_Point {
         int Draw_Row = 0;

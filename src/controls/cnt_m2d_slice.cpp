@@ -138,6 +138,15 @@ void cnt_m2d_Slice::Layout_Controls()
     line.Y1 = line.Y2 = graph_height - Base_Line_Gap;
     Pic_Graph->Set_Overlay(y0_line_, line);
     Paint_Units();
+    // Bars laid out at another size (a hidden control takes its size only
+    // when shown) are laid out again to fit, at their heights.
+    if (bar_count_ > 0 && Pic_Graph->contentsRect().size() != bars_laid_out_for_) {
+        const bool had_selection = selection_valid_;
+        Layout_Bars();
+        Draw_Bars();
+        if (had_selection)
+            Select_Bar(static_cast<int16_t>(selected_bar_));
+    }
 }
 
 void cnt_m2d_Slice::Paint_Units()
@@ -185,6 +194,7 @@ void cnt_m2d_Slice::Layout_Bars()
     }
     // Every strip is normal again: the next Select_Bar paints its strip afresh.
     selection_valid_ = false;
+    bars_laid_out_for_ = graph.size();
 }
 
 void cnt_m2d_Slice::Draw_Bars()

@@ -38,6 +38,7 @@ frm_Tuner::frm_Tuner() : Program_Window(QStringLiteral("Fuel and Ignition Manage
 void frm_Tuner::Reset_Window_State()
 {
     static_cast<Tuner_State&>(*this) = Tuner_State{};
+    History = Map_History{};
     Stepper.Frame_Arrived();
     Reset_Graph_Cursors();
     Fuel_Graph.Forget(0);
@@ -74,6 +75,7 @@ void frm_Tuner::On_Load()
     Place_AFR_Grid_Lines();
     Reset_Tuner_State();
     Init_Tuner_State();
+    Init_Matrix_View();
     pic_Back->setVisible(true);
     pic_Back->update();
 }
@@ -98,6 +100,11 @@ void frm_Tuner::Reset_Tuner_State()
     Ign_Graph_Selected = false;
     Matrix_View_On = false;
     Slice_Drawn = false;
+    History_Loaded = false;
+    History = Map_History{};
+    Last_Slice_Column = 0;
+    Last_Slice_Value = 0;
+    Last_History_Progress = 0;
     Lambda_Region_On = false;
     Reset_Graph_Cursors();
     Reset_Fuel_Bar_Cache();
@@ -191,11 +198,6 @@ void frm_Tuner::Stop_Matrix_Timers()
 }
 
 void frm_Tuner::Send_Page_Zero() { Send_Command_Wait_Echo("a", 0); }
-
-void frm_Tuner::Load_Map_History()
-{
-    // The 2-D view's copies of the maps are not kept: nothing turns the view on.
-}
 
 // ---- links
 

@@ -21,6 +21,7 @@
 #include "map_screens/bar_graph.h"
 #include "map_screens/cell_stepper.h"
 #include "map_screens/load_follow.h"
+#include "map_screens/map_history.h"
 #include "map_screens/ramp_engine.h"
 #include "map_screens/tuner_state.h"
 
@@ -31,6 +32,8 @@ class Picture_Box;
 class User_com_Button;
 class Vb_Timer;
 class cnt_Pro;
+class cnt_m2d_Matrix;
+class cnt_m2d_Slice;
 struct Config_Page_Panes;
 
 // The see-through layer over the fuel graph that shows the air-fuel ratio
@@ -142,8 +145,8 @@ public:
     QLabel* lbl_Pro_Header = nullptr;
     QLabel* lbl_Pro_Val = nullptr;
     cnt_Pro* Pro = nullptr;
-    QWidget* Slice = nullptr;  // the 2-D view's places (dormant)
-    QWidget* Matrix = nullptr;
+    cnt_m2d_Slice* Slice = nullptr; // the 2-D map view (dormant)
+    cnt_m2d_Matrix* Matrix = nullptr;
     Vb_Timer* tmr_Panel = nullptr; // the panel's refresh: 250 ms as laid out, stopped at load
     Vb_Timer* tmr_m2d = nullptr;
     Vb_Timer* tmr_Matrix = nullptr;
@@ -174,6 +177,11 @@ public:
     void Draw_AFR_Targets();
     void Auto_Lambda_Correct();
     void Follow_Live_Position();
+    // The 2-D map view on and off. No menu, key or link calls them: a command
+    // may be wired to them.
+    void Show_Matrix_View();
+    void Show_Graph_View();
+    const Map_History& Map_Copies() const { return History; }
 
 protected:
     void On_Load() override;
@@ -208,14 +216,28 @@ private:
     void Reset_Tuner_State();
     void Init_Tuner_State();
     void Send_Page_Zero();
-    void Load_Map_History();
-    void tmr_m2d_Timer() {}
-    void tmr_Matrix_Timer() {}
+
+    // tuner_map_view.cpp
+    void Init_Matrix_View();
+    // Reads both map copies page by page; false when a page could not be reached.
+    bool Load_Map_History();
+    void Layout_Graphs_With_Matrix();
+    // The two page graphs laid out again (above the view, or over the whole
+    // area) and redrawn whole.
+    void Relayout_Page_Graphs(bool with_matrix);
+    void Set_History_Progress(int32_t value);
+    void Hide_History_Progress();
+    // The copy update and the slice; the grid.
+    void tmr_m2d_Timer();
+    void tmr_Matrix_Timer();
+    void Load_Slice_View(const History_Point& at);
+    void Refresh_Slice(const History_Point& at);
 
     // tuner_layout.cpp
     void Layout_Window();
     void Layout_Config_Boxes();
-    void Layout_Graphs();
+    // Panes of the given height (half the graph area by default).
+    void Layout_Graphs(int pane_height = -1, bool centre_loading = true);
     void Layout_Progress();
     double Window_Scale_Height() const;
 
@@ -268,4 +290,5 @@ private:
     void Show_Afr_Read_Out();
 
     bool activating_ = false;
+    Map_History History; // the 2-D view's copies of the two maps
 };

@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 
 #include "configuration/config_page_view.h"
+#include "controls/cnt_m2d_matrix.h"
+#include "controls/cnt_m2d_slice.h"
 #include "controls/cnt_pro.h"
 #include "controls/user_com_button.h"
 #include "core/picture_store.h"
@@ -136,8 +138,8 @@ void frm_Tuner::Build_Controls()
     lbl_Pro_Val->resize(60, 16);
     Pro = new cnt_Pro(pic_Pro);
     Pro->resize(200, 16);
-    Slice = new QWidget(this);
-    Matrix = new QWidget(this);
+    Slice = new cnt_m2d_Slice(this);
+    Matrix = new cnt_m2d_Matrix(this);
 
     tmr_m2d = new Vb_Timer(this);
     tmr_m2d->Set_Interval(200);
@@ -453,11 +455,11 @@ void frm_Tuner::Layout_Config_Boxes()
     }
 }
 
-void frm_Tuner::Layout_Graphs()
+void frm_Tuner::Layout_Graphs(int pane_height, bool centre_loading)
 {
     const int sw = pic_Back->width();
     const int sh = pic_Back->height();
-    pic_INJ_Back->setGeometry(0, 0, sw, Round_To<int>(sh / 2.0));
+    pic_INJ_Back->setGeometry(0, 0, sw, pane_height >= 0 ? pane_height : Round_To<int>(sh / 2.0));
     const int inj_height = pic_INJ_Back->height() - pic_Load_INJ->height() - lbl_INJ_Header->height() - 1;
     img_INJ->resize(img_INJ->width(), inj_height > 0 ? inj_height : 0);
     pic_INJ_Graph->resize(pic_INJ_Graph->width(), img_INJ->height());
@@ -466,7 +468,8 @@ void frm_Tuner::Layout_Graphs()
     lbl_INJ_0->move(lbl_INJ_0->x(), img_INJ->height());
     const QPoint loading_at((pic_INJ_Back->width() - lbl_Inj_Loading->width()) / 2,
                             (pic_INJ_Back->height() - lbl_Inj_Loading->height()) / 2);
-    lbl_Inj_Loading->move(loading_at);
+    if (centre_loading)
+        lbl_Inj_Loading->move(loading_at);
 
     pic_IGN_Back->setGeometry(0, pic_INJ_Back->height(), sw, pic_INJ_Back->height());
     const int ign_height = pic_IGN_Back->height() - pic_Load_IGN->height() - lbl_IGN_Header->height() - 1;
@@ -474,7 +477,8 @@ void frm_Tuner::Layout_Graphs()
     pic_IGN_Graph->resize(pic_IGN_Graph->width(), img_IGN->height());
     pic_Load_IGN->move(pic_Load_IGN->x(), pic_IGN_Back->height() - pic_Load_IGN->height() - 1);
     lbl_IGN_0->move(lbl_IGN_0->x(), img_IGN->height());
-    lbl_IGN_Loading->move(loading_at);
+    if (centre_loading)
+        lbl_IGN_Loading->move(loading_at);
 
     Graph_Height = Round_To<int16_t>(pic_INJ_Graph->Scale_Height() - 10);
 }

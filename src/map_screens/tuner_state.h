@@ -24,6 +24,10 @@ struct Tuner_State {
     bool Lambda_Correct_On = false; // nothing sets it
     bool Matrix_View_On = false;  // the 2-D view (dormant: nothing turns it on)
     bool Slice_Drawn = false;
+    bool History_Loaded = false;  // the view's map copies were read (set as the read starts)
+    int Last_Slice_Column = 0;    // what the slice drew last
+    int Last_Slice_Value = 0;
+    int32_t Last_History_Progress = 0;
     bool Lambda_Region_On = false; // a switch of the page display that nothing sets
     int16_t Active_First_Cell = 0;
     int16_t Active_Last_Cell = 31;

@@ -262,3 +262,22 @@ TEST(Map_Grid_Limits, ANewSizeClearsTheCellsAndRedrawsTheLines)
     grid.Draw_Matrix();
     EXPECT_EQ(grid.Graph()->Image().pixelColor(95, 95), QColor(30, 30, 30));
 }
+
+TEST(Map_Grid_Sizes, AGridDrawnBeforeItsControlTookItsSizeIsDrawnAgainToFit)
+{
+    // Set up while hidden and small, as a host lays out a control it shows later.
+    cnt_m2d_Matrix grid;
+    grid.resize(34, 27);
+    grid.Set_Row_Col(27, 32);
+    grid.Set_Range(0, 255);
+    grid.Set_Back_Color(cnt_m2d_Matrix::Mode_Grey);
+    grid.Set_Block_Data(26, 31, 255);
+    grid.Draw_Matrix();
+    grid.resize(322, 270);
+    grid.show();
+    const QImage image = grid.Graph()->Image();
+    ASSERT_EQ(image.size(), QSize(320, 270));
+    EXPECT_EQ(image.pixelColor(315, 5), QColor(255, 255, 255)); // the top right cell, whole size
+    EXPECT_EQ(image.pixelColor(5, 265), QColor(30, 30, 30));
+    EXPECT_EQ(image.pixelColor(10, 5), QColor(Qt::black)); // lines 10 pixels apart
+}

@@ -179,3 +179,21 @@ TEST(Bar_Column_Limits, ANewBarCountLaysTheBarsOutAgainAndDropsTheSelection)
     slice.Select_Bar(2); // shown again, not taken for a bar already selected
     EXPECT_EQ(slice.Graph()->Composed().pixelColor(2 * 30 + 15, 195), Selected_Middle);
 }
+
+TEST(Bar_Column_Sizes, BarsLaidOutBeforeTheControlTookItsSizeAreLaidOutAgainToFit)
+{
+    // Set up while hidden and small, as a host lays out a control it shows later.
+    cnt_m2d_Slice slice;
+    slice.resize(50, 40);
+    slice.Set_Bars(27);
+    slice.Set_Max_Value(15);
+    slice.Set_Bar_Value(26, 255);
+    slice.Select_Bar(26);
+    slice.resize(325, 200);
+    slice.show();
+    EXPECT_EQ(slice.Bar_Width(), 11);
+    // The last bar full height again, the first one empty above the base line.
+    const QImage shown = slice.Graph()->Composed();
+    EXPECT_NE(shown.pixelColor(26 * 11 + 5, 10), System_Window_Color());
+    EXPECT_EQ(shown.pixelColor(5, 100), System_Window_Color());
+}
