@@ -21,6 +21,7 @@
 #include "logging/log_channels.h"
 #include "logging/log_graph_math.h"
 #include "logging/log_graph_view.h"
+#include "support/figure_line.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -103,6 +104,9 @@ double Worst_Reduction_Ms(const std::vector<Log_Sample>& samples, const Full_Sca
 bool Report(const char* what, double ms, double target)
 {
     std::printf("%-52s %8.2f ms (target <= %.0f ms)%s\n", what, ms, target, ms <= target ? "" : "  MISSED");
+    char target_text[32];
+    std::snprintf(target_text, sizeof target_text, "<= %.0f ms", target);
+    Print_Figure(std::string("one-hour log, ") + what, ms, 2, "ms", target_text, Met_If(ms <= target));
     return ms <= target;
 }
 

@@ -14,6 +14,7 @@
 #include "ecu/tables.h"
 #include "shell/frm_main.h"
 #include "support/com_ports.h"
+#include "support/figure_line.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
 #include "support/thread_cpu.h"
@@ -85,9 +86,16 @@ int main(int argc, char** argv)
     std::printf("receive path: %lld frames in %.2f s\n", frames, elapsed);
     std::printf("  frames per second        %10.0f  (%.1f x the 230400-baud rate of %.0f; target >= 20 x)\n", rate,
                 rate / line_rate, line_rate);
-    std::printf("  CPU per frame (UI thread) %9.1f us\n", frames > 0 ? cpu * 1e6 / static_cast<double>(frames) : 0.0);
+    const double per_frame_us = frames > 0 ? cpu * 1e6 / static_cast<double>(frames) : 0.0;
+    std::printf("  CPU per frame (UI thread) %9.1f us\n", per_frame_us);
     std::printf("  resynchronisations       %10llu  (target 0 on a clean stream)\n",
                 static_cast<unsigned long long>(resyncs));
+
+    Print_Figure("receive path, CPU per frame (UI thread)", per_frame_us, 1, "us");
+    char rate_target[64];
+    std::snprintf(rate_target, sizeof rate_target, ">= %.0f (20 x the line rate)", 20 * line_rate);
+    Print_Figure("receive path, frames per second", rate, 0, "/s", rate_target, Met_If(rate >= 20 * line_rate));
+    Print_Figure("receive path, resynchronisations", static_cast<double>(resyncs), 0, "", "0", Met_If(resyncs == 0));
 
     Close_Port();
     main_window.Unload();

@@ -21,6 +21,7 @@
 #include "ecu/serial_link.h"
 #include "shell/frm_main.h"
 #include "support/com_ports.h"
+#include "support/figure_line.h"
 #include "support/pty_pair.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
@@ -98,6 +99,9 @@ bool Report(const char* name, const Figures& figures, int exchanged, double floo
     std::printf("  %.1f us a byte, of which the pseudo-terminal's bare round trip is %.1f us\n",
                 figures.Exchange / exchanged * 1e6, floor_per_byte * 1e6);
     std::printf("  share above the pseudo-terminal's round trip: %.3f (target <= 0.25)\n", own_share);
+    Print_Figure(std::string(name) + ", share of the wire time above the pty", own_share, 3, "", "<= 0.25",
+                 Met_If(own_share <= 0.25));
+    Print_Figure(std::string(name) + ", share of the wire time, pty included", share, 3, "");
     return own_share <= 0.25;
 }
 

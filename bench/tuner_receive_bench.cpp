@@ -28,6 +28,7 @@
 #include "shell/frm_main.h"
 #include "shell/startup.h"
 #include "support/com_ports.h"
+#include "support/figure_line.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
 #include "support/thread_cpu.h"
@@ -202,12 +203,20 @@ int main(int argc, char** argv)
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 
     redraw.Repaint_All = true;
-    measure("every bar of both graphs repainted on every frame");
+    const Figures worst = measure("every bar of both graphs repainted on every frame");
     const bool met = redrawing.Frames > 0 && redrawing.Share <= 5.0;
     const bool afr_met = afr_ratio > 0 && afr_ratio <= 1.5;
     std::printf("target: at most 5 %% of the frame period with the screen redrawing: %s\n", met ? "met" : "NOT met");
     std::printf("target: air-fuel target mode within 1.5 times the normal mode's share: %s\n",
                 afr_met ? "met" : "NOT met");
+
+    Print_Figure("tuning screen redrawing, share of the frame period", redrawing.Share, 2, "%", "<= 5 %",
+                 Met_If(met));
+    Print_Figure("air-fuel target mode, share of the frame period", median(afr_us) / period_us * 100.0, 2, "%",
+                 "<= 1.5 x normal mode", Met_If(afr_met));
+    Print_Figure("air-fuel target mode against normal mode", afr_ratio, 2, "x", "<= 1.5", Met_If(afr_met));
+    Print_Figure("program streaming, screen drawing off, share", alone.Share, 2, "%");
+    Print_Figure("tuning screen repainting every bar, share", worst.Share, 2, "%");
 
     Window_Registry::Unload(&redraw);
     frm_Main::Instance().Unload();
