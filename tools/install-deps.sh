@@ -2,7 +2,7 @@
 # Installs what building Ostrevane needs on Debian 12, when run as root;
 # otherwise names the packages to install.
 set -e
-packages="cmake ninja-build g++ ccache qt6-base-dev libgtest-dev fonts-liberation"
+packages="cmake ninja-build g++ ccache qt6-base-dev libgtest-dev fonts-liberation clang libclang-rt-14-dev python3"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

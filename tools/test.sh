@@ -17,3 +17,6 @@ rm -f build-asan/*_autogen/timestamp
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+# The fuzz targets, each for a few seconds.
+sh tools/fuzz.sh

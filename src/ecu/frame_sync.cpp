@@ -172,4 +172,13 @@ std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule&
     return best;
 }
 
+std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence,
+                                       std::optional<size_t> near)
+{
+    std::optional<size_t> offset = Find_Frame_Start(bytes, rule, evidence, near);
+    if (offset && evidence.Layout == Long_Frame && (*offset == 0 || At(bytes, *offset - 1) != End_Marker))
+        *offset += Long_Frame;
+    return offset;
+}
+
 } // namespace Frame_Sync

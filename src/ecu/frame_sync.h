@@ -62,4 +62,10 @@ size_t Window_Needed(const Evidence& evidence);
 std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence,
                                        std::optional<size_t> near = std::nullopt);
 
+// Where the frame handed on starts in `bytes`: the best-supported start,
+// moved on by a frame unless a whole frame ends right before it (a frame that
+// lost a byte at its very start reads whole behind the last end marker).
+std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence,
+                                       std::optional<size_t> near = std::nullopt);
+
 } // namespace Frame_Sync

@@ -182,14 +182,9 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
             last_end_marker = Now_Utc_Ms();
         if (window.size() >= needed) {
             for (const Evidence& evidence : wanted) {
-                std::optional<size_t> offset = Find_Frame_Start(window, rule, evidence, near);
+                const std::optional<size_t> offset = Frame_To_Hand_On(window, rule, evidence, near);
                 if (!offset)
                     continue;
-                // A frame that lost a byte at its very start reads whole
-                // behind the last frame's end marker; the frame handed on is
-                // one that follows a whole frame of its own.
-                if (evidence.Layout == Long_Frame && (*offset == 0 || window[*offset - 1] != End_Marker_Char))
-                    *offset += Frame_Length;
                 const size_t frame_end = *offset + Frame_Length;
                 if (frame_end > owned.size())
                     end.Input(static_cast<int>(frame_end - owned.size()));

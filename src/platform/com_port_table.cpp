@@ -50,6 +50,10 @@ void Refresh_Com_Port_Table()
         const QString stored = Get_Setting(QStringLiteral("Ostrevane"), QStringLiteral("Ports"), key, unset);
         stored_here[n] = stored != unset;
         table[n] = stored_here[n] ? stored.trimmed().toStdString() : std::string();
+        // The path is opened as a C string: one holding a NUL would open the
+        // device named by its start, not the one stored, so it names none.
+        if (table[n].find('\0') != std::string::npos)
+            table[n].clear();
     }
     // Numbers without a setting take the devices no setting names, in order.
     std::vector<std::string> candidates = Serial_Device_Candidates();

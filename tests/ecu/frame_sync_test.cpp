@@ -147,6 +147,19 @@ TEST(Frame_Sync, NoiseAndStreamsOfNothingButTAreNoFrames)
     EXPECT_FALSE(Find_Frame_Start(all_t, Frame_Rule{}, variant));
 }
 
+TEST(Frame_Sync, TheFrameHandedOnFollowsAWholeFrame)
+{
+    const Evidence evidence{Long_Frame, 2, false};
+    const std::string run = Engine_Stream(4, -1, 0);
+    // From its very start the first frame may have lost a byte: the second is handed on.
+    EXPECT_EQ(Frame_To_Hand_On(run, Frame_Rule{}, evidence), std::optional<size_t>(Frame_Length));
+    // Behind a frame's end marker the first whole frame is handed on; behind noise, the next.
+    const std::string behind_marker = std::string(40, 'x') + "T" + run;
+    const std::string behind_noise = std::string(41, 'x') + run;
+    EXPECT_EQ(Frame_To_Hand_On(behind_marker, Frame_Rule{}, evidence), std::optional<size_t>(41));
+    EXPECT_EQ(Frame_To_Hand_On(behind_noise, Frame_Rule{}, evidence), std::optional<size_t>(41 + Frame_Length));
+}
+
 namespace {
 
 class Stream_Relock : public ::testing::Test {

@@ -17,6 +17,15 @@ TEST(Com_Port_Table, SettingsNameTheDevicesAndEmptyMeansNone)
     EXPECT_EQ(Com_Port_Device(16), "");
 }
 
+TEST(Com_Port_Table, AStoredPathHoldingANulNamesNoDevice)
+{
+    Com_Port_Setup ports({{2, "/dev/pts/77"}});
+    ASSERT_TRUE(Save_Setting(QStringLiteral("Ostrevane"), QStringLiteral("Ports"), QStringLiteral("COM2"),
+                             QStringLiteral("/dev/pts/77") + QChar(0) + QStringLiteral("x")));
+    Refresh_Com_Port_Table();
+    EXPECT_EQ(Com_Port_Device(2), "");
+}
+
 TEST(Com_Port_Table, CandidatesAreUsbThenAcmInNumericOrder)
 {
     QTemporaryDir dev;
