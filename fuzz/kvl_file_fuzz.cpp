@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString why;
     const std::optional<Ecu_Log_Bytes> log = Parse_Ecu_Log_Text(text, &why);
     Hold_To_Plain_Reading(std::string_view(text.constData(), size), Ecu_Log_Size, log ? log->data() + 1 : nullptr,

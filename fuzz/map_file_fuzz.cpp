@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Copied so that any read past the end lands outside the allocation.
-    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // libFuzzer's own buffer, sized exactly: a read past its end is caught.
+    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString why;
     const std::optional<Chip_Bytes> image = Parse_Map_Text(text, &why);
     Hold_To_Plain_Reading(std::string_view(text.constData(), size), Chip_Image_Size, image ? image->data() : nullptr,

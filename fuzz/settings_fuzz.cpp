@@ -93,6 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(folder))
         Fuzz_Fail("settings: no temporary folder");
     setenv("HOME", folder, 1);
+    static const QString made = QString::fromLocal8Bit(folder);
+    std::atexit([] { QDir(made).removeRecursively(); });
     setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
     return 0;
 }
