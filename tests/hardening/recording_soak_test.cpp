@@ -21,6 +21,21 @@
 
 namespace {
 
+constexpr bool Built_With_Address_Sanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // Resident bytes once the allocator has handed back what is free, so only
 // memory still in use counts.
 int64_t Resident_Bytes()
@@ -103,8 +118,12 @@ TEST_F(Recording_Soak_Test, AnHourOfLiveFramesGrowsMemoryByTheRecordingOnly)
     EXPECT_EQ(QFile(log_path).size(), 120001 * 128);
     const int64_t recording = 120000 * static_cast<int64_t>(sizeof(Log_Sample));
     const int64_t margin = 4 * 1024 * 1024;
-    EXPECT_LE(after - before, recording + margin)
-        << "grew by " << (after - before) << " bytes for a recording of " << recording;
+    // AddressSanitizer holds freed memory back in quarantine, so the resident
+    // size measures the sanitizer there; the plain build holds the limit.
+    if (!Built_With_Address_Sanitizer()) {
+        EXPECT_LE(after - before, recording + margin)
+            << "grew by " << (after - before) << " bytes for a recording of " << recording;
+    }
     std::printf("Resident memory grew by %lld bytes for a recording of %lld bytes\n",
                 static_cast<long long>(after - before), static_cast<long long>(recording));
 }
