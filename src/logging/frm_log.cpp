@@ -52,7 +52,7 @@ void frm_Log::Process_Link_Data()
     // user can save it somewhere that works.
     if (Realtime_Recorder.Unsaved() && Realtime_Recorder.Log_Sample_Count() >= 2) {
         Show_Log(Realtime_Recorder.Recorded_Log(), QStringLiteral("the last recording (not saved)"));
-        pic_Graph_Back->show();
+        showing_unsaved_recording_ = true;
         return;
     }
     const QString path = Default_Log_File();
@@ -63,10 +63,7 @@ void frm_Log::Process_Link_Data()
     QString why;
     std::optional<Log_File_Data> log = Read_Log_File(path, &why);
     if (!log) {
-        Message_Box(Invalid_Log_Text + QStringLiteral("\r\n\r\n") + why, Box_Buttons::Ok, Box_Icon::Critical);
-        // The log shown before stays; with none there is nothing to show.
-        if (!Holds_Log() && Is_Loaded())
-            Unload();
+        Refuse_Log(why);
         return;
     }
     // A recording of less than two samples has no span to draw.
@@ -75,7 +72,6 @@ void frm_Log::Process_Link_Data()
         return;
     }
     Show_Log(std::move(*log), path);
-    pic_Graph_Back->show();
 }
 
 void frm_Log::Fit_Small_Screen()
@@ -88,6 +84,14 @@ void frm_Log::Fit_Small_Screen()
         return;
     frame->move(0, 0);
     frame->setFixedSize(frame->mdiArea()->viewport()->size());
+}
+
+void frm_Log::Refuse_Log(const QString& why)
+{
+    Message_Box(Invalid_Log_Text + QStringLiteral("\r\n\r\n") + why, Box_Buttons::Ok, Box_Icon::Critical);
+    // The log shown before stays; with none there is nothing to show.
+    if (!Holds_Log() && Is_Loaded())
+        Unload();
 }
 
 void frm_Log::Show_No_Log_Message()
@@ -110,13 +114,10 @@ bool frm_Log::Load_Log_File(const QString& path)
     if (log && log->Header.Log_Last_Index < 1)
         why = QStringLiteral("It holds fewer than two samples: there is nothing to draw.");
     if (!log || log->Header.Log_Last_Index < 1) {
-        Message_Box(Invalid_Log_Text + QStringLiteral("\r\n\r\n") + why, Box_Buttons::Ok, Box_Icon::Critical);
-        if (!Holds_Log() && Is_Loaded())
-            Unload();
+        Refuse_Log(why);
         return false;
     }
     Show_Log(std::move(*log), path);
-    pic_Graph_Back->show();
     return true;
 }
 
@@ -139,6 +140,8 @@ void frm_Log::Show_Log(Log_File_Data data, const QString& source)
     lbl_Footer->setText(Total_Time_Text(Log_Viewer_Samples.back()));
     Reset_Pointer_Modes();
     Draw_Graph();
+    pic_Graph_Back->show();
+    showing_unsaved_recording_ = false;
 }
 
 bool frm_Log::Save_Log_File(const QString& path)
@@ -162,7 +165,8 @@ bool frm_Log::Save_Log_File(const QString& path)
         Message_Box(reason, Box_Buttons::Ok, Box_Icon::Exclamation);
         return false;
     }
-    if (Realtime_Recorder.Unsaved() && Caption().endsWith(QLatin1String("(not saved)"))) {
+    if (showing_unsaved_recording_ && Realtime_Recorder.Unsaved()) {
+        showing_unsaved_recording_ = false;
         Realtime_Recorder.Mark_Saved();
         Set_Caption(QStringLiteral("Logged data of ") + path);
     }
@@ -191,6 +195,7 @@ void frm_Log::Forget_Log()
     Log_Viewer_Lambda_Index = 0;
     Log_Viewer_Chip_Code = 0;
     Log_Viewer_Samples.clear();
+    showing_unsaved_recording_ = false;
     Channel_Table = Log_Channel_Table{};
     Zoom = Log_Zoom();
     drawn_channels_.clear();

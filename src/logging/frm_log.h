@@ -101,6 +101,8 @@ private:
 
     // Opening and loading.
     void Show_No_Log_Message();
+    // The invalid-file message with its reason; the log shown stays.
+    void Refuse_Log(const QString& why);
     void Show_Log(Log_File_Data data, const QString& source);
     void Fill_Channel_List();
     void Init_Buttons();
@@ -152,4 +154,6 @@ private:
     bool graph_drag_active_ = false;
     double band_anchor_ = 0;
     bool hover_suppressed_ = false;
+    // The log shown is a recording the recorder could not write.
+    bool showing_unsaved_recording_ = false;
 };
