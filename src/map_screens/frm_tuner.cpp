@@ -85,6 +85,10 @@ void frm_Tuner::On_Unload()
     // The window's timers end with it; its variables stay for the next opening.
     tmr_Panel->Set_Enabled(false);
     Stop_Matrix_Timers();
+    // A ramp ends with the screen (a lost connection closes it mid-ramp), and
+    // its status text with it.
+    if (Ramp.Ramp_Active)
+        Ramp.Start(false);
     Display_On = false;
     Keys_Enabled = false;
 }

@@ -43,15 +43,21 @@ protected:
     // rotors' worth) has the same limit with the trigger at 39 degrees.
     void Connect(Test_Ecu& ecu, uint8_t cylinders_byte = 11, uint8_t trigger_degrees = 25)
     {
-        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, cylinders_byte);
-        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);                // ignition divide
-        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, trigger_degrees); // byte 47
+        Set_Up_Engine(ecu, cylinders_byte, trigger_degrees);
         Start_Program({{1, ecu.Slave_Path()}});
         ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_EQ(Tuner().Ign_Limit, 100);
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
         Run_For(50);
+    }
+
+    // The configuration Connect gives the ECU: one the setup read finds sound.
+    static void Set_Up_Engine(Test_Ecu& ecu, uint8_t cylinders_byte = 11, uint8_t trigger_degrees = 25)
+    {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, cylinders_byte);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);                // ignition divide
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, trigger_degrees); // byte 47
     }
 
     // Shows a page and puts the cursor on a cell, as the ECU would after the

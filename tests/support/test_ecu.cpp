@@ -403,10 +403,17 @@ std::string Test_Ecu::Next_Chunk(bool& is_frame)
     }
     switch (kind_) {
     case Ecu_Kind::Three_Chip:
-    case Ecu_Kind::Single_Chip:
-        chunk += Build_Frame();
+    case Ecu_Kind::Single_Chip: {
+        std::string frame = Build_Frame();
+        if (cut_keep_ >= 0) {
+            frame.resize(std::min(frame.size(), static_cast<size_t>(cut_keep_)));
+            cut_keep_ = -1;
+            streaming_ = false;
+        }
+        chunk += frame;
         is_frame = true;
         break;
+    }
     case Ecu_Kind::Short_Frames:
         chunk += Build_Short_Frame();
         is_frame = true;
@@ -651,6 +658,12 @@ void Test_Ecu::Insert_Before_Next_Frame(const std::string& bytes)
 {
     std::lock_guard lock(mutex_);
     insert_ += bytes;
+}
+
+void Test_Ecu::Cut_Next_Frame(int keep)
+{
+    std::lock_guard lock(mutex_);
+    cut_keep_ = std::max(keep, 0);
 }
 
 void Test_Ecu::Set_Lag_Frames(int frames)

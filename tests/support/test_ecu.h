@@ -96,6 +96,9 @@ public:
     void Ignore_Command(uint8_t command, bool ignore = true);
     void Set_Baud(int baud);
     void Set_Paced(bool paced);
+    // The next frame goes out with only its first `keep` bytes, then the ECU
+    // falls silent as if cut off; a Hang_Up() after it hangs up mid-frame.
+    void Cut_Next_Frame(int keep);
     // Closes the master for good: the program's port sees a hang-up.
     void Hang_Up();
 
@@ -209,6 +212,7 @@ private:
     int program_baud_ = 0;
     int drop_count_ = 0;
     int lag_frames_ = 0;
+    int cut_keep_ = -1; // the next frame's bytes that go out; -1: all of them
     std::string insert_;
     std::string replies_;  // bulk answers waiting to go out
     std::string pending_;  // rest of a chunk waiting for room (fast mode)
