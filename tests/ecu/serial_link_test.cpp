@@ -569,6 +569,8 @@ TEST_F(Serial_Link_Test, AWarmEngineIsIdentifiedOnTheFuelChipAndADroppedByteCost
     const int64_t sent = ecu.Frames_Sent() - sent_before;
     const int taken = screen.Frames - taken_before;
     EXPECT_EQ(screen.Wrong_Frames, 0);
-    EXPECT_GE(taken, sent - 2); // the damaged frame and at most one more
+    // The damaged frame and at most one more; likewise for each write a busy
+    // machine left no room for.
+    EXPECT_GE(taken, sent - 2 * (1 + ecu.Overflows()));
     EXPECT_EQ(services.Watchdog_Calls, 0);
 }

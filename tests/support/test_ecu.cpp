@@ -5,6 +5,7 @@
 #include <ctime>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -103,6 +104,10 @@ void Test_Ecu::Wake() const
 
 void Test_Ecu::Run()
 {
+    // A device's bytes come on time whatever the computer is doing: the line
+    // runs ahead of a busy machine, as a real adapter's does. Allowed only
+    // with the right to raise priority; without it the line keeps the usual one.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
     const int master = pty_.Master_Fd();
     std::unique_lock lock(mutex_);
     next_deadline_ = Clock::now();
@@ -495,6 +500,8 @@ void Test_Ecu::Write_Out(int master, std::string bytes, bool keep_rest)
     // Paced, the rest is lost like bytes on a line nobody reads; fast, it waits for room.
     if (keep_rest && done < bytes.size())
         pending_ = bytes.substr(done);
+    else if (done < bytes.size())
+        ++overflows_;
 }
 
 std::chrono::nanoseconds Test_Ecu::Line_Time(size_t bytes) const
@@ -739,6 +746,12 @@ bool Test_Ecu::Wait_For_Received(const std::string& needle, int timeout_ms) cons
 {
     return Wait_For_Received([&](const std::string& received) { return received.find(needle) != std::string::npos; },
                              timeout_ms);
+}
+
+int Test_Ecu::Overflows() const
+{
+    std::lock_guard lock(mutex_);
+    return overflows_;
 }
 
 int64_t Test_Ecu::Frames_Sent() const

@@ -112,6 +112,9 @@ public:
     // Frames put on the line (also those a test had dropped); none while the
     // slave is closed, the speeds differ, streaming is stopped or a bulk mode runs.
     int64_t Frames_Sent() const;
+    // Writes that lost bytes because the program had left the line unread
+    // until its buffer was full: on a busy machine each damages a frame.
+    int Overflows() const;
     // Waits until `count` more frames than now have gone out.
     bool Wait_For_Frames(int64_t count, int timeout_ms) const;
     // The speed the program set on its side of the line; 0 when not one of the usual rates.
@@ -219,6 +222,7 @@ private:
     std::deque<Queued_Byte> queue_;
     int64_t ticks_ = 0;
     int64_t frames_sent_ = 0;
+    int overflows_ = 0;
     size_t pattern_pos_ = 0;
     uint32_t noise_state_;
     Clock::time_point next_deadline_;
