@@ -133,6 +133,35 @@ TEST_F(Hostile_Line_Test, NoDisturbanceOfTheLineChangesTheEcusMemory)
     }
 }
 
+TEST_F(Hostile_Line_Test, ASetupReadOnANoisyLineRepairsNothing)
+{
+    // The setup read writes repairs back to an ECU whose configuration looks
+    // damaged: a frame taken at a wrong alignment must never look so.
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        Test_Ecu ecu;
+        Set_Up_Engine(ecu);
+        ASSERT_NO_FATAL_FAILURE(Load_Frame_End_Lookalikes(ecu));
+        const std::vector<std::string> before = Images(ecu);
+        Start_Program({{1, ecu.Slave_Path()}});
+        Disturb(
+            ecu, 200,
+            [](Test_Ecu& e, std::mt19937& r, int frame) {
+                if (frame % 2 == 0)
+                    e.Insert_Before_Next_Frame(Random_Bytes(r, 1 + r() % 30) + "\x1eT");
+                else if (Connection.Connection_State != State_Connected || Connection.Comm_Busy)
+                    e.Drop_Next_Bytes(1 + static_cast<int>(r() % 40));
+            },
+            seed);
+        ASSERT_NO_FATAL_FAILURE(Expect_Back_On_Line(ecu));
+        EXPECT_EQ(Changes(before, Images(ecu)), "");
+        EXPECT_FALSE(::Setup.Setup_Repaired);
+        EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Hostile_Line_Test, ARampOnANoisyLineEndsExactlyOnItsLine)
 {
     // The ramp steps each cell by what the frames show it holds: a frame
