@@ -229,36 +229,90 @@ TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
     EXPECT_EQ(Ecu_Log_Buffer[0], 0);
 }
 
-TEST_F(Transfer_Test, AHangUpMidTransferLeavesTheFileAndTheProgramReconnects)
+// A line that hangs up once `Bytes` data bytes have passed after the
+// transfer's letter.
+struct Hang_Up_Case {
+    const char* Name;
+    Transfer_Window& (*Window)();
+    const char* Source;
+    char Letter;
+    Bulk_Mode Mode;
+    long Bytes;
+    const char* Second_Line;
+};
+
+void PrintTo(const Hang_Up_Case& hang_up, std::ostream* out) { *out << hang_up.Name; }
+
+class Transfer_Hang_Up_Test : public Transfer_Test, public ::testing::WithParamInterface<Hang_Up_Case> {};
+
+TEST_P(Transfer_Hang_Up_Test, LeavesTheFileAndTheEcuAndTheProgramReconnects)
 {
+    const Hang_Up_Case& hang_up = GetParam();
     Test_Ecu ecu(Ecu_At_115200());
+    std::string log(Ecu_Log_Size, '\0');
+    for (int i = 0; i < Ecu_Log_Size; ++i)
+        log[static_cast<size_t>(i)] = static_cast<char>(i * 7 % 256);
+    ecu.Set_Log_Buffer(log);
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
-    const QString path = dir.filePath("chip.kvf");
-    Write_All(path, "old content");
-    std::atomic<bool> done{false};
+    const std::string memory = ecu.Chip_Image(Ecu_Chip::Fuel);
+    // The file on the path: the map file written, or an old one a read would replace.
+    const std::string image = Image_With_Awkward_Bytes();
+    const QByteArray file = Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size());
+    const QString path = dir.filePath(QStringLiteral("old.kvf"));
+    Write_All(path, file);
+    ecu.Clear_Received();
     std::thread hang([&] {
-        ecu.Wait_For_Received([](const std::string& r) { return std::count(r.begin(), r.end(), '.') > 500; }, 20000);
+        ecu.Wait_For_Received(
+            [&](const std::string& r) {
+                const size_t at = r.find(hang_up.Letter);
+                return at != std::string::npos && static_cast<long>(r.size() - at - 1) > hang_up.Bytes;
+            },
+            20000);
         ecu.Hang_Up();
-        done = true;
     });
 
-    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    Hand_Over(hang_up.Window(), QString::fromLatin1(hang_up.Source), path);
     hang.join();
 
-    ASSERT_EQ(script.Boxes().size(), 1u);
-    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n"
-                                                     "Control Unit data was not saved to file."));
+    ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") +
+                                          QString::fromLatin1(hang_up.Second_Line));
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
-    EXPECT_EQ(Read_All(path), QByteArray("old content"));
+    EXPECT_EQ(hang_up.Window().Last_Outcome(), Transfer_Window::Outcome::Interrupted);
+    EXPECT_EQ(Read_All(path), file);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.kvf"});
+    // The ECU holds what it held, but for the part of a write that reached it.
+    EXPECT_EQ(ecu.Bulk_Completed(hang_up.Mode), 0);
+    EXPECT_EQ(ecu.Log_Buffer(), log);
+    const std::string now = ecu.Chip_Image(Ecu_Chip::Fuel);
+    for (size_t i = 0; i < now.size(); ++i) {
+        const char sent = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(image[i])));
+        ASSERT_TRUE(now[i] == memory[i] || (hang_up.Mode == Bulk_Mode::Chip_Write && now[i] == sent)) << i;
+    }
     EXPECT_EQ(Connection.Connection_State, State_Lost);
     EXPECT_EQ(Panel_Text(1), QStringLiteral("Connection was Lost"));
-    EXPECT_FALSE(frm_Pro_Save::Instance().Is_Loaded());
+    EXPECT_FALSE(hang_up.Window().Is_Loaded());
     EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
 
+    // Plugged in again: a sound setup, so the setup read repairs nothing and says nothing.
     Test_Ecu again(Ecu_At_115200());
+    again.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+    again.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
     Point_Port(1, again.Slave_Path());
     EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+    EXPECT_EQ(script.Boxes().size(), 1u) << Box_Texts();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, Transfer_Hang_Up_Test,
+    ::testing::Values(
+        Hang_Up_Case{"ChipRead", [] () -> Transfer_Window& { return frm_Pro_Save::Instance(); }, "SFile", 'G',
+                     Bulk_Mode::Chip_Read, 500, "Control Unit data was not saved to file."},
+        Hang_Up_Case{"ChipWrite", [] () -> Transfer_Window& { return frm_Pro_Load::Instance(); }, "LFile", 'O',
+                     Bulk_Mode::Chip_Write, 1000, "Could not write file data to Control Unit."},
+        Hang_Up_Case{"LogUpload", [] () -> Transfer_Window& { return frm_Log_Data::Instance(); }, "SFile", 'P',
+                     Bulk_Mode::Log_Upload, 20000, "Control Unit data was not saved to file."}),
+    [](const ::testing::TestParamInfo<Hang_Up_Case>& info) { return std::string(info.param.Name); });
 
 TEST_F(Transfer_Test, AMapFileThatCannotBeWrittenIsReportedAndTheOldFileKept)
 {
