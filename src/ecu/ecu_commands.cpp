@@ -148,6 +148,8 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     Process_Frame(Read_Frame());
     while (Get_Frame_Cell(at) != target) {
         Wait_For_Value(at, Step_Towards(Get_Frame_Cell(at), target), stamp);
+        if (!Live_End().Is_Open())
+            return false; // the connection was lost: no step can reach the ECU now
         if (Time_Elapsed(stamp).Second > Set_Cell_Time_Limit_S) {
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
             return false;

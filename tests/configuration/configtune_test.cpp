@@ -2,11 +2,13 @@
 // Setup tab, the chip switches of the tabs, Apply and the D key writing
 // exactly the bytes that reach the edited values, the boxes of a failed
 // write, and every way out but Apply putting the shared values back.
+#include <thread>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -65,6 +67,14 @@ protected:
         Connect(ecu);
         ecu.Clear_Received();
         Press_F5();
+    }
+
+    std::string Box_Texts() const
+    {
+        std::string texts;
+        for (const auto& box : script.Boxes())
+            texts += box.Title.toStdString() + ": " + box.Text.toStdString() + " | ";
+        return texts;
     }
 
     static std::string Wire_After(const std::string& sent, char first)
@@ -396,4 +406,66 @@ TEST_F(Configtune_Test, AnItemTheEcuNeverTakesEndsTheWriteWithBothBoxes)
     EXPECT_EQ(Screen().lbl_Setting->text(), QStringLiteral("Applying Cylinders"));
     EXPECT_EQ(ecu.Received().find('J'), std::string::npos);
     EXPECT_TRUE(Screen().Is_Loaded());
+}
+
+TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconnects)
+{
+    const struct {
+        const char* Way;
+        std::function<void()> Write;
+    } ways[] = {
+        {"Apply", [] { QTest::mouseClick(Screen().com_Apply, Qt::LeftButton); }},
+        {"the D key", [] { QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_D); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        Test_Ecu ecu;
+        Open(ecu);
+        ecu.Set_Lag_Frames(5);
+        QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
+        const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
+        ecu.Clear_Received();
+        std::thread hang([&] {
+            ecu.Wait_For_Received([](const std::string& r) { return r.find_first_of("IDUB") != std::string::npos; },
+                                  20000);
+            ecu.Hang_Up();
+        });
+
+        QElapsedTimer took;
+        took.start();
+        way.Write();
+        hang.join();
+        // It ends with the connection (lost after three silent seconds), not
+        // with the time-out of the item being stepped; the screen closes.
+        EXPECT_LT(took.elapsed(), 8000);
+        EXPECT_EQ(Connection.Connection_State, State_Lost);
+        EXPECT_FALSE(Screen().Is_Loaded());
+
+        // Nothing was kept: no "J" went out, and no byte changed but the one
+        // being stepped, which may have taken the step that reached the ECU.
+        EXPECT_EQ(ecu.Received().find('J'), std::string::npos) << ecu.Received();
+        EXPECT_EQ(ecu.Keep_Config_Count(), 0);
+        std::string now = ecu.Chip_Image(Ecu_Chip::Fuel);
+        EXPECT_LE(std::abs(now[62 * 32] - before[62 * 32]), 1);
+        now[62 * 32] = before[62 * 32];
+        EXPECT_EQ(now, before);
+        EXPECT_FALSE(Screen().Writing());
+        // One box, and it says the write failed.
+        ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+        EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+        EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral("There was a problem writing to the Engine Control Unit.")))
+            << script.Boxes()[0].Text.toStdString();
+
+        // Plugged in again: a sound setup, so the setup read repairs nothing and says nothing.
+        Test_Ecu again;
+        Sound_Setup(again);
+        again.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+        again.Set_Cell(Ecu_Chip::Fuel, 63, 15, 25);
+        Point_Port(1, again.Slave_Path());
+        EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+        EXPECT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+        EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
+        TearDown();
+        script.Clear();
+    }
 }
