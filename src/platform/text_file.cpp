@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -23,8 +24,12 @@ QString Write_Bytes_Atomic(const QString& path, const QByteArray& data)
         return file.errorString();
     // Qt 6.4's commit() ignores an error of the final flush (a partial write
     // on a full disk), so the flush is checked here before the rename.
+    // A short write (a full disk) gives the file only "Unknown error": the
+    // system's own reason is in errno.
+    errno = 0;
     if (file.write(data) != data.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        const int code = errno;
+        const QString reason = code != 0 ? qt_error_string(code) : file.errorString();
         file.cancelWriting();
         return reason;
     }

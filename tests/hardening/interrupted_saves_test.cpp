@@ -1,6 +1,6 @@
-// Saves that fail on a full disk, as the user meets them in the running
-// program: the file kept before is untouched, no partial copy lies beside it,
-// and a message names the file.
+// Saves that fail on a full disk or in a read-only folder, as the user meets
+// them in the running program: the file kept before is untouched, no partial
+// copy lies beside it, and a message names the file.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_file.h"
 #include "shell/frm_main.h"
-#include "support/file_size_limit.h"
+#include "support/failing_writes.h"
 #include "support/log_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
@@ -33,7 +33,7 @@ QByteArray Read_File(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class Interrupted_Save_Test : public Program_Fixture {
+class Interrupted_Save_Test : public Program_Fixture, public ::testing::WithParamInterface<Failure> {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(Interrupted_Save_Test, TheRecordingStoppedOnAFullDiskKeepsTheOldLogAndItsSamples)
+TEST_P(Interrupted_Save_Test, ARecordingThatCannotBeWrittenAtItsStopKeepsTheOldLogAndItsSamples)
 {
     Start_Program();
     std::vector<Log_Sample> old_samples = Make_Log_Samples(40, [](int sample, int) { return float(sample); });
@@ -84,7 +84,7 @@ TEST_F(Interrupted_Save_Test, TheRecordingStoppedOnAFullDiskKeepsTheOldLogAndIts
     main_window.submnu_Log->trigger();
     ASSERT_TRUE(Run_Until([] { return Realtime_Recorder.Log_Sample_Count() >= 3; }, 3000));
     {
-        File_Size_Limit full_disk(256); // two of the file's 128-byte slots
+        const Failing_Writes failing(GetParam(), path, 256); // two of the file's 128-byte slots
         main_window.submnu_Log->trigger();
     }
 
@@ -96,7 +96,7 @@ TEST_F(Interrupted_Save_Test, TheRecordingStoppedOnAFullDiskKeepsTheOldLogAndIts
     EXPECT_GE(Realtime_Recorder.Log_Sample_Count(), 3);
 }
 
-TEST_F(Interrupted_Save_Test, TheViewersSaveOverAFileOnAFullDiskKeepsThatFile)
+TEST_P(Interrupted_Save_Test, TheViewersSaveOverAFileThatCannotBeWrittenKeepsThatFile)
 {
     Start_Program();
     QDir().mkpath(App_Path());
@@ -114,7 +114,7 @@ TEST_F(Interrupted_Save_Test, TheViewersSaveOverAFileOnAFullDiskKeepsThatFile)
     script.Answer_File(path);
     script.Answer(Box_Result::Yes); // overwrite it
     {
-        File_Size_Limit full_disk(4096); // the 500 samples need far more
+        const Failing_Writes failing(GetParam(), path, 4096); // the 500 samples need far more
         QTest::mouseClick(frm_Log::Instance().pic_Save, Qt::LeftButton);
     }
 
@@ -127,7 +127,7 @@ TEST_F(Interrupted_Save_Test, TheViewersSaveOverAFileOnAFullDiskKeepsThatFile)
     EXPECT_TRUE(frm_Log::Instance().Is_Loaded());
 }
 
-TEST_F(Interrupted_Save_Test, ALogPathTheSettingsFileCannotTakeLeavesThatFileAsItWas)
+TEST_P(Interrupted_Save_Test, ALogPathTheSettingsFileCannotTakeLeavesThatFileAsItWas)
 {
     Start_Program();
     ASSERT_TRUE(Set_Log_Path(QStringLiteral("/old/run.osl")).Saved);
@@ -136,7 +136,7 @@ TEST_F(Interrupted_Save_Test, ALogPathTheSettingsFileCannotTakeLeavesThatFileAsI
     const QStringList folder_before = Folder_Files(settings);
     bool stored = true;
     {
-        File_Size_Limit full_disk(16);
+        const Failing_Writes failing(GetParam(), settings, 16);
         stored = frm_Log_Path::Instance().Save_Default_Log_Path(dir.filePath(QStringLiteral("new/run.osl")));
     }
 
@@ -147,7 +147,7 @@ TEST_F(Interrupted_Save_Test, ALogPathTheSettingsFileCannotTakeLeavesThatFileAsI
     EXPECT_EQ(Get_Log_Path(), QStringLiteral("/old/run.osl"));
 }
 
-TEST_F(Interrupted_Save_Test, AnUploadedLogThatCannotBeWrittenKeepsTheOldKvl)
+TEST_P(Interrupted_Save_Test, AnUploadedLogThatCannotBeWrittenKeepsTheOldKvl)
 {
     Test_Ecu_Options options;
     options.Baud = 115200;
@@ -159,7 +159,7 @@ TEST_F(Interrupted_Save_Test, AnUploadedLogThatCannotBeWrittenKeepsTheOldKvl)
     const QByteArray before = Read_File(path);
     const QStringList folder_before = Folder_Files(path);
     {
-        File_Size_Limit full_disk(2000); // the 53,248 lines need far more
+        const Failing_Writes failing(GetParam(), path, 2000); // the 53,248 lines need far more
         const int slot = Set_Link(QStringLiteral("SFile"), QStringLiteral("Start"));
         Link_Table[static_cast<size_t>(slot)].Link_File = path;
         frm_Log_Data::Instance().Activate_Link_Processing();
@@ -170,3 +170,9 @@ TEST_F(Interrupted_Save_Test, AnUploadedLogThatCannotBeWrittenKeepsTheOldKvl)
     Expect_Untouched(path, before, folder_before);
     EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, Interrupted_Save_Test,
+                         ::testing::Values(Failure::Full_Disk, Failure::Read_Only_Folder),
+                         [](const ::testing::TestParamInfo<Failure>& info) {
+                             return info.param == Failure::Full_Disk ? "FullDisk" : "ReadOnlyFolder";
+                         });

@@ -87,6 +87,8 @@ TEST_F(Text_File_Test, A_Failed_Write_Leaves_The_Old_File)
     }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(error.contains("map.txt")) << error.toStdString();
+    // The system's reason: a short write sets no error of Qt's own.
+    EXPECT_TRUE(error.endsWith(": File too large")) << error.toStdString();
     EXPECT_EQ(Read_File(Path("map.txt")), "old\r\n");
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"map.txt"});

@@ -3,10 +3,8 @@
 #include <array>
 #include <chrono>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -32,6 +30,7 @@
 #include "support/slow_progress_window.h"
 #include "shell/frm_prog_connect.h"
 #include "support/com_ports.h"
+#include "support/without_permission_override.h"
 #include "support/program_fixture.h"
 #include "support/pty_pair.h"
 #include "support/test_ecu.h"
@@ -661,36 +660,6 @@ TEST_F(Connection_Test, AnAdapterPluggedInAfterStartIsFoundByItself)
     EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM3 57600,N,8,1"));
 }
 
-namespace {
-
-// Root opens any device whatever its mode. Without these capabilities the
-// calling thread (the program's) meets file permissions as any user does;
-// other threads keep theirs.
-class Without_Permission_Override {
-public:
-    Without_Permission_Override()
-    {
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~Without_Permission_Override()
-    {
-        if (active_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-    Without_Permission_Override(const Without_Permission_Override&) = delete;
-    Without_Permission_Override& operator=(const Without_Permission_Override&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
-
-} // namespace
 
 TEST_F(Connection_Test, PortsThatCannotBeOpenedSayWhyInTheStatusPanel)
 {

@@ -16,7 +16,7 @@
 #include "ecu/serial_link.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
-#include "support/file_size_limit.h"
+#include "support/failing_writes.h"
 #include "support/label_recorder.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
@@ -316,26 +316,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Transfer_Test, AMapFileThatCannotBeWrittenIsReportedAndTheOldFileKept)
 {
-    Test_Ecu ecu(Ecu_At_115200());
-    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
-    const QString path = dir.filePath("chip.kvf");
-    Write_All(path, "old content");
-    {
-        File_Size_Limit full_disk(1000); // the 2048 lines need several times that
-        Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
-    }
+    for (const Failure failure : {Failure::Full_Disk, Failure::Read_Only_Folder}) {
+        SCOPED_TRACE(failure == Failure::Full_Disk ? "full disk" : "read-only folder");
+        Test_Ecu ecu(Ecu_At_115200());
+        ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+        const QString path = dir.filePath("chip.kvf");
+        Write_All(path, "old content");
+        {
+            const Failing_Writes failing(failure, path, 1000); // the 2048 lines need several times that
+            Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+        }
 
-    ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
-    EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The map file " + path + " could not be written")) << Box_Texts();
-    EXPECT_TRUE(script.Boxes()[0].Text.endsWith("Control Unit data was not saved to file.")) << Box_Texts();
-    EXPECT_EQ(Read_All(path), QByteArray("old content"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chip.kvf"}); // no partial file left beside it
-    EXPECT_EQ(frm_Pro_Save::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
-    // The line was given back as after any read.
-    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
-    EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
-    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
-    EXPECT_EQ(Connection.Connection_State, State_Connected);
+        ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+        EXPECT_TRUE(script.Boxes()[0].Text.contains(failure == Failure::Full_Disk ? ": File too large" : ": Permission denied"))
+            << Box_Texts();
+        EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The map file " + path + " could not be written")) << Box_Texts();
+        EXPECT_TRUE(script.Boxes()[0].Text.endsWith("Control Unit data was not saved to file.")) << Box_Texts();
+        EXPECT_EQ(Read_All(path), QByteArray("old content"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chip.kvf"}); // no partial file left beside it
+        EXPECT_EQ(frm_Pro_Save::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
+        // The line was given back as after any read.
+        EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
+        EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
+        EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
+        EXPECT_EQ(Connection.Connection_State, State_Connected);
+        TearDown();
+        script.Clear();
+    }
 }
 
 TEST_F(Transfer_Test, APortRefusedForTheTransferIsReportedAndNothingIsSent)
