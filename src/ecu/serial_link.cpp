@@ -57,8 +57,10 @@ void Note_Chip_Seen(const std::string& frame)
         return;
     const auto code = static_cast<uint8_t>(frame[Frame_Byte::Chip_Code]);
     Lock().Last_Chip = code;
-    // The newest selection has taken effect: older ones no longer count.
-    if (code == Lock().Newest_Selection) {
+    // The newest selection has taken effect: older ones no longer count. A
+    // frame that was on its way before the command (behind on a busy
+    // machine) proves nothing: the old chip may show it too.
+    if (code == Lock().Newest_Selection && Position() > Lock().Selection_Mark) {
         Lock().Selected_Chips.reset();
         Lock().Newest_Selection = 0;
     }
@@ -77,6 +79,7 @@ void Note_Chip_Command(const std::string& text)
     }
     Lock().Selected_Chips.set(chip);
     Lock().Newest_Selection = chip;
+    Lock().Selection_Mark = Position() + static_cast<uint64_t>(std::max(Live_End().Bytes_Waiting(), 0));
 }
 
 bool Is_Taken(const std::string& read)

@@ -45,6 +45,9 @@ struct Frame_Lock {
     uint8_t Last_Chip = 0;
     std::bitset<256> Selected_Chips;
     uint8_t Newest_Selection = 0;
+    // The stream position up to which bytes had come when the newest chip
+    // command went out: a frame ending there was on its way before it.
+    uint64_t Selection_Mark = 0;
 };
 
 // The serial link's state.

@@ -382,7 +382,10 @@ TEST_F(Configtune_Test, AnEcuThatStaysOnAnotherChipClosesTheScreenWithAMessage)
     Switch_Chip(ecu, Ecu_Chip::Trig);
     ecu.Ignore_Command('Y');
     QTest::keyClick(&Main_Window(), Qt::Key_F5);
-    ASSERT_EQ(script.Boxes().size(), 1u);
+    ASSERT_EQ(script.Boxes().size(), 1u) << "connection " << Connection.Connection_State << ", status \""
+                                         << Panel_Text(1).toStdString() << "\", sent " << ecu.Received().size()
+                                         << " bytes, chip " << int(Live_Frame.Chip_Code) << ", page "
+                                         << int(Live_Frame.Page_Echo);
     EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The Engine Control Unit did not show its fuel chip's "
                                                      "configuration.\r\nThe configuration cannot be read now."));
     EXPECT_FALSE(Screen().Is_Loaded());

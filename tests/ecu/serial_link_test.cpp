@@ -470,6 +470,30 @@ TEST_F(Serial_Link_Test, AConnectedEcuRefusesAReadOfAnotherChip)
     EXPECT_EQ(Serial.Resync_Count, searches + 1);
 }
 
+TEST_F(Serial_Link_Test, AFrameOnItsWayBeforeAChipCommandIsNoSignThatItTookEffect)
+{
+    // Fuel frames wait unread when "X" and then "Y" go out, and the ECU
+    // ignores "Y": it shows the trig chip from "X" on. The fuel frames that
+    // came before "Y" must not count as "Y" taken, or every trig frame after
+    // them would be refused.
+    ASSERT_EQ(Identify_ECU(), 0);
+    ASSERT_EQ(Connection.Chip_Family, Chip_Fuel);
+    ecu.Ignore_Command('Y');
+    Run_For_Ms(100);
+    Send_Command("X");
+    ASSERT_TRUE(ecu.Wait_For_Received("X", 2000));
+    ASSERT_TRUE(ecu.Wait_For_Frames(2, 2000)); // trig frames behind the fuel ones
+    Send_Command("Y");
+    std::string chips;
+    for (int i = 0; i < 20; ++i) {
+        const std::string frame = Read_Frame();
+        ASSERT_EQ(frame.size(), 86u) << "read " << i << " after fuel, trig: " << chips;
+        chips += frame[Frame_Byte::Chip_Code] == 30 ? 'F' : frame[Frame_Byte::Chip_Code] == 10 ? 'T' : '?';
+    }
+    EXPECT_EQ(chips.back(), 'T') << chips;
+    EXPECT_EQ(chips.find('?'), std::string::npos) << chips;
+}
+
 TEST_F(Serial_Link_Test, AReadWithTInThe51stPlaceIsTakenOnlyFromThe51ByteVariant)
 {
     // "T" 51st and none 86th: never a frame of the 86-byte ECU.
