@@ -21,6 +21,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "platform/comm_port.h"
+#include "platform/vb_timer.h"
 #include "logging/frm_log.h"
 #include "logging/frm_log_path.h"
 #include "logging/frm_logged_maps.h"
@@ -437,11 +438,15 @@ TEST_F(Menu_Commands_Test, PolledLettersActOnReleaseOnceAndNotWithCtrlOrWhileTyp
     Run_For(200);
     EXPECT_FALSE(frm_Log::Instance().Is_Loaded()); // S was never seen down without Ctrl
 
-    // Hold F, tap S, release F: only the F action runs.
+    // Hold F, tap S, release F: only the F action runs. The keys are polled
+    // while F is held too, as the timer does every 50 ms (a busy machine may
+    // delay it past the whole gesture).
     main_window.Enable_Menus();
     QTest::keyPress(&main_window, Qt::Key_F);
     Run_For(120);
+    emit main_window.tmr_Keyboard->Timer();
     QTest::keyClick(&main_window, Qt::Key_S);
+    emit main_window.tmr_Keyboard->Timer();
     Run_For(120);
     QTest::keyRelease(&main_window, Qt::Key_F);
     ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 1500));
