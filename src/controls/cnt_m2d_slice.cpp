@@ -44,26 +44,12 @@ QImage Shaded_Strip(const QColor& middle, const QColor& edge)
             // The middle seven columns are flat, so any bar width shows the middle colour.
             const int away = std::max(std::abs(x - centre) - 3, 0);
             const double t = away / static_cast<double>(centre - 4);
-            const auto mix = [t](int a, int b) { return Round_To<int>(a + (b - a) * t); };
-            colour = QColor(mix(middle.red(), edge.red()), mix(middle.green(), edge.green()),
-                            mix(middle.blue(), edge.blue()));
+            colour = Mixed_Color(middle, edge, t);
         }
         for (int y = 0; y < Strip_Height; ++y)
             strip.setPixelColor(x, y, colour);
     }
     return strip;
-}
-
-// Label texts are measured at 96 dots per inch, as the layouts are.
-int Text_Width_96(const QFont& font, const QString& text)
-{
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        return image;
-    }();
-    return QFontMetrics(font, &device).horizontalAdvance(text);
 }
 
 } // namespace
@@ -112,13 +98,6 @@ cnt_m2d_Slice::cnt_m2d_Slice(QWidget* parent) : QWidget(parent)
 int cnt_m2d_Slice::Base_Line_Y() const { return Round_To<int>(Pic_Graph->Overlay(y0_line_).Y1); }
 
 int cnt_m2d_Slice::Cover_Height() const { return 2 * Pic_Graph->contentsRect().height(); }
-
-int cnt_m2d_Slice::Cover_Top(int Bar_No) const
-{
-    if (Bar_No < 0 || Bar_No >= static_cast<int>(covers_.size()))
-        return 0;
-    return Round_To<int>(Pic_Graph->Overlay(covers_[static_cast<size_t>(Bar_No)]).Y1);
-}
 
 void cnt_m2d_Slice::Layout_Controls()
 {
@@ -171,13 +150,13 @@ void cnt_m2d_Slice::Set_Bars(int16_t Bars)
         return;
     values_.assign(static_cast<size_t>(Bars) + 1, 0);
     bar_count_ = Bars;
+    units_picture_ = Stored_Picture(Picture_Id::Pic_Bar_Fuel);
+    Paint_Units();
     Layout_Bars();
 }
 
 void cnt_m2d_Slice::Layout_Bars()
 {
-    units_picture_ = Stored_Picture(Picture_Id::Pic_Bar_Fuel);
-    Paint_Units();
     const QRect graph = Pic_Graph->contentsRect();
     bar_width_ = Round_To<int>(static_cast<double>(graph.width()) / bar_count_);
     Picture_Box::Overlay_Item cover = Pic_Graph->Overlay(covers_.front());
@@ -230,7 +209,7 @@ void cnt_m2d_Slice::Set_Max_Value(double Max_Val)
 void cnt_m2d_Slice::Set_Min_Value(double Min_Val)
 {
     const QString number = Number_Text(std::floor(Min_Val));
-    if (Text_Width_96(font(), number) > lbl_Unit_2->width()) {
+    if (Metrics_At_96_Dpi(font()).horizontalAdvance(number) > lbl_Unit_2->width()) {
         lbl_Unit_2->setFont(Vb_Font("Arial", 9, false));
         lbl_Unit_2->setText(QStringLiteral("..."));
         lbl_Unit_2->setToolTip(QStringLiteral("    ") + number + QStringLiteral("    "));

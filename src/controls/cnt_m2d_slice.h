@@ -43,8 +43,6 @@ public:
     int Bar_Count() const { return bar_count_; }
     int Bar_Width() const { return bar_width_; }
     int Base_Line_Y() const;
-    // The top of a bar's cover in the graph; 0 for a bar that does not exist.
-    int Cover_Top(int Bar_No) const;
 
     // The two strips: 25 x 10 pixels, shaded across.
     static QImage Normal_Strip();

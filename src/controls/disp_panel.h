@@ -24,7 +24,6 @@ public:
     // numbers leave the track as it is. The next value is drawn whatever it is.
     void Set_Pic(int16_t Value);
 
-    double Last_Value() const { return last_value_; }
     QLabel* Name_Label() const { return lbl_Name; }
     QLabel* Value_Label() const { return lbl_Val; }
     Picture_Box* Track() const { return pic_Track; }

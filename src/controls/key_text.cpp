@@ -72,7 +72,6 @@ QLabel* key_Text::Line_Shade(int position) const
     return Valid(position) ? lines_[static_cast<size_t>(position)].Shade : nullptr;
 }
 
-bool key_Text::Line_Enabled(int position) const { return Valid(position) && lines_[static_cast<size_t>(position)].Enabled; }
 
 void key_Text::Add_Line(const QString& Line1, const QString& Line2, int16_t Raw_Val)
 {
@@ -197,12 +196,7 @@ void key_Text::Refresh()
         else
             Message_Box(QStringLiteral("This Happens if NO option position is enabled."));
     }
-    if (!Valid(var_Val))
-        return; // the host emptied the list from inside the box
-    var_Raw_value = lines_[static_cast<size_t>(var_Val)].Raw;
-    emit ValChange();
-    Paint_Lines();
-    Show_Selected();
+    Choose(var_Val); // nothing when the host emptied the list from inside the box
 }
 
 void key_Text::Clear()
@@ -256,14 +250,9 @@ void key_Text::Swap_Captions()
 void key_Text::Paint_Lines()
 {
     for (const Option_Line& line : lines_)
-        Paint_Line(line, Qt::black, Qt::white);
+        Set_Line_Colors(line.Box, Qt::black, Qt::white);
     if (Valid(var_Val))
-        Paint_Line(lines_[static_cast<size_t>(var_Val)], select_fore_, select_back_);
-}
-
-void key_Text::Paint_Line(const Option_Line& line, const QColor& fore, const QColor& back)
-{
-    Set_Line_Colors(line.Box, fore, back);
+        Set_Line_Colors(lines_[static_cast<size_t>(var_Val)].Box, select_fore_, select_back_);
 }
 
 void key_Text::Show_Selected()

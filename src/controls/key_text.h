@@ -44,7 +44,6 @@ public:
     // Nullptr for a position that does not exist.
     QLabel* Line_Box(int position) const;
     QLabel* Line_Shade(int position) const;
-    bool Line_Enabled(int position) const;
     QScrollBar* Scroll_Bar() const { return Scroll; }
     Picture_Box* Viewport() const { return pic_Control; }
     Picture_Box* Panel() const { return pic_Back; }
@@ -74,7 +73,6 @@ private:
     void Step_To(int direction);
     void Swap_Captions();
     void Paint_Lines();
-    void Paint_Line(const Option_Line& line, const QColor& fore, const QColor& back);
     void Show_Selected();
     void Scroll_Changed(int value);
 

@@ -30,9 +30,7 @@ const QImage& User_Temp::Scale_Image()
             const Stop& from = stops[i - 1];
             const Stop& to = stops[i];
             const double t = (at - from.At) / (to.At - from.At);
-            const auto mix = [t](int a, int b) { return Round_To<int>(a + (b - a) * t); };
-            painter.setPen(QColor(mix(from.Colour.red(), to.Colour.red()), mix(from.Colour.green(), to.Colour.green()),
-                                  mix(from.Colour.blue(), to.Colour.blue())));
+            painter.setPen(Mixed_Color(from.Colour, to.Colour, t));
             painter.drawLine(x, 0, x, image.height() - 1);
         }
         return image;

@@ -15,7 +15,6 @@ public:
     explicit User_Temp(QWidget* parent = nullptr);
 
     Picture_Box* Graph() const { return Pic_Graph; }
-    Picture_Box* Scale_Picture() const { return Pic; }
 
     // The stored scale, 200 x 25 pixels.
     static const QImage& Scale_Image();

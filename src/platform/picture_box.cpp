@@ -35,8 +35,6 @@ const QImage& Metrics_Device()
     return device;
 }
 
-QFontMetrics Metrics_Of(const QFont& font) { return QFontMetrics(font, &Metrics_Device()); }
-
 QStringList Text_Lines(const QString& text)
 {
     QString plain = text;
@@ -78,6 +76,8 @@ bool Clip_Segment(QPointF& from, QPointF& to, const QRectF& box)
 QRgb Rgb_Of(const QColor& colour) { return colour.rgb() | 0xFF000000u; }
 
 } // namespace
+
+QFontMetrics Metrics_At_96_Dpi(const QFont& font) { return QFontMetrics(font, &Metrics_Device()); }
 
 QFont Vb_Font(const QString& family, double point_size, bool bold)
 {
@@ -314,7 +314,7 @@ void Picture_Box::Apply_Auto_Size()
 
 double Picture_Box::Text_Width(const QString& text) const
 {
-    const QFontMetrics metrics = Metrics_Of(font());
+    const QFontMetrics metrics = Metrics_At_96_Dpi(font());
     int widest = 0;
     for (const QString& line : Text_Lines(text))
         widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -324,7 +324,7 @@ double Picture_Box::Text_Width(const QString& text) const
 
 double Picture_Box::Text_Height(const QString& text) const
 {
-    const QFontMetrics metrics = Metrics_Of(font());
+    const QFontMetrics metrics = Metrics_At_96_Dpi(font());
     const double pixels = static_cast<double>(metrics.lineSpacing()) * Text_Lines(text).size();
     const double factor = std::abs(Factor_Y());
     return factor > 0.0 ? pixels / factor : 0.0;

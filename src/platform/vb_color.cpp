@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "platform/numeric.h"
+
 namespace {
 
 QPalette System_Palette() { return QGuiApplication::palette(); }
@@ -48,6 +50,12 @@ uint32_t Vb_Rgb(int r, int g, int b)
 {
     const auto component = [](int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
     return component(r) | (component(g) << 8) | (component(b) << 16);
+}
+
+QColor Mixed_Color(const QColor& from, const QColor& to, double t)
+{
+    const auto mix = [t](int a, int b) { return Round_To<int>(a + (b - a) * t); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
 }
 
 uint32_t To_Vb_Color(const QColor& colour)

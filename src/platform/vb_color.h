@@ -10,6 +10,9 @@ QColor Vb_Color(uint32_t bbggrr);
 // RGB(r, g, b): each component limited to 0..255.
 uint32_t Vb_Rgb(int r, int g, int b);
 uint32_t To_Vb_Color(const QColor& colour);
+// The colour a fraction t (0..1) of the way from `from` to `to`, each
+// component rounded: the steps of a drawn shading.
+QColor Mixed_Color(const QColor& from, const QColor& to, double t);
 
 QColor System_Window_Color();         // background of text fields and lists
 QColor System_Highlight_Color();

@@ -69,13 +69,6 @@ protected:
         Press_F5();
     }
 
-    std::string Box_Texts() const
-    {
-        std::string texts;
-        for (const auto& box : script.Boxes())
-            texts += box.Title.toStdString() + ": " + box.Text.toStdString() + " | ";
-        return texts;
-    }
 
     static std::string Wire_After(const std::string& sent, char first)
     {
@@ -179,7 +172,7 @@ TEST_F(Configtune_Test, ASingleChipEcuHasNoTriggerOrAuxillaryTab)
     Test_Ecu ecu(options);
     Sound_Setup(ecu);
     Start_Program({{1, ecu.Slave_Path()}});
-    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+    ASSERT_TRUE(Connected(20000));
     Press_F5();
     for (int tab : {1, 7}) {
         ecu.Clear_Received();
@@ -454,7 +447,7 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
         EXPECT_EQ(now, before);
         EXPECT_FALSE(Screen().Writing());
         // One box, and it says the write failed.
-        ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+        ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
         EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
         EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral("There was a problem writing to the Engine Control Unit.")))
             << script.Boxes()[0].Text.toStdString();
@@ -462,11 +455,10 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
         // Plugged in again: a sound setup, so the setup read repairs nothing and says nothing.
         Test_Ecu again;
         Sound_Setup(again);
-        again.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
-        again.Set_Cell(Ecu_Chip::Fuel, 63, 15, 25);
+        Set_Up_Engine(again);
         Point_Port(1, again.Slave_Path());
-        EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
-        EXPECT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+        EXPECT_TRUE(Connected(20000));
+        EXPECT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
         EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
         TearDown();
         script.Clear();

@@ -47,8 +47,7 @@ protected:
     // Connected again, the tuning screen up and showing the ECU's own frame.
     void Expect_Back_On_Line(Test_Ecu& ecu)
     {
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 30000))
-            << Panel_Text(1).toStdString();
+        ASSERT_TRUE(Connected(30000)) << Panel_Text(1).toStdString();
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_NO_FATAL_FAILURE(Wait_For_Frame(ecu));
     }
@@ -127,7 +126,7 @@ TEST_F(Hostile_Line_Test, NoDisturbanceOfTheLineChangesTheEcusMemory)
         ASSERT_NO_FATAL_FAILURE(Expect_Back_On_Line(ecu));
         EXPECT_GT(Serial.Resync_Count, resyncs); // the disturbance did reach the frame hunt
         EXPECT_EQ(Changes(before, Images(ecu)), "");
-        EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
         ASSERT_NO_FATAL_FAILURE(Expect_A_Step_Lands_Exactly(ecu));
         ASSERT_NO_FATAL_FAILURE(Show(ecu, 2, 5));
     }
@@ -156,7 +155,7 @@ TEST_F(Hostile_Line_Test, ASetupReadOnANoisyLineRepairsNothing)
         ASSERT_NO_FATAL_FAILURE(Expect_Back_On_Line(ecu));
         EXPECT_EQ(Changes(before, Images(ecu)), "");
         EXPECT_FALSE(::Setup.Setup_Repaired);
-        EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
         TearDown();
         SetUp();
     }
@@ -182,7 +181,7 @@ TEST_F(Hostile_Line_Test, ARampOnANoisyLineEndsExactlyOnItsLine)
     Run_Frames(ecu, 10);
     EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
     EXPECT_EQ(Changes(before, Images(ecu), 2), "");
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
 }
 
 TEST_F(Hostile_Line_Test, AHangUpMidFrameOrMidRampIsFollowedByAReconnection)
@@ -204,7 +203,7 @@ TEST_F(Hostile_Line_Test, AHangUpMidFrameOrMidRampIsFollowedByAReconnection)
         EXPECT_FALSE(Tuner().Is_Loaded());
         EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
         EXPECT_EQ(Panel_Text(2), QString()); // no "Auto Ramping Graph..." left behind
-        EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
 
         // Each ramped cell stopped between where it was and its place on the
         // line; nothing else moved.
@@ -227,7 +226,7 @@ TEST_F(Hostile_Line_Test, AHangUpMidFrameOrMidRampIsFollowedByAReconnection)
         ASSERT_NO_FATAL_FAILURE(Expect_Back_On_Line(again));
         Run_Frames(again, 20);
         EXPECT_EQ(Changes(fresh, Images(again)), "");
-        EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
         TearDown();
         SetUp();
     }
@@ -258,5 +257,5 @@ TEST_F(Hostile_Line_Test, ASlowEcuKeepsItsConnectionAndEveryStepLandsOnce)
     EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
     EXPECT_EQ(Changes(before, Images(ecu), 2), "");
     EXPECT_EQ(Connection.Connection_State, State_Connected);
-    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
 }

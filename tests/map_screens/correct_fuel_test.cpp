@@ -36,7 +36,7 @@ protected:
         ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
         ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 25);
         Start_Program({{1, ecu.Slave_Path()}});
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+        ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 5000));
         ecu.Select_Page(20);
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));

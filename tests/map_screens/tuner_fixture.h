@@ -45,7 +45,7 @@ protected:
     {
         Set_Up_Engine(ecu, cylinders_byte, trigger_degrees);
         Start_Program({{1, ecu.Slave_Path()}});
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+        ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_EQ(Tuner().Ign_Limit, 100);
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
@@ -141,7 +141,7 @@ protected:
     {
         Start_Program({{1, ecu.Slave_Path()}});
         Main_Window().resize(size);
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+        ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
         Run_For(50);

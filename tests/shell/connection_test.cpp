@@ -56,10 +56,6 @@ private:
 
 class Connection_Test : public Program_Fixture {
 protected:
-    bool Connected(int timeout_ms = 15000)
-    {
-        return Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, timeout_ms);
-    }
 
     // An ECU that gives the setup read nothing to repair.
     static void Sound_Setup(Test_Ecu& ecu)

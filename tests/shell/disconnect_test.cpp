@@ -26,8 +26,7 @@ protected:
         ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);   // ignition divide
         ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40); // trigger degrees: nothing to repair
         Start_Program({{1, ecu.Slave_Path()}});
-        ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; },
-                              15000));
+        ASSERT_TRUE(Connected(15000));
         ASSERT_TRUE(Main_Window().submnu_Disconnect->isEnabled());
     }
 

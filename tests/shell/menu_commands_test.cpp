@@ -510,7 +510,7 @@ TEST_F(Menu_Commands_Test, GoOnlineSearchesThePortsAgainAndFindsTheEcu)
     EXPECT_FALSE(PORT().PortOpen());
 
     Main_Window().Go_Online();
-    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
+    ASSERT_TRUE(Connected(15000));
     EXPECT_FALSE(Serial.Offline_Mode);
     EXPECT_TRUE(PORT().PortOpen());
     EXPECT_EQ(ecu.Program_Baud(), 57600);

@@ -78,6 +78,14 @@ void Dialog_Script::Answer(Box_Result result) { answers_.push_back(result); }
 
 void Dialog_Script::Answer_File(const QString& path) { file_answers_.push_back(path); }
 
+std::string Dialog_Script::Box_Texts() const
+{
+    std::string texts;
+    for (const Box_Request& box : boxes_)
+        texts += box.Title.toStdString() + ": " + box.Text.toStdString() + " | ";
+    return texts;
+}
+
 void Dialog_Script::Clear()
 {
     answers_.clear();

@@ -3,6 +3,7 @@
 // records every one, so tests never block and can assert what the user saw.
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
     const std::vector<Box_Request>& Boxes() const { return boxes_; }
     const std::vector<File_Dialog_Request>& File_Dialogs() const { return file_dialogs_; }
     int Beeps() const { return beeps_; }
+    // Every box so far as "title: text | ...", for a failing test's message.
+    std::string Box_Texts() const;
     void Clear();
 
     // The script that test binaries run under when no test made its own.

@@ -47,6 +47,11 @@ void Reset_Program_State()
     frm_Log::Instance().Forget_Log();
 }
 
+bool Program_Fixture::Connected(int timeout_ms)
+{
+    return Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, timeout_ms);
+}
+
 void Program_Fixture::Start_Program(const std::map<int, std::string>& devices)
 {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -62,7 +67,7 @@ void Program_Fixture::Connect_To(Test_Ecu& ecu)
     ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
     Start_Program({{1, ecu.Slave_Path()}});
-    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 15000));
+    ASSERT_TRUE(Connected(15000));
     ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
     Run_For(100);
     ecu.Clear_Received();

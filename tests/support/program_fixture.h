@@ -26,6 +26,9 @@ protected:
     // Points a COM number at another device; a port open already stays on its device.
     void Point_Port(int number, const std::string& device) { ports_->Point(number, device); }
 
+    // Serves the event loop until the program is connected and no longer busy
+    // with the connection (its setup read done).
+    static bool Connected(int timeout_ms = 15000);
     // Serves the event loop until the condition holds or the time is up.
     static bool Run_Until(const std::function<bool()>& condition, int timeout_ms);
     static void Run_For(int ms);

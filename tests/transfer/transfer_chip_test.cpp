@@ -37,13 +37,6 @@ Test_Ecu_Options Ecu_At_115200()
 
 class Transfer_Test : public Program_Fixture {
 protected:
-    std::string Box_Texts() const
-    {
-        std::string texts;
-        for (const auto& box : script.Boxes())
-            texts += box.Text.toStdString() + " | ";
-        return texts;
-    }
     // The "C" that ends a transfer goes out on the main port last, and may
     // still be on its way when the window has closed.
     static bool Wait_For_Run(Test_Ecu& ecu, const std::string& run)
@@ -101,7 +94,7 @@ TEST_F(Transfer_Test, ChipReadFillsTheMapFileInLockStep)
 
     Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
 
-    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
     EXPECT_EQ(Run_From(ecu.Received(), 'G'), "G" + std::string(2049, '.') + "C") << ecu.Received().substr(0, 100);
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
@@ -133,7 +126,7 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
 
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
 
-    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     std::string sent = image;
     for (char& c : sent)
         c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
@@ -218,7 +211,7 @@ TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
 
     Hand_Over(frm_Log_Data::Instance(), QStringLiteral("SFile"), path);
 
-    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     EXPECT_TRUE(Wait_For_Run(ecu, "P" + std::string(53249, '.') + "C"));
     EXPECT_EQ(Run_From(ecu.Received(), 'P'), "P" + std::string(53249, '.') + "C");
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Log_Upload), 1);
@@ -274,7 +267,7 @@ TEST_P(Transfer_Hang_Up_Test, LeavesTheFileAndTheEcuAndTheProgramReconnects)
     Hand_Over(hang_up.Window(), QString::fromLatin1(hang_up.Source), path);
     hang.join();
 
-    ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
     EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") +
                                           QString::fromLatin1(hang_up.Second_Line));
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
@@ -299,8 +292,8 @@ TEST_P(Transfer_Hang_Up_Test, LeavesTheFileAndTheEcuAndTheProgramReconnects)
     again.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
     again.Set_Cell(Ecu_Chip::Fuel, 63, 15, 40);
     Point_Port(1, again.Slave_Path());
-    EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
-    EXPECT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+    EXPECT_TRUE(Connected(20000));
+    EXPECT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,11 +320,11 @@ TEST_F(Transfer_Test, AMapFileThatCannotBeWrittenIsReportedAndTheOldFileKept)
             Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
         }
 
-        ASSERT_EQ(script.Boxes().size(), 1u) << Box_Texts();
+        ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
         EXPECT_TRUE(script.Boxes()[0].Text.contains(failure == Failure::Full_Disk ? ": File too large" : ": Permission denied"))
-            << Box_Texts();
-        EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The map file " + path + " could not be written")) << Box_Texts();
-        EXPECT_TRUE(script.Boxes()[0].Text.endsWith("Control Unit data was not saved to file.")) << Box_Texts();
+            << script.Box_Texts();
+        EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The map file " + path + " could not be written")) << script.Box_Texts();
+        EXPECT_TRUE(script.Boxes()[0].Text.endsWith("Control Unit data was not saved to file.")) << script.Box_Texts();
         EXPECT_EQ(Read_All(path), QByteArray("old content"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chip.kvf"}); // no partial file left beside it
         EXPECT_EQ(frm_Pro_Save::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
@@ -355,7 +348,7 @@ TEST_F(Transfer_Test, APortRefusedForTheTransferIsReportedAndNothingIsSent)
     Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
 
     ASSERT_GE(script.Boxes().size(), 1u);
-    EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The serial port could not be opened for the transfer")) << Box_Texts();
+    EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The serial port could not be opened for the transfer")) << script.Box_Texts();
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(ecu.Received().find('G'), std::string::npos);
@@ -365,7 +358,7 @@ TEST_F(Transfer_Test, APortRefusedForTheTransferIsReportedAndNothingIsSent)
 
     // Plugged in again, the program finds the ECU by itself.
     Point_Port(1, ecu.Slave_Path());
-    EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy; }, 20000));
+    EXPECT_TRUE(Connected(20000));
 }
 
 TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
@@ -375,7 +368,7 @@ TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
     ASSERT_NE(objPortSim, nullptr);
     const QString read_path = dir.filePath("sim.kvf");
     Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), read_path);
-    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     std::vector<uint8_t> memory;
     for (int i = 0; i < Chip_Size; ++i)
         memory.push_back(objPortSim->getDataValue(i));
@@ -387,7 +380,7 @@ TEST_F(Transfer_Test, OfflineTheSameTransfersRunOnTheSimulatedEcu)
     const QString write_path = dir.filePath("new.kvf");
     Write_All(write_path, Byte_Lines_Text(image.data(), image.size()));
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), write_path);
-    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     for (int i = 0; i < Chip_Size; ++i)
         ASSERT_EQ(objPortSim->getDataValue(i), image[static_cast<size_t>(i)]) << i; // no value read as a command
     // The simulated ECU goes on streaming its frames afterwards.
