@@ -189,7 +189,9 @@ void cnt_m2d_Slice::Draw_Bar(int16_t Bar_No)
     const int index = covers_[static_cast<size_t>(Bar_No)];
     Picture_Box::Overlay_Item cover = Pic_Graph->Overlay(index);
     const double height = cover.Y2 - cover.Y1;
-    const int lift = Round_To<int>(values_[static_cast<size_t>(Bar_No)] * pixels_per_unit_);
+    // Taken from the graph as it is now: a resize moves the base line.
+    const double pixels_per_unit = full_scale_ > 0 ? std::max(Base_Line_Y() - 2, 0) / full_scale_ : 0.0;
+    const int lift = Round_To<int>(values_[static_cast<size_t>(Bar_No)] * pixels_per_unit);
     const int top = Saturate_To<int16_t>(static_cast<double>(Base_Line_Y()) - lift - height);
     if (Round_To<int>(cover.Y1) == top)
         return;
@@ -200,9 +202,9 @@ void cnt_m2d_Slice::Draw_Bar(int16_t Bar_No)
 
 void cnt_m2d_Slice::Set_Max_Value(double Max_Val)
 {
+    // From now on bars span raw 0-255 up to two pixels below the top; a graph
+    // too low for a base line above y 2 shows no bar heights.
     full_scale_ = 255.0;
-    // A graph too low for a base line above y 2 shows no bar heights.
-    pixels_per_unit_ = std::max(Base_Line_Y() - 2, 0) / full_scale_;
     lbl_Unit_1->setText(Number_Text(Round_Half_Even(Max_Val)));
 }
 

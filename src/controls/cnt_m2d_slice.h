@@ -74,7 +74,6 @@ private:
     int bar_width_ = 0;
     QSize bars_laid_out_for_; // the graph's inner size at the last bar layout
     double full_scale_ = 0.0;
-    double pixels_per_unit_ = 0.0;
     int selected_bar_ = 0;
     bool selection_valid_ = false;
 };

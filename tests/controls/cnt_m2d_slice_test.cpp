@@ -197,3 +197,22 @@ TEST(Bar_Column_Sizes, BarsLaidOutBeforeTheControlTookItsSizeAreLaidOutAgainToFi
     EXPECT_NE(shown.pixelColor(26 * 11 + 5, 10), System_Window_Color());
     EXPECT_EQ(shown.pixelColor(5, 100), System_Window_Color());
 }
+
+TEST(Bar_Column_Sizes, BarHeightsFollowTheGraphWhenTheControlIsResized)
+{
+    // The scale is set while the column is small; the bars keep spanning
+    // raw 0-255 of the graph at the size it has when they are drawn.
+    cnt_m2d_Slice slice;
+    slice.resize(325, 100);
+    slice.show();
+    slice.Set_Bars(27);
+    slice.Set_Max_Value(15);
+    slice.Set_Bar_Value(0, 255);
+    slice.Draw_Bars();
+    slice.resize(325, 200);
+    slice.Draw_Bars();
+    ASSERT_EQ(slice.Base_Line_Y(), 188);
+    const QImage shown = slice.Graph()->Composed();
+    EXPECT_NE(shown.pixelColor(5, 2), System_Window_Color()); // full height: two pixels below the top
+    EXPECT_EQ(shown.pixelColor(5, 1), System_Window_Color());
+}
