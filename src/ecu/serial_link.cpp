@@ -51,35 +51,41 @@ Frame_Sync::Frame_Rule Current_Rule()
     return rule;
 }
 
-void Note_Chip_Seen(const std::string& frame)
+// Every frame taken: the selection record learns of it, and the chip rule
+// lets go of the older selections once the newest has taken effect.
+void Note_Frame(const std::string& frame)
 {
-    if (!Lock().Chip_Known || Lock().Layout != Frame_Sync::Long_Frame)
+    if (Lock().Layout != Frame_Sync::Long_Frame)
+        return;
+    Selection_Record& selected = Lock().Selected;
+    Note_Frame_Taken(selected, frame, Position());
+    if (!Lock().Chip_Known)
         return;
     const auto code = static_cast<uint8_t>(frame[Frame_Byte::Chip_Code]);
     Lock().Last_Chip = code;
-    // The newest selection has taken effect: older ones no longer count. A
-    // frame that was on its way before the command (behind on a busy
+    // A frame that was on its way before the command (behind on a busy
     // machine) proves nothing: the old chip may show it too.
-    if (code == Lock().Newest_Selection && Position() > Lock().Selection_Mark) {
+    if (Lock().Selected_Chips.any() && selected.Chip.Sent && code == selected.Chip.Value
+        && Frame_Taken_After(selected, selected.Chip.Mark))
         Lock().Selected_Chips.reset();
-        Lock().Newest_Selection = 0;
-    }
 }
 
-void Note_Chip_Command(const std::string& text)
+// Every command on its way out: a chip or page command is noted with the
+// stream mark it goes out at.
+void Note_Command(const std::string& text)
 {
-    if (!Lock().Chip_Known || !Lock().Chip_Commands_Switch || text.size() != 1)
+    // A single-chip ECU stays on its chip whatever it is sent: a chip command
+    // selects nothing there.
+    const bool single_chip = Lock().Chip_Known && !Lock().Chip_Commands_Switch;
+    const uint8_t chip = Chip_Of_Command(text);
+    if (chip == 0 && Page_Of_Command(text) < 0)
         return;
-    uint8_t chip = 0;
-    switch (text[0]) {
-    case 'X': chip = Chip_Trig; break;
-    case 'Y': chip = Chip_Fuel; break;
-    case 'W': chip = Chip_Aux; break;
-    default: return;
-    }
-    Lock().Selected_Chips.set(chip);
-    Lock().Newest_Selection = chip;
-    Lock().Selection_Mark = Position() + static_cast<uint64_t>(std::max(Live_End().Bytes_Waiting(), 0));
+    if (chip != 0 && single_chip)
+        return;
+    const uint64_t mark = Position() + static_cast<uint64_t>(std::max(Live_End().Bytes_Waiting(), 0));
+    Note_Selecting_Command(Lock().Selected, text, mark);
+    if (chip != 0 && Lock().Chip_Known)
+        Lock().Selected_Chips.set(chip);
 }
 
 bool Is_Taken(const std::string& read)
@@ -197,7 +203,7 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
                 Lock().Phase = (Position() + layout - Frame_Length % layout) % layout; // where it started
                 result.Layout = evidence.Layout;
                 result.Frame = window.substr(*offset, Frame_Length);
-                Note_Chip_Seen(result.Frame);
+                Note_Frame(result.Frame);
                 return result;
             }
             // None here: the window moves on by a frame.
@@ -310,7 +316,7 @@ void Probe_Com_Ports()
 
 void Send_Command(const std::string& text)
 {
-    Note_Chip_Command(text);
+    Note_Command(text);
     Live_End().Output(text); // a command sent while the port is closed is lost
 }
 
@@ -378,7 +384,7 @@ std::string Read_Next_Frame(int limit_ms)
     if (!Read_At_Lock(limit_ms, read))
         return std::string();
     if (Is_Taken(read)) {
-        Note_Chip_Seen(read);
+        Note_Frame(read);
         return read;
     }
     return Synchronize_Frames(read);
@@ -411,7 +417,8 @@ void Know_Chip(uint8_t chip_code)
     Lock().Chip_Known = true;
     Lock().Last_Chip = chip_code;
     Lock().Selected_Chips.reset();
-    Lock().Newest_Selection = 0;
     // A single-chip ECU stays on its chip whatever it is sent.
     Lock().Chip_Commands_Switch = chip_code != Chip_Single_A && chip_code != Chip_Single_B;
 }
+
+const Selection_Record& Live_Selection() { return Lock().Selected; }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "ecu/frame_sync.h"
+#include "ecu/selection.h"
 #include "platform/comm_port.h"
 #include "platform/com_port_table.h"
 
@@ -39,15 +40,16 @@ struct Frame_Lock {
     uint64_t Phase = 0;                 // the live end's Bytes_Taken at a frame start, modulo the layout
     int Layout = Frame_Sync::Long_Frame; // 51 once the variant with 51-byte frames is identified
     // From an identification on, a frame must show the chip of the last frame
-    // taken or one the program selected since.
+    // taken or one the program selected since (until a frame after the newest
+    // chip command shows that chip).
     bool Chip_Known = false;
     bool Chip_Commands_Switch = false; // "X", "Y" and "W" switch this ECU's chip
     uint8_t Last_Chip = 0;
     std::bitset<256> Selected_Chips;
-    uint8_t Newest_Selection = 0;
-    // The stream position up to which bytes had come when the newest chip
-    // command went out: a frame ending there was on its way before it.
-    uint64_t Selection_Mark = 0;
+    // The chip and page last selected, each with the stream mark of its
+    // command, and the newest frame taken (see selection.h). Its marks are
+    // positions in this stream, so it is learnt afresh with the place.
+    Selection_Record Selected;
 };
 
 // The serial link's state.
@@ -110,3 +112,5 @@ struct Sighting {
 Sighting Sight_Ecu();
 // From now on frames must show this chip, or one the program selects.
 void Know_Chip(uint8_t chip_code);
+// What the program last selected, and the newest frame taken.
+const Selection_Record& Live_Selection();
