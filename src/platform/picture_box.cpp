@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -78,21 +77,6 @@ QRgb Rgb_Of(const QColor& colour) { return colour.rgb() | 0xFF000000u; }
 } // namespace
 
 QFontMetrics Metrics_At_96_Dpi(const QFont& font) { return QFontMetrics(font, &Metrics_Device()); }
-
-QFont Vb_Font(const QString& family, double point_size, bool bold)
-{
-    QFont font;
-    if (family.compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setStyleHint(QFont::Monospace);
-    } else {
-        font.setFamily(family);
-        font.setStyleHint(QFont::SansSerif);
-    }
-    font.setPointSizeF(std::isfinite(point_size) && point_size > 0.0 ? point_size : 8.25);
-    font.setBold(bold);
-    return font;
-}
 
 Picture_Box::Picture_Box(QWidget* parent)
     : QFrame(parent)

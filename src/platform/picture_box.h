@@ -9,9 +9,8 @@
 #include <QFrame>
 #include <QImage>
 
-// The program's font names: "MS Sans Serif" and "Arial" keep their names (the
-// system's font matching picks the nearest face), "Fixedsys" is the system monospace.
-QFont Vb_Font(const QString& family, double point_size, bool bold = false);
+#include "platform/vb_font.h"
+
 // Text measured at 96 dots per inch, as the layouts were made, whatever the screen.
 QFontMetrics Metrics_At_96_Dpi(const QFont& font);
 

@@ -9,11 +9,13 @@
 #include "ecu/tables.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
+#include "platform/vb_font.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
 
 void Main()
 {
+    Install_Program_Fonts();
     Debug_Log_Init();
     Init_Links();
     // The tables (baud rates, page and cell commands, colours, mode texts and

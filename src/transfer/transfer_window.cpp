@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/numeric.h"
+#include "platform/vb_font.h"
 
 namespace {
 
@@ -67,10 +68,7 @@ QLabel* Make_Label(QWidget* parent, const QRect& twips, bool bold, bool elided =
 {
     QLabel* label = elided ? new Elided_Label(parent) : new QLabel(parent);
     label->setGeometry(Pixels(twips));
-    QFont font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"));
-    font.setPointSizeF(8.25);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(Vb_Font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"), 8.25, bold));
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }

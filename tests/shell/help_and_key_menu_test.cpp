@@ -11,6 +11,7 @@
 #include "platform/desktop_open.h"
 #include "platform/settings_store.h"
 #include "platform/vb_color.h"
+#include "platform/vb_font.h"
 #include "shell/frm_menu.h"
 #include "shell/help_file.h"
 #include "support/dialog_script.h"
@@ -157,7 +158,7 @@ TEST_F(Key_Menu_Test, ShowsEveryKeyWithItsDescriptionInItsColours)
         ASSERT_EQ(Labels(key_text).size(), 1) << row.Key;
         const QLabel* key = Label(key_text);
         EXPECT_TRUE(key->alignment().testFlag(Qt::AlignRight)) << row.Key;
-        EXPECT_EQ(key->font().family(), QStringLiteral("Arial")) << row.Key;
+        EXPECT_EQ(key->font().family(), Vb_Font(QStringLiteral("Arial"), 9).family()) << row.Key;
         EXPECT_EQ(key->font().pointSizeF(), 9.0) << row.Key;
         EXPECT_TRUE(key->font().bold()) << row.Key;
         const QLabel* description = Description_Beside(key);

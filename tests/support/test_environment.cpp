@@ -1,9 +1,11 @@
 #include "support/test_environment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/desktop_open.h"
 #include "support/dialog_script.h"
@@ -14,6 +16,39 @@ QString test_root;
 void Set_Env(const char* name, const QString& value)
 {
     setenv(name, value.toLocal8Bit().constData(), 1);
+}
+
+// The folders of the font packages that tools/install-deps.sh installs: a
+// freshly installed Debian has these and nothing else, so every test sees the
+// fonts of such a machine whatever else this one holds. The system's rules
+// (aliases, hinting) stay as they are.
+const char* const Installed_Font_Folders[] = {"/usr/share/fonts/truetype/liberation"};
+
+void Use_Only_Installed_Fonts(const QString& root)
+{
+    QString folders;
+    for (const char* folder : Installed_Font_Folders) {
+        if (!QFileInfo(QString::fromUtf8(folder)).isDir()) {
+            std::fprintf(stderr, "The fonts the program draws with are missing (%s): run sh tools/install-deps.sh\n",
+                         folder);
+            std::exit(2);
+        }
+        folders += QStringLiteral("  <dir>%1</dir>\n").arg(QString::fromUtf8(folder));
+    }
+    const QString path = root + QStringLiteral("/fonts.conf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::exit(2);
+    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n"
+                              "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                              "<fontconfig>\n%1"
+                              "  <cachedir>%2/fontconfig-cache</cachedir>\n"
+                              "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                              "</fontconfig>\n")
+                   .arg(folders, root)
+                   .toUtf8());
+    file.close();
+    Set_Env("FONTCONFIG_FILE", path);
 }
 } // namespace
 
@@ -36,6 +71,7 @@ void Prepare_Test_Environment(const QString& root)
     setenv("TZ", "UTC", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Use_Only_Installed_Fonts(root);
 }
 
 QString Test_Root() { return test_root; }

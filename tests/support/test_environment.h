@@ -2,7 +2,8 @@
 #include <QString>
 
 // Points HOME and the XDG folders at `root`, fixes the locale and time zone,
-// and selects Qt's offscreen platform. Call before the application object exists.
+// selects Qt's offscreen platform, and lets font matching see only the fonts
+// the install step provides. Call before the application object exists.
 void Prepare_Test_Environment(const QString& root);
 
 // The seams every test starts from: message boxes and file dialogs answered by

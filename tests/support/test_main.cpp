@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include "platform/vb_font.h"
 #include "support/test_environment.h"
 
 int main(int argc, char** argv)
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Install_Program_Fonts();
     Install_Test_Seams();
 
     ::testing::InitGoogleTest(&argc, argv);
