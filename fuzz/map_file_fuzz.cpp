@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "byte_lines_oracle.h"
+#include "platform/text_file.h"
 #include "transfer/map_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -15,12 +15,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "byte_lines_oracle.h"
+#include "core/recent_files.h"
 #include "ecu/lambda_types.h"
 #include "logging/log_path_setting.h"
 #include "map_screens/afr_targets.h"
 #include "platform/com_port_table.h"
 #include "platform/settings_store.h"
-#include "transfer/recent_files.h"
 
 namespace {
 

@@ -27,6 +27,23 @@ QString Get_File_Dir(const QString& path)
     return cut < 0 ? QString() : path.left(cut + 1);
 }
 
+QString Formed_Ending(const QString& text, const QString& extension)
+{
+    if (!text.endsWith(extension, Qt::CaseInsensitive))
+        return text;
+    return text.left(text.size() - extension.size()) + extension;
+}
+
+QString Completed_File_Name(const QString& text, const QString& extension)
+{
+    QString name = text;
+    if (Get_File_Dir(name).isEmpty())
+        name = App_Path() + name;
+    if (!name.endsWith(extension, Qt::CaseInsensitive))
+        name += extension;
+    return name;
+}
+
 bool File_Exists(const QString& path)
 {
     if (path.isEmpty())

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "transfer/map_file.h"
+#include "core/path_helpers.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -13,6 +14,12 @@ namespace {
 constexpr qint64 Read_Limit = 4 * 1024 * 1024;
 
 } // namespace
+
+QString Ecu_Log_File_Name(const QString& text)
+{
+    const QString extension = QStringLiteral(".kvl");
+    return Completed_File_Name(Formed_Ending(text, extension), extension);
+}
 
 std::optional<Ecu_Log_Bytes> Parse_Ecu_Log_Text(const QByteArray& text, QString* why)
 {

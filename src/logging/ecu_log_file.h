@@ -9,6 +9,9 @@
 
 constexpr int Ecu_Log_Size = 53248;
 
+// The completed ".kvl" name of an uploaded ECU log built from `text`.
+QString Ecu_Log_File_Name(const QString& text);
+
 // Element 0 is not part of the log and is always 0; elements 1 to 53,248 hold
 // the log in the order uploaded, so the viewer's frames fall on multiples of 16.
 using Ecu_Log_Bytes = std::array<uint8_t, Ecu_Log_Size + 1>;

@@ -3,7 +3,7 @@
 // path box and no recent list. Its opener waits until it has closed.
 #include <QString>
 
-#include "transfer/file_dialog_frame.h"
+#include "core/file_dialog_frame.h"
 
 // The value stored for a path the user gave: ".osl" appended unless the path
 // already ends in it, whatever its case.

@@ -9,7 +9,6 @@
 #include <QScrollBar>
 
 #include "core/broadcasts.h"
-#include "core/ecu_log_file_path.h"
 #include "core/link_table.h"
 #include "core/shell_services.h"
 #include "ecu/connection.h"
@@ -163,9 +162,10 @@ void frm_Logged_Maps::Process_Link_Data()
     if (link.Link_Source == QLatin1String("Main")) {
         // A file chosen anew is told about again when it cannot be shown.
         refused_path_.clear();
+        log_path_ = link.Link_File;
         Show_Window();
         // Already the active child: no activation read the chosen file.
-        if (Is_Loaded() && shown_path_ != Ecu_Log_File_Path)
+        if (Is_Loaded() && shown_path_ != log_path_)
             Read_Ecu_Log_File();
         Clear_Link(slot);
         return;
@@ -196,7 +196,7 @@ void frm_Logged_Maps::Process_Link_Data()
 void frm_Logged_Maps::Read_Ecu_Log_File()
 {
     Pic_Graph->Set_Width_Units(Ecu_Log_Top_Width_Units);
-    const QString path = Ecu_Log_File_Path;
+    const QString path = log_path_;
     shown_path_ = path;
     QString why;
     if (std::optional<Ecu_Log_Bytes> bytes = Read_Ecu_Log_Bytes(path, &why)) {

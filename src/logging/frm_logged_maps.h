@@ -28,7 +28,9 @@ public:
     void Data_Ready(bool Refresh_Only = false) override;
     void Process_Link_Data() override;
 
-    // Reads the file named by Ecu_Log_File_Path and shows it from the start at
+    // The file chosen last, handed on in the link that opened the viewer.
+    const QString& Log_Path() const { return log_path_; }
+    // Reads the chosen file and shows it from the start at
     // zoom 1. A file that cannot be shown is told to the user and leaves empty
     // charts, never the previous log.
     void Read_Ecu_Log_File();
@@ -110,6 +112,7 @@ private:
     void Lower_Move(Ecu_Log_Cursor cursor, Ecu_Log_Chart_View* chart, double x, double y);
     void Walk(Ecu_Log_Cursor cursor, double x, bool time_only = false);
 
+    QString log_path_;
     Ecu_Log_Bytes log_{};
     bool has_log_ = false;
     QString shown_path_;   // the file last read, whether or not it could be shown

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@ void Set_Error(QString* error, const QString& text)
 }
 
 QString Shown_Path(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool Is_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
 
 } // namespace
 
@@ -86,4 +89,67 @@ std::optional<std::vector<std::string>> Read_Text_Lines(const QString& path, QSt
     }
     Set_Error(error, QString());
     return lines;
+}
+
+QByteArray Byte_Lines_Text(const uint8_t* bytes, size_t count)
+{
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(count * 5));
+    char digits[4];
+    for (size_t i = 0; i < count; ++i) {
+        int value = bytes[i];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (n > 0)
+            text.append(digits[--n]);
+        text.append("\r\n", 2);
+    }
+    return text;
+}
+
+QString Write_Byte_Lines_File(const QString& path, const uint8_t* bytes, size_t count)
+{
+    return Write_Bytes_Atomic(path, Byte_Lines_Text(bytes, count));
+}
+
+bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString* why,
+                        const std::function<QString(int found)>& too_few, const QString& item_word)
+{
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    for (int n = 0; n < count; ++n) {
+        while (at < size && Is_Separator(text[at]))
+            ++at;
+        if (at >= size) {
+            if (why)
+                *why = too_few(n);
+            return false;
+        }
+        const qsizetype start = at;
+        while (at < size && !Is_Separator(text[at]))
+            ++at;
+        const QByteArray word = text.mid(start, at - start);
+        int value = 0;
+        bool whole = true;
+        for (char c : word) {
+            if (c < '0' || c > '9') {
+                whole = false;
+                break;
+            }
+            value = std::min(value * 10 + (c - '0'), 1000); // leading zeros allowed
+        }
+        if (!whole || value > 255) {
+            if (why)
+                *why = QStringLiteral("%1 %2 (\"%3\") is not a whole number from 0 to 255")
+                           .arg(item_word)
+                           .arg(n + 1)
+                           .arg(QString::fromLatin1(word.left(20)));
+            return false;
+        }
+        out[n] = static_cast<uint8_t>(value);
+    }
+    return true;
 }

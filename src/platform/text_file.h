@@ -1,6 +1,8 @@
 #pragma once
 // Text and byte files the user keeps. Writes go to a temporary file that is
 // renamed over the old one, so a failure leaves the old file as it was.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,3 +20,19 @@ std::optional<std::vector<std::string>> Read_Text_Lines(const QString& path, QSt
 bool Save_Bytes_Atomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same; the reason of a failure (the system's words), empty on success.
 QString Write_Bytes_Atomic(const QString& path, const QByteArray& data);
+
+// Byte files (map files, uploaded ECU logs): one number per line, no header,
+// no trailer. The lines of a byte file: each byte in decimal, then CR LF.
+QByteArray Byte_Lines_Text(const uint8_t* bytes, size_t count);
+
+// Writes the lines atomically: on failure the old file is left as it was and
+// the reason is returned; empty on success.
+QString Write_Byte_Lines_File(const QString& path, const uint8_t* bytes, size_t count);
+
+// Parses the first `count` numbers of a byte-lines text into `out`. Numbers
+// are separated by blanks, tabs, commas and line ends; what follows is not
+// read. Each must be a whole number from 0 to 255. False, and why,
+// otherwise: `too_few` words a text with fewer numbers, `item_word` names
+// the place of a bad one ("number 7").
+bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString* why,
+                        const std::function<QString(int found)>& too_few, const QString& item_word);

@@ -17,6 +17,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "logging/frm_log.h"
+#include "logging/frm_log_load.h"
 #include "logging/frm_log_path.h"
 #include "logging/frm_logged_maps.h"
 #include "logging/log_path_setting.h"
@@ -33,7 +34,6 @@
 #include "shell/frm_menu.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
-#include "transfer/frm_log_load.h"
 #include "transfer/frm_log_save.h"
 
 namespace {

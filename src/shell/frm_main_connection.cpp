@@ -11,14 +11,14 @@
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "ecu/tables.h"
+#include "logging/frm_log_load.h"
 #include "map_screens/frm_tuner.h"
-#include "platform/comm_port.h"
 #include "platform/clock.h"
+#include "platform/comm_port.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
 #include "shell/frm_main.h"
 #include "shell/prog_connect.h"
-#include "transfer/frm_log_load.h"
 
 namespace {
 

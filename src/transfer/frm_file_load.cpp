@@ -43,7 +43,7 @@ frm_File_Load& frm_File_Load::Instance()
     return *window;
 }
 
-frm_File_Load::frm_File_Load() : File_Dialog_Frame(Load_Values()) { com_Load = com_Action; }
+frm_File_Load::frm_File_Load() : Transfer_Dialog(Load_Values()) { com_Load = com_Action; }
 
 Browse_Values frm_File_Load::Browse_Settings() const
 {

@@ -3,9 +3,9 @@
 // file for a single-chip ECU, the three files of one base name for the
 // three-chip ECU, each chip selected before its write. Afterwards the setup
 // is read again and the screen that opened the dialog is told to reset.
-#include "transfer/file_dialog_frame.h"
+#include "transfer/transfer_dialog.h"
 
-class frm_File_Load : public File_Dialog_Frame {
+class frm_File_Load : public Transfer_Dialog {
     Q_OBJECT
 public:
     static frm_File_Load& Instance();

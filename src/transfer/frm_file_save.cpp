@@ -17,7 +17,7 @@ frm_File_Save& frm_File_Save::Instance()
     return *window;
 }
 
-frm_File_Save::frm_File_Save() : File_Dialog_Frame(Save_Dialog_Values()) { com_Save = com_Action; }
+frm_File_Save::frm_File_Save() : Transfer_Dialog(Save_Dialog_Values()) { com_Save = com_Action; }
 
 Browse_Values frm_File_Save::Browse_Settings() const
 {

@@ -2,9 +2,9 @@
 // The map-file save dialog: reads the ECU's chips into map files, one ".map"
 // file for a single-chip ECU, three files of one base name (".kvt", ".kvf",
 // ".kva") for the three-chip ECU, each chip selected before its read.
-#include "transfer/file_dialog_frame.h"
+#include "transfer/transfer_dialog.h"
 
-class frm_File_Save : public File_Dialog_Frame {
+class frm_File_Save : public Transfer_Dialog {
     Q_OBJECT
 public:
     static frm_File_Save& Instance();

@@ -6,8 +6,6 @@
 #include "ecu/ecu_frame.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
-#include "transfer/map_file_names.h"
-
 
 frm_Log_Save& frm_Log_Save::Instance()
 {
@@ -15,7 +13,7 @@ frm_Log_Save& frm_Log_Save::Instance()
     return *window;
 }
 
-frm_Log_Save::frm_Log_Save() : File_Dialog_Frame(Save_Dialog_Values()) { com_Save = com_Action; }
+frm_Log_Save::frm_Log_Save() : Transfer_Dialog(Save_Dialog_Values()) { com_Save = com_Action; }
 
 Browse_Values frm_Log_Save::Browse_Settings() const
 {
@@ -31,7 +29,8 @@ void frm_Log_Save::Run_Action()
                             "Nothing was uploaded."));
         return;
     }
-    const QString name = Ecu_Log_File_Name(Path_Text());
+    const QString extension = QStringLiteral(".kvl");
+    const QString name = Completed_File_Name(Formed_Ending(Path_Text(), extension), extension);
     Set_Path_Text(name);
     if (File_Exists(name)) {
         Beep();

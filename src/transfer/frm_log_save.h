@@ -2,9 +2,9 @@
 // The ECU-log target dialog: asks for the ".kvl" file the ECU's log buffer is
 // uploaded into and hands it to the upload window. The log lives on the aux
 // chip: the upload runs only while the ECU shows it.
-#include "transfer/file_dialog_frame.h"
+#include "transfer/transfer_dialog.h"
 
-class frm_Log_Save : public File_Dialog_Frame {
+class frm_Log_Save : public Transfer_Dialog {
     Q_OBJECT
 public:
     static frm_Log_Save& Instance();

@@ -4,7 +4,6 @@
 // same format, 53,248 lines long.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -12,21 +11,6 @@
 constexpr int Chip_Image_Size = 2048;
 
 using Chip_Bytes = std::array<uint8_t, Chip_Image_Size>;
-
-// The lines of a byte file: each byte in decimal, then CR LF.
-QByteArray Byte_Lines_Text(const uint8_t* bytes, size_t count);
-
-// Writes the lines atomically: on failure the old file is left as it was and
-// the reason is returned; empty on success.
-QString Write_Byte_Lines_File(const QString& path, const uint8_t* bytes, size_t count);
-
-// Parses the first `count` numbers of a byte-lines text into `out`. Numbers
-// are separated by blanks, tabs, commas and line ends; what follows is not
-// read. Each must be a whole number from 0 to 255. False, and why,
-// otherwise: `too_few` words a text with fewer numbers, `item_word` names
-// the place of a bad one ("number 7").
-bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString* why,
-                        const std::function<QString(int found)>& too_few, const QString& item_word);
 
 // Parses the first 2048 numbers of a map file's text. Numbers are separated by
 // blanks, tabs, commas and line ends; what follows the 2048th is not read.

@@ -13,8 +13,6 @@ const std::array<Map_Chip, 3> Map_Chips{{
 
 namespace {
 
-const QString Log_Extension = QStringLiteral(".kvl");
-
 bool Ends_In(const QString& text, const QString& extension)
 {
     return text.endsWith(extension, Qt::CaseInsensitive);
@@ -24,15 +22,6 @@ bool Ends_In(const QString& text, const QString& extension)
 QString Replace_Ending(const QString& text, const QString& ending)
 {
     return text.left(std::max<qsizetype>(0, text.size() - 4)) + ending;
-}
-
-QString Complete(QString text, const QString& extension)
-{
-    if (Get_File_Dir(text).isEmpty())
-        text = App_Path() + text;
-    if (!Ends_In(text, extension))
-        text += extension;
-    return text;
 }
 
 } // namespace
@@ -59,8 +48,7 @@ QString Map_File_Name(const QString& text, Map_File_Kind kind)
     QString name = text;
     switch (kind) {
     case Map_File_Kind::Single:
-        if (Ends_In(name, extension))
-            name = Replace_Ending(name, extension);
+        name = Formed_Ending(name, extension);
         break;
     case Map_File_Kind::Trig:
         // ".kvi" is taken for a trig file as well, never made.
@@ -74,15 +62,5 @@ QString Map_File_Name(const QString& text, Map_File_Kind kind)
         name = Replace_Ending(name, extension);
         break;
     }
-    return Complete(name, extension);
-}
-
-bool Has_Ecu_Log_Extension(const QString& text) { return Ends_In(text, Log_Extension); }
-
-QString Ecu_Log_File_Name(const QString& text)
-{
-    QString name = text;
-    if (Has_Ecu_Log_Extension(name))
-        name = Replace_Ending(name, Log_Extension);
-    return Complete(name, Log_Extension);
+    return Completed_File_Name(name, extension);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The names of map files and uploaded ECU-log files: the extension brought to
-// its form, the program's folder put in front of a bare name, the extension
-// added when missing. The characters before the extension keep their case.
+// The names of map files: the extension brought to its form, the program's
+// folder put in front of a bare name, the extension added when missing. The
+// characters before the extension keep their case.
 #include <array>
 #include <string>
 #include <QString>
@@ -26,8 +26,3 @@ QString Map_File_Extension(Map_File_Kind kind);
 
 // The completed map-file name of `kind` built from `text`.
 QString Map_File_Name(const QString& text, Map_File_Kind kind);
-
-// The completed ".kvl" name of an uploaded ECU log built from `text`.
-QString Ecu_Log_File_Name(const QString& text);
-// True when text ends in ".kvl" in any letter case.
-bool Has_Ecu_Log_Extension(const QString& text);

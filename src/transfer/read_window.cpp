@@ -1,6 +1,6 @@
 #include "transfer/read_window.h"
 
-#include "transfer/map_file.h"
+#include "platform/text_file.h"
 
 Read_Window::Read_Window(const Look& look, const Read_Plan& plan) : Transfer_Window(look), plan_(plan) {}
 

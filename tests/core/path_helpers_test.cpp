@@ -24,6 +24,18 @@ TEST(Path_Helpers, GetFileDirKeepsCaseAndCutsAtTheLastSeparator)
         EXPECT_EQ(Get_File_Dir(QString::fromLatin1(c.path)), QString::fromLatin1(c.dir)) << c.path;
 }
 
+TEST(Path_Helpers, ACompletedNameEndsInItsExtension)
+{
+    const QString kvl = QStringLiteral(".kvl");
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run.KVL"), kvl), QStringLiteral("/logs/run.KVL"));
+    EXPECT_EQ(Formed_Ending(QStringLiteral("/logs/run.KVL"), kvl), QStringLiteral("/logs/run.kvl"));
+    EXPECT_EQ(Formed_Ending(QStringLiteral("/logs/kvl"), kvl), QStringLiteral("/logs/kvl"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run"), kvl), QStringLiteral("/logs/run.kvl"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run.txt"), kvl), QStringLiteral("/logs/run.txt.kvl"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("run.kvl"), kvl), App_Path() + QStringLiteral("run.kvl"));
+    EXPECT_EQ(Completed_File_Name(QString(), kvl), App_Path() + QStringLiteral(".kvl"));
+}
+
 TEST(Path_Helpers, FileExistsIsLiteralAndFilesOnly)
 {
     QTemporaryDir dir;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "logging/ecu_log_file.h"
-#include "transfer/map_file.h"
+#include "platform/text_file.h"
 #include "transfer/transfer_window.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/ecu_log_file_path.h"
 #include "core/link_table.h"
 #include "ecu/connection.h"
 #include "ecu/setup_read.h"
@@ -30,7 +29,6 @@ protected:
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         Start_Program();
-        Ecu_Log_File_Path.clear();
     }
     void TearDown() override
     {
@@ -74,8 +72,8 @@ protected:
     // What the ECU-log file dialog does with the file the user chose.
     static frm_Logged_Maps& Open(const QString& path)
     {
-        Ecu_Log_File_Path = path;
-        Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+        const int slot = Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+        Link_Table[static_cast<size_t>(slot)].Link_File = path;
         frm_Logged_Maps& viewer = frm_Logged_Maps::Instance();
         viewer.Activate_Link_Processing();
         return viewer;

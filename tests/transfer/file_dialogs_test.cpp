@@ -9,20 +9,20 @@
 #include <QTest>
 
 #include "core/broadcasts.h"
+#include "core/file_dialog_frame.h"
 #include "core/link_table.h"
 #include "core/link_window.h"
-#include "core/window_registry.h"
-#include "ecu/connection.h"
-#include "platform/vb_timer.h"
-#include "shell/frm_main.h"
 #include "core/path_helpers.h"
 #include "core/top_most.h"
-#include "dialog_test_support.h"
+#include "core/window_registry.h"
+#include "ecu/connection.h"
+#include "logging/frm_log_load.h"
+#include "platform/vb_timer.h"
+#include "shell/frm_main.h"
+#include "support/dialog_test_support.h"
 #include "support/program_fixture.h"
-#include "transfer/file_dialog_frame.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
-#include "transfer/frm_log_load.h"
 #include "transfer/frm_log_save.h"
 
 namespace {

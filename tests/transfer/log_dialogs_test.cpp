@@ -6,15 +6,14 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "core/ecu_log_file_path.h"
 #include "core/link_table.h"
 #include "core/path_helpers.h"
-#include "dialog_test_support.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "logging/frm_log_load.h"
 #include "logging/frm_logged_maps.h"
+#include "support/dialog_test_support.h"
 #include "support/program_fixture.h"
-#include "transfer/frm_log_load.h"
 #include "transfer/frm_log_save.h"
 
 using namespace Dialog_Test_Support;
@@ -31,7 +30,6 @@ protected:
         QDir().mkpath(folder);
         Start_Program();
         Connection.Connection_State = State_Connected;
-        Ecu_Log_File_Path.clear();
     }
     void TearDown() override
     {
@@ -115,14 +113,14 @@ TEST_F(Log_Dialogs_Test, TheLogFileIsCompletedThenTestedAndOnlyAFileReachesTheVi
     EXPECT_EQ(script.Boxes().front().Text, "The File " + folder + "/gone.kvl does not exist.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(frm_Logged_Maps::Instance().Is_Loaded());
-    EXPECT_TRUE(Ecu_Log_File_Path.isEmpty());
+    EXPECT_NE(frm_Logged_Maps::Instance().Log_Path(), folder + QStringLiteral("/gone.kvl"));
     EXPECT_TRUE(Stored_Recent().isEmpty());
 
     // The name without its ending finds the file: no box, the viewer opens on it.
     script.Clear();
     Enter(dialog, folder + QStringLiteral("/run"));
     EXPECT_TRUE(script.Boxes().empty());
-    EXPECT_EQ(Ecu_Log_File_Path, folder + QStringLiteral("/run.kvl"));
+    EXPECT_EQ(frm_Logged_Maps::Instance().Log_Path(), folder + QStringLiteral("/run.kvl"));
     EXPECT_TRUE(frm_Logged_Maps::Instance().Is_Loaded());
     EXPECT_FALSE(dialog.Is_Loaded());
     EXPECT_EQ(Stored(0), folder + QStringLiteral("/run.kvl"));
@@ -140,7 +138,7 @@ TEST_F(Log_Dialogs_Test, ADoubleClickOnAnEntryOpensItAndTheListStaysSingle)
     const QPoint at = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(Ecu_Log_File_Path, folder + QStringLiteral("/b.kvl"));
+    EXPECT_EQ(frm_Logged_Maps::Instance().Log_Path(), folder + QStringLiteral("/b.kvl"));
     EXPECT_EQ(Stored_Recent(), (QStringList{"L0=" + folder + "/b.kvl", "L1=" + folder + "/a.kvl"}));
     EXPECT_EQ(Links_Used, 0);
 }

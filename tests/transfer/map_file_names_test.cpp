@@ -1,4 +1,4 @@
-// The naming rule of map files and uploaded ECU-log files.
+// The naming rule of map files.
 #include <gtest/gtest.h>
 
 #include "core/path_helpers.h"
@@ -40,15 +40,6 @@ TEST(Map_File_Names, EachKindCompletesTheTextAsTheRuleSays)
     };
     for (const Name_Case& c : cases)
         EXPECT_EQ(Map_File_Name(QString::fromUtf8(c.Text), c.Kind), Expand(c.Expected)) << c.Text;
-}
-
-TEST(Map_File_Names, EcuLogNamesEndInLowerCaseKvl)
-{
-    EXPECT_EQ(Ecu_Log_File_Name(QStringLiteral("/logs/run.KVL")), QStringLiteral("/logs/run.kvl"));
-    EXPECT_EQ(Ecu_Log_File_Name(QStringLiteral("/logs/run")), QStringLiteral("/logs/run.kvl"));
-    EXPECT_EQ(Ecu_Log_File_Name(QStringLiteral("/logs/run.txt")), QStringLiteral("/logs/run.txt.kvl"));
-    EXPECT_EQ(Ecu_Log_File_Name(QStringLiteral("run.kvl")), App_Path() + QStringLiteral("run.kvl"));
-    EXPECT_EQ(Ecu_Log_File_Name(QString()), App_Path() + QStringLiteral(".kvl"));
 }
 
 TEST(Map_File_Names, SingleChipCodesAreFiftySixtyAndBelowTen)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/text_file.h"
 #include "transfer/map_file.h"
 #include "transfer/transfer_window.h"
 

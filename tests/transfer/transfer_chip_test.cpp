@@ -12,9 +12,10 @@
 
 #include "core/link_table.h"
 #include "ecu/connection.h"
-#include "ecu/sim/port_sim.h"
 #include "ecu/serial_link.h"
+#include "ecu/sim/port_sim.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/text_file.h"
 #include "shell/frm_main.h"
 #include "support/failing_writes.h"
 #include "support/label_recorder.h"

@@ -1,4 +1,4 @@
-#include "transfer/recent_files.h"
+#include "core/recent_files.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 // The recent-files list in the settings store.
 #include <gtest/gtest.h>
 
-#include "dialog_test_support.h"
-#include "transfer/recent_files.h"
+#include "core/recent_files.h"
+#include "support/dialog_test_support.h"
 
 using namespace Dialog_Test_Support;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ECU-log file dialog: picks an uploaded ECU-log file (".kvl") and opens
 // the ECU log viewer on it.
-#include "transfer/file_dialog_frame.h"
+#include "core/file_dialog_frame.h"
 
 class frm_Log_Load : public File_Dialog_Frame {
     Q_OBJECT

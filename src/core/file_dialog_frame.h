@@ -1,5 +1,5 @@
 #pragma once
-// The frame the four file dialogs share: the recent-files box over the list
+// The frame the file dialogs share: the recent-files box over the list
 // kept in the settings store, Browse with the file box, Cancel, the keys, and
 // the pausing of the other windows while the dialog is open. Each dialog
 // gives its texts and its action.
@@ -8,7 +8,6 @@
 
 #include "core/program_window.h"
 #include "platform/dialogs.h"
-#include "transfer/transfer_access.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,9 +36,6 @@ struct File_Dialog_Values {
     bool Close_Button = false;        // a close button in the title bar
     bool Action_Without_Path = false; // Enter runs the action on an empty box too
 };
-
-// The values of the two save dialogs (map files and the ECU's log).
-File_Dialog_Values Save_Dialog_Values();
 
 struct Browse_Values {
     QString Folder; // under the program's folder, ending "/"; empty: none set or made
@@ -100,12 +96,6 @@ protected:
     // A message box with the dialog out of the top-most layer meanwhile.
     Box_Result Ask(const QString& text, Box_Buttons buttons, Box_Icon icon);
     void Tell(const QString& text, Box_Icon icon = Box_Icon::Critical);
-
-    enum class Hand_Over_Result { Done, Failed, Connection_Lost, No_Window };
-    // Hands `name` to the transfer window on a link (source, "Start"), the
-    // name first put at the head of the recent list; the dialog closes
-    // before the transfer runs. Returns how the transfer ended.
-    Hand_Over_Result Hand_Over(const QString& source, const QString& name, Transfer_Kind kind);
 
     // The load steps again without showing the dialog, when a hand-over
     // closed it and the action goes on.

@@ -1,15 +1,14 @@
-#include "transfer/frm_log_load.h"
+#include "logging/frm_log_load.h"
 
 #include <QPushButton>
 
-#include "core/ecu_log_file_path.h"
 #include "core/link_table.h"
 #include "core/path_helpers.h"
 #include "core/top_most.h"
+#include "logging/ecu_log_file.h"
 #include "logging/frm_logged_maps.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
-#include "transfer/map_file_names.h"
 
 namespace {
 
@@ -62,8 +61,8 @@ void frm_Log_Load::Run_Action()
     Save_Recent_List();
     Set_Not_Top_Most(this);
     hide();
-    Ecu_Log_File_Path = name;
     Unload();
-    Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    const int slot = Set_Link(QStringLiteral("Main"), QStringLiteral("Start"));
+    Link_Table[static_cast<size_t>(slot)].Link_File = name;
     frm_Logged_Maps::Instance().Activate_Link_Processing();
 }

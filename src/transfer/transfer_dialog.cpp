@@ -1,0 +1,55 @@
+#include "transfer/transfer_dialog.h"
+
+#include "core/link_table.h"
+#include "core/top_most.h"
+#include "ecu/connection.h"
+#include "platform/vb_color.h"
+
+Transfer_Dialog::Transfer_Dialog(const File_Dialog_Values& values) : File_Dialog_Frame(values) {}
+
+Transfer_Dialog::Hand_Over_Result Transfer_Dialog::Hand_Over(const QString& source, const QString& name,
+                                                                 Transfer_Kind kind)
+{
+    Add_Recent(name);
+    Save_Recent_List();
+    Transfer_Window_Access& access = Transfer_Access(kind);
+    Link_Window* target = access.Window ? access.Window() : nullptr;
+    if (!target) {
+        Tell(QStringLiteral("The transfer window could not be opened. ") + name + QStringLiteral(" was not transferred."));
+        return Hand_Over_Result::No_Window;
+    }
+    Set_Not_Top_Most(this);
+    hide();
+    const int slot = Set_Link(source, QStringLiteral("Start"));
+    Link_Table[static_cast<size_t>(slot)].Link_File = name;
+    Unload();
+    target->Activate_Link_Processing();
+    // A window that did not take its link must not leave it in use.
+    Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
+    if (link.Link_Source == source && link.Link_File == name && link.Link_Command == QLatin1String("Start"))
+        Clear_Link(slot);
+    if (Connection.Connection_State != State_Connected)
+        return Hand_Over_Result::Connection_Lost;
+    return access.Succeeded && access.Succeeded() ? Hand_Over_Result::Done : Hand_Over_Result::Failed;
+}
+
+// The save dialogs of map files and of the ECU's log look alike.
+File_Dialog_Values Save_Dialog_Values()
+{
+    File_Dialog_Values values;
+    values.Caption = QStringLiteral("Save to File");
+    values.Action_Name = QStringLiteral("com_Save");
+    values.Action_Caption = QStringLiteral("&Save");
+    values.Action_Colour = Vb_Rgb(192, 192, 255);
+    values.Recent_Limit = 30;
+    values.Empty_List_Text = QStringLiteral("No Recently Saved files found.");
+    values.Save_Box = true;
+    values.Heading = QStringLiteral("Save to File from Engine Control Unit");
+    values.Band_Text = QStringLiteral("Specifying the file to Save into from ECU's data block..");
+    values.Band_Colour = Vb_Rgb(0, 0, 128);
+    values.Help_Above_List = QStringLiteral(
+        "Enter the Path of the target file to wich you want to save or select a map file from the Recent List box.");
+    values.Help_Beside_Browse = QStringLiteral("If the file, which you want to save to from your ECU, is not on the "
+                                               "Recent List, then Press the Browse button to look for it on disk.");
+    return values;
+}
