@@ -10,6 +10,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/lambda_types.h"
 #include "ecu/setup_read.h"
+#include "platform/fitted_text.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -52,11 +53,8 @@ QLabel* Label_At(std::span<QLabel* const> labels, int i)
     return i >= 0 && static_cast<size_t>(i) < labels.size() ? labels[static_cast<size_t>(i)] : nullptr;
 }
 
-void Set_Text(QLabel* label, const QString& text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
-}
+// A text longer than its box is drawn smaller, never cut.
+void Set_Text(QLabel* label, const QString& text) { Set_Fitted_Text(label, text); }
 
 void Set_Colour(QLabel* label, QPalette::ColorRole role, const QColor& colour)
 {

@@ -19,6 +19,8 @@ QRectF Centred(double centre_x, double centre_y, double width, double height)
 
 } // namespace
 
+double Gauge_Top(double screen_inner_height) { return 2 * Not_Negative(screen_inner_height) / 3 + 3; }
+
 Panel_Geometry Compute_Panel_Geometry(const Panel_Layout_Inputs& in)
 {
     Panel_Geometry g;
@@ -43,7 +45,7 @@ Panel_Geometry Compute_Panel_Geometry(const Panel_Layout_Inputs& in)
 
     // Gauges below the graphs, three slots.
     const double inner = Not_Negative(in.Screen_Inner_Height);
-    const double gauge_top = 2 * inner / 3 + 3;
+    const double gauge_top = Gauge_Top(inner);
     const double gauge_width = Not_Negative(in.Back_Width / 3 - 5);
     double gauge_height = Ratio(19200, in.Outer_Width_Twips) * Ratio(9945, in.Outer_Height_Twips) * (inner / 3);
     if (gauge_top + gauge_height > in.Analog_Column_Height)

@@ -80,6 +80,10 @@ struct Panel_Geometry {
     std::array<QRectF, Dial_Count> Dials{};
 };
 
+// The top of the round gauges (screen units) on a screen of this inner
+// height: below the two graphs, which take the upper two thirds.
+double Gauge_Top(double screen_inner_height);
+
 // The layout for these inputs. Sizes that would come out negative in a
 // window too small for the panel are held at 0.
 Panel_Geometry Compute_Panel_Geometry(const Panel_Layout_Inputs& in);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QString>
 
+#include "platform/fitted_text.h"
 #include "platform/picture_box.h"
 
 class Panel_Label : public QLabel {
@@ -51,23 +52,6 @@ private:
     bool transparent_ = true;
     bool pressed_ = false;
 };
-
-// A number never loses digits to its label. A label that fits its text
-// draws it at the size it was designed with while the text has room, and
-// in the largest smaller size (quarter points) that the label's inside holds
-// otherwise: across, its inside less the indent a border brings; down, the
-// height of the text's strokes. The panel's header, rows, buttons, boxes and
-// alarm texts and the screen's analog column all follow this one rule.
-//
-// Makes the label fit its text from now on, up to `points`.
-void Set_Fitted_Font_Size(QLabel* label, double points);
-// The size the label was designed with; its font's size when it does not fit its text.
-double Designed_Font_Size(const QLabel* label);
-// Sets the text; a label that fits its text takes the size the text needs.
-void Set_Fitted_Text(QLabel* label, const QString& text);
-// Fits the label's text again after the label was moved or resized (a
-// Panel_Label does so itself).
-void Fit_Font_To_Text(QLabel* label);
 
 // Places any widget by real coordinates in pixels, rounded half to even;
 // negative sizes are held at 0.

@@ -1,6 +1,7 @@
 // The tuning screen's controls and their layout: the analog column, the graph
 // area with its two panes, the configuration boxes, the side panel and the
 // progress box.
+#include <algorithm>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@
 #include "core/shell_services.h"
 #include "ecu/ecu_frame.h"
 #include "live_panel/live_panel.h"
+#include "live_panel/panel_geometry.h"
 #include "live_panel/panel_label.h"
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_pages.h"
@@ -47,6 +49,9 @@ constexpr int Panel_Laid_Out_Interval_Ms = 250;
 // The analog column's captions as designed, channel 0 to 8; the panel
 // renames 1, 2 and 8 by chip.
 constexpr const char* Analog_Caption[9] = {"AFR mV", "POT I", "POT F", "AIR TMP", "TEMP ", "VOLTS", "TPS", "MAP", "RPM"};
+
+// Rows of each column of the configuration grids.
+constexpr int Config_Rows = 16;
 
 int Y_Px(double units) { return Round_To<int>(units * Window_Y_Unit_Px); }
 
@@ -267,6 +272,8 @@ void frm_Tuner::Build_Config_Boxes()
         M1_Data_Trig[i]->setProperty("config_trig_index", static_cast<int>(i));
         M1_Data_Trig[i]->installEventFilter(this);
     }
+    // A nested box covers the items of the one that holds it.
+    Config_Trig[1]->raise();
     // The captions are boxes of their own, black on white like the values.
     for (QLabel* caption : Config_1)
         Set_Back(caption, Vb_Color(Vb_Rgb(255, 255, 255)));
@@ -405,7 +412,8 @@ void frm_Tuner::Layout_Window()
 
     // The configuration boxes, then the graph area and the side panel.
     const int area_left = Label42->x() + Label42->width() + 10;
-    Config_Fuel->setGeometry(area_left, Y_Px(2), Graph_Area_Width_Px, Y_Px(scale_height - 5));
+    const int gauge_top = Round_To<int>(Panel_Units::Screen_Y_To_Px(Gauge_Top(scale_height)));
+    Config_Fuel->setGeometry(area_left, Y_Px(2), Graph_Area_Width_Px, std::max(gauge_top - 2 - Y_Px(2), 0));
     Layout_Config_Boxes();
 
     pic_Back->setGeometry(area_left, Label42->y(), Graph_Area_Width_Px, Y_Px(scale_height * 2 / 3));
@@ -423,35 +431,40 @@ void frm_Tuner::Layout_Window()
 
 void frm_Tuner::Layout_Config_Boxes()
 {
-    // FH and FW count in the window's units; the items inside in pixels.
-    const double fh = Config_Fuel->height() / Window_Y_Unit_Px;
+    // The grids take the place of the graphs, above the round gauges, with
+    // their 16 rows spread over that height; each caption and value is drawn
+    // whole, in a smaller size where its box cannot hold it at the designed
+    // one. The designed sizes follow the window's height.
+    const double designed_height = Window_Scale_Height() - 5;
     const double fw = Config_Fuel->width();
+    const double rows_top = 20;
+    const double pitch = std::max((Config_Fuel->height() - rows_top) / Config_Rows, 1.0);
+    const int box_height = std::max(Round_To<int>(pitch * 0.75), 1);
+    const auto place = [&](QLabel* name, QLabel* value, int row, double left, double name_width, double value_width,
+                           int gap, double points) {
+        name->setGeometry(Round_To<int>(left), Round_To<int>(rows_top + pitch * row), Round_To<int>(name_width),
+                          box_height);
+        value->setGeometry(name->x() + name->width() + gap, name->y(), Round_To<int>(value_width), box_height);
+        Set_Fitted_Font_Size(name, points);
+        Set_Fitted_Font_Size(value, points);
+    };
+    const double fuel_column = fw / 3;
     for (size_t i = 0; i < Config_1.size(); ++i) {
-        const int column = static_cast<int>(i) / 16;
-        const int row = static_cast<int>(i) - 16 * column;
-        const double left = column == 0 ? 1 : (column == 1 ? fw / 3 : fw * 2 / 3);
-        QLabel* name = Config_1[i];
-        name->setGeometry(Round_To<int>(left), Round_To<int>(2 * fh / 9 * row + 20), Round_To<int>(fw / 6),
-                          Round_To<int>(fh / 8));
-        Set_Font_Size(name, Round_To<int>(fh / 25));
-        M1_data[i]->setGeometry(name->x() + name->width() + 5, name->y(), Round_To<int>(fw / 8), Round_To<int>(fh / 7));
-        Set_Font_Size(M1_data[i], Round_To<int>(fh / 25));
+        const int column = static_cast<int>(i) / Config_Rows;
+        const int row = static_cast<int>(i) - Config_Rows * column;
+        place(Config_1[i], M1_data[i], row, column == 0 ? 1 : fuel_column * column, fw / 6,
+              fuel_column - fw / 6 - 5 - 8, 5, Round_To<int>(designed_height / 25));
     }
     // Each nested box covers the one that holds it.
     Config_Trig[0]->setGeometry(0, 0, Config_Fuel->width(), Config_Fuel->height());
     Config_Trig[1]->setGeometry(0, 0, Config_Fuel->width(), Config_Fuel->height());
+    const double trig_column = fw / 2;
     for (size_t i = 0; i < Config_T.size(); ++i) {
         const int counted = static_cast<int>(i % 32);
-        const int column = counted / 16;
-        const int row = counted - 16 * column;
-        QLabel* name = Config_T[i];
-        name->setGeometry(column == 0 ? 1 : Round_To<int>(fw / 2), Round_To<int>(2 * fh / 11 * row + 20),
-                          Round_To<int>(fw / 4), Round_To<int>(fh / 8));
-        Set_Font_Size(name, Round_To<int>(fh / 20));
-        const double value_height = i < 32 ? fh / 10 : fh / 8;
-        M1_Data_Trig[i]->setGeometry(name->x() + name->width() + 10, name->y(), Round_To<int>(fw / 6),
-                                     Round_To<int>(value_height));
-        Set_Font_Size(M1_Data_Trig[i], Round_To<int>(fh / 20));
+        const int column = counted / Config_Rows;
+        const int row = counted - Config_Rows * column;
+        place(Config_T[i], M1_Data_Trig[i], row, column == 0 ? 1 : trig_column, fw / 4, trig_column - fw / 4 - 10 - 8,
+              10, Round_To<int>(designed_height / 20));
     }
 }
 

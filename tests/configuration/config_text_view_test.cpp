@@ -380,3 +380,81 @@ TEST_F(Config_Text_View_Screen_Test, AuxChipCaptionsAndFlagsFollowItsMode)
     Wait_For_Frame(ecu);
     Expect_Highlight(values, captions, -1);
 }
+
+// ---- as the user sees it, at the window sizes people run
+
+namespace {
+
+class Config_Page_Layout_Test : public Tuner_Sized_Fixture, public ::testing::WithParamInterface<QSize> {};
+
+// Nothing lies over the label (its centre shows it) and it stands clear above
+// the round gauges; its text is whole in the font it is drawn with.
+void Expect_Seen_Whole_Above_The_Gauges(const frm_Tuner& tuner, const QLabel* label, int gauge_top)
+{
+    SCOPED_TRACE(label->text().toStdString());
+    const QRect place(label->mapTo(&tuner, QPoint(0, 0)), label->size());
+    const QWidget* seen = tuner.childAt(place.center());
+    const auto* seen_label = qobject_cast<const QLabel*>(seen);
+    EXPECT_EQ(seen, label) << "covered by " << (seen ? seen->metaObject()->className() : "nothing") << " "
+                           << (seen_label ? seen_label->text().toStdString() : std::string());
+    EXPECT_LT(place.bottom(), gauge_top);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_LE(label->fontMetrics().tightBoundingRect(label->text()).height(), label->contentsRect().height());
+}
+
+} // namespace
+
+TEST_P(Config_Page_Layout_Test, EachChipsOwnItemsAreSeenWholeAboveTheGauges)
+{
+    Test_Ecu ecu;
+    Set_Up_Engine(ecu);
+    for (int i = 0; i < 32; ++i) {
+        ecu.Set_Cell(Ecu_Chip::Trig, 62, i, static_cast<uint8_t>(200 + i));
+        ecu.Set_Cell(Ecu_Chip::Aux, 62, i, static_cast<uint8_t>(100 + i));
+    }
+    ecu.Set_Cell(Ecu_Chip::Trig, 62, 2, 3); // "InvTDC + Trigger"
+    ecu.Set_Cell(Ecu_Chip::Trig, 62, 3, 0); // "Trigger Per Event"
+    ecu.Set_Cell(Ecu_Chip::Aux, 62, 0, 7);
+    ecu.Set_Cell(Ecu_Chip::Aux, 62, 1, 8);  // "MERC 722.6 5SPB", with the shift modes' captions
+    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 7); // four cylinders
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 5, 10); // byte 37: "Merc 722.6 Shift Press "
+    Start_Sized(ecu, GetParam());
+    frm_Tuner& t = Tuner();
+    int gauge_top = t.height();
+    for (const Picture_Box* gauge : t.Panel->pic_Gauge)
+        if (gauge->isVisible())
+            gauge_top = std::min(gauge_top, gauge->y());
+    ASSERT_LT(gauge_top, t.height());
+
+    const struct {
+        Qt::Key Key;
+        Ecu_Chip Chip;
+        std::span<QLabel* const> Captions, Values;
+        QString Value_0;
+    } chips[] = {
+        {Qt::Key_6, Ecu_Chip::Fuel, t.Config_1, t.M1_data, QStringLiteral("4 Cyl Seq")},
+        {Qt::Key_5, Ecu_Chip::Trig, {t.Config_T.data(), 32}, {t.M1_Data_Trig.data(), 32}, QStringLiteral("200")},
+        {Qt::Key_8, Ecu_Chip::Aux, {t.Config_T.data() + 32, 32}, {t.M1_Data_Trig.data() + 32, 32},
+         QStringLiteral("7")},
+    };
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.Value_0.toStdString());
+        Press(chip.Key);
+        ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == chip.Chip && ecu.Page() == 62; }, 3000));
+        Wait_For_Frame(ecu);
+        ASSERT_EQ(chip.Values[0]->text(), chip.Value_0);
+        for (size_t i = 0; i < chip.Values.size(); ++i) {
+            SCOPED_TRACE(i);
+            Expect_Seen_Whole_Above_The_Gauges(t, chip.Captions[i], gauge_top);
+            Expect_Seen_Whole_Above_The_Gauges(t, chip.Values[i], gauge_top);
+        }
+    }
+    EXPECT_EQ(t.M1_Data_Trig[32 + 1]->text(), "MERC 722.6 5SPB");
+    EXPECT_EQ(t.Config_T[32 + 6]->text(), "RPM Block G_Dwn:");
+    EXPECT_EQ(t.M1_data[37]->text(), "Merc 722.6 Shift Press ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Config_Page_Layout_Test, ::testing::Values(QSize(1024, 768), QSize(1280, 1024)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });

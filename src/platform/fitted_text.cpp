@@ -1,0 +1,103 @@
+#include "platform/fitted_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QStyle>
+
+namespace {
+
+// Where a label that fits its text keeps the size it was designed with.
+constexpr const char* Designed_Size_Property = "designed_point_size";
+constexpr double Smallest_Point_Size = 1;
+constexpr double Size_Step = 0.25;
+
+// The room the label gives its text across with this font: its inside less
+// the margins, and less the indent that QLabel keeps from a border on the
+// side the text is aligned to.
+double Room_Across(const QLabel* label, const QFont& font)
+{
+    const int margin = label->margin();
+    double room = label->contentsRect().width() - 2.0 * margin;
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (align & Qt::AlignLeft)
+            room -= indent;
+        if (align & Qt::AlignRight)
+            room -= indent;
+    }
+    return room;
+}
+
+double Room_Down(const QLabel* label) { return label->contentsRect().height() - 2.0 * label->margin(); }
+
+bool Fits(const QLabel* label, const QFont& font, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(text) <= Room_Across(label, font)
+           && metrics.tightBoundingRect(text).height() <= Room_Down(label);
+}
+
+} // namespace
+
+void Set_Fitted_Font_Size(QLabel* label, double points)
+{
+    if (!label)
+        return;
+    label->setProperty(Designed_Size_Property, std::isfinite(points) && points > 0 ? points : Smallest_Point_Size);
+    Fit_Font_To_Text(label);
+}
+
+double Designed_Font_Size(const QLabel* label)
+{
+    if (!label)
+        return 0;
+    const QVariant designed = label->property(Designed_Size_Property);
+    return designed.isValid() ? designed.toDouble() : label->font().pointSizeF();
+}
+
+void Set_Fitted_Text(QLabel* label, const QString& text)
+{
+    if (!label || label->text() == text)
+        return;
+    label->setText(text);
+    Fit_Font_To_Text(label);
+}
+
+bool Fits_Its_Text(const QLabel* label) { return label && label->property(Designed_Size_Property).isValid(); }
+
+void Fit_Font_To_Text(QLabel* label)
+{
+    if (!label)
+        return;
+    const QVariant designed = label->property(Designed_Size_Property);
+    if (!designed.isValid())
+        return;
+    const QString text = label->text();
+    QFont font = label->font();
+    double size = designed.toDouble();
+    font.setPointSizeF(size);
+    if (!Fits(label, font, text)) {
+        // Straight to about the size the room allows, then down a step at a time.
+        const QFontMetricsF metrics(font);
+        const double advance = metrics.horizontalAdvance(text);
+        const double across = advance > 0 ? Room_Across(label, font) / advance : 1.0;
+        const double ink = metrics.tightBoundingRect(text).height();
+        const double down = ink > 0 ? Room_Down(label) / ink : 1.0;
+        const double share = std::clamp(std::min(across, down), 0.0, 1.0);
+        size = std::max(std::floor(size * share / Size_Step) * Size_Step, Smallest_Point_Size);
+        font.setPointSizeF(size);
+        while (size > Smallest_Point_Size && !Fits(label, font, text)) {
+            size = std::max(size - Size_Step, Smallest_Point_Size);
+            font.setPointSizeF(size);
+        }
+    }
+    if (label->font() != font)
+        label->setFont(font);
+}
