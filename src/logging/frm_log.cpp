@@ -66,8 +66,8 @@ void frm_Log::Process_Link_Data()
         Refuse_Log(why);
         return;
     }
-    // A recording of less than two samples has no span to draw.
-    if (log->Header.Log_Last_Index < 1) {
+    // A recording that stored no sample has nothing to show.
+    if (log->Header.Log_Last_Index < 0) {
         Show_No_Log_Message();
         return;
     }
@@ -111,9 +111,9 @@ bool frm_Log::Load_Log_File(const QString& path)
         return false;
     QString why;
     std::optional<Log_File_Data> log = Read_Log_File(path, &why);
-    if (log && log->Header.Log_Last_Index < 1)
-        why = QStringLiteral("It holds fewer than two samples: there is nothing to draw.");
-    if (!log || log->Header.Log_Last_Index < 1) {
+    if (log && log->Header.Log_Last_Index < 0)
+        why = QStringLiteral("It holds no sample: there is nothing to draw.");
+    if (!log || log->Header.Log_Last_Index < 0) {
         Refuse_Log(why);
         return false;
     }

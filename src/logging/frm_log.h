@@ -43,12 +43,12 @@ public:
     void Draw_Graph();
     void Draw_Graph_From(int32_t first);
 
-    // The loaded log; no log is held while the last index is below 1.
+    // The loaded log; a log of one sample is a log too.
     int32_t Log_Viewer_Last_Index = 0;
     int32_t Log_Viewer_Lambda_Index = 0;
     int16_t Log_Viewer_Chip_Code = 0;
     std::vector<Log_Sample> Log_Viewer_Samples;
-    bool Holds_Log() const { return Log_Viewer_Last_Index >= 1; }
+    bool Holds_Log() const { return !Log_Viewer_Samples.empty(); }
     // Back to no log at all, as at the program's start.
     void Forget_Log();
 

@@ -6,6 +6,7 @@
 #include "controls/cnt_scroll.h"
 #include "logging/frm_log.h"
 #include "logging/log_graph_view.h"
+#include "platform/fitted_text.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -96,7 +97,7 @@ void frm_Log::Set_Time_Axis()
     const auto labels = Time_Axis_Labels(Log_Viewer_Samples, time_channel.Channel, time_channel.Full_Scale,
                                          graph_size_.Graph_Height, Zoom);
     for (size_t i = 0; i < labels.size() && i < lbl_Time.size(); ++i)
-        lbl_Time[i]->setText(labels[i]);
+        Set_Fitted_Text(lbl_Time[i], labels[i]);
 }
 
 void frm_Log::Show_Legend()

@@ -12,6 +12,7 @@
 #include "logging/log_command_button.h"
 #include "logging/log_graph_view.h"
 #include "platform/clock.h"
+#include "platform/fitted_text.h"
 #include "platform/picture_box.h"
 #include "platform/vb_color.h"
 
@@ -203,16 +204,21 @@ void frm_Log::Build_Graph_Area()
                                  QRect(0, Graph_Height / 2 - 10, Graph_Width + 1, 20), 9.75, true, Qt::AlignCenter);
     lbl_Draw_Button->hide();
 
-    constexpr int Time_Label_Width = 64;
+    // Each time label keeps to its own share of the axis, so neighbours never
+    // run together; the last, at the graph's right edge, has less room and
+    // draws its time smaller where it must.
+    const int half_share = Graph_Width / 7 / 2;
     for (int i = 0; i < Time_Axis_Label_Count; ++i) {
         const int centre = Graph_Left + Graph_Width * i / 7;
-        const int left = std::clamp(centre - Time_Label_Width / 2, 0, area_width - Time_Label_Width);
+        const int left = std::max(centre - half_share, 0);
+        const int right = std::min(centre + half_share, area_width);
         Qt::Alignment alignment = Qt::AlignCenter;
         if (i == Time_Axis_Label_Count - 1)
             alignment = Qt::AlignRight | Qt::AlignVCenter;
-        lbl_Time[static_cast<size_t>(i)] = Make_Label(pic_Graph_Back, QString(),
-                                                      QRect(left, Graph_Top + Graph_Height + 4, Time_Label_Width, 14),
-                                                      8.25, false, alignment);
+        QLabel* label = Make_Label(pic_Graph_Back, QString(), QRect(left, Graph_Top + Graph_Height + 4, right - left, 14),
+                                   8.25, false, alignment);
+        Set_Fitted_Font_Size(label, 8.25);
+        lbl_Time[static_cast<size_t>(i)] = label;
     }
     Scroll = new cnt_Scroll(pic_Graph_Back);
     Scroll->setGeometry(Graph_Left, Graph_Top + Graph_Height + 22, Graph_Width + 1, 17);

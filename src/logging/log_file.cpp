@@ -53,6 +53,11 @@ int64_t Samples_Held(int64_t size)
     return size < Log_Slot_Size + Log_Sample_Size ? 0 : (size - Log_Slot_Size - Log_Sample_Size) / Log_Slot_Size + 1;
 }
 
+QString Samples_Text(int64_t count)
+{
+    return count == 1 ? QStringLiteral("1 sample") : QStringLiteral("%1 samples").arg(count);
+}
+
 // Checks the header against the size of the whole file; the count of samples
 // when it fits.
 std::optional<int64_t> Check_Header(const char* data, int64_t header_bytes, int64_t file_size, QString* error)
@@ -72,10 +77,9 @@ std::optional<int64_t> Check_Header(const char* data, int64_t header_bytes, int6
     }
     const int64_t count = static_cast<int64_t>(last) + 1;
     if (Bytes_Needed(count) > file_size) {
-        Set_Error(error, QStringLiteral("The log file is damaged or cut short: its header names %1 samples, "
+        Set_Error(error, QStringLiteral("The log file is damaged or cut short: its header names %1, "
                                         "but the file holds only %2.")
-                             .arg(count)
-                             .arg(Samples_Held(file_size)));
+                             .arg(Samples_Text(count), QString::number(Samples_Held(file_size))));
         return std::nullopt;
     }
     return count;

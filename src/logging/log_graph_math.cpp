@@ -21,8 +21,9 @@ float Single(double x) { return static_cast<float>(x); }
 Log_Zoom::Log_Zoom(int32_t last_index, int32_t graph_width)
     : last_index_(std::max(last_index, 0)), width_(std::max(graph_width, 0))
 {
-    // One sample, or none, gives no span to scale the graph over.
-    drawable_ = last_index_ >= 1 && width_ >= 1;
+    // A log of no sample has nothing to draw; one sample is one column at the
+    // graph's left edge.
+    drawable_ = last_index >= 0 && width_ >= 1;
     if (!drawable_) {
         stack_.front() = Zoom_Level{0, 0, 0, last_index_};
         return;
@@ -35,7 +36,7 @@ void Log_Zoom::Set_Scale(int32_t range)
 {
     range_ = range;
     visible_ = range_ <= width_ ? range_ : width_;
-    column_count_ = Round_To<int32_t>(static_cast<double>(visible_) / range_ * last_index_);
+    column_count_ = range_ > 0 ? Round_To<int32_t>(static_cast<double>(visible_) / range_ * last_index_) : 0;
 }
 
 float Log_Zoom::Pixels_Per_Sample() const { return range_ > 0 ? Single(static_cast<double>(width_) / range_) : 0.0F; }

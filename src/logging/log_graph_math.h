@@ -34,8 +34,8 @@ class Log_Zoom {
 public:
     Log_Zoom() = default;
     // A log of `last_index` + 1 samples on a graph `graph_width` pixels wide
-    // (the picture's width less one). Fewer than two samples, or no width,
-    // give a view with nothing to draw (Is_Drawable false).
+    // (the picture's width less one). No sample, or no width, give a view
+    // with nothing to draw (Is_Drawable false); one sample is one column.
     Log_Zoom(int32_t last_index, int32_t graph_width);
 
     bool Is_Drawable() const { return drawable_; }

@@ -120,13 +120,18 @@ void frm_Accel::Colour_Buttons(int chosen)
             back = state == 5 ? Vb_Color(Vb_Rgb(0, 0, 255)) : Vb_Color(Vb_Rgb(64, 64, 64));
             text = Qt::white; // readable on either
         }
+        // The face in the colour itself: the style's own shading would turn
+        // the blue into lavender.
+        const QString look = QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; }")
+                                 .arg(back.name(), text.name(), QColor(Qt::darkGray).name());
         QPushButton* button = State_Button[i];
-        QPalette colours = button->palette();
-        if (colours.color(QPalette::Button) == back && colours.color(QPalette::ButtonText) == text)
+        if (button->styleSheet() == look)
             continue;
+        QPalette colours = button->palette();
         colours.setColor(QPalette::Button, back);
         colours.setColor(QPalette::Window, back);
         colours.setColor(QPalette::ButtonText, text);
         button->setPalette(colours);
+        button->setStyleSheet(look);
     }
 }

@@ -195,8 +195,8 @@ void frm_Auxillary_Maps::Draw_Bars(bool Without_Cursor)
         Set_Shown(Ghost_Bar[static_cast<size_t>(i)], false);
     for (int i = 1; i <= 32; ++i) {
         const int top = Rounded(static_cast<float>(y0) - static_cast<float>(Live_Frame.Cells_A[i - 1]) * s);
-        // A bar whose top did not change is left alone.
-        if (Bar[static_cast<size_t>(i)]->y() != top)
-            Place_Bar(i, top, Full_Bar_Height, top + 5);
+        // Drawn from its own value whatever map came before: a bar whose top
+        // is that of a shift map's band still takes its full height back.
+        Place_Bar(i, top, Full_Bar_Height, top + 5);
     }
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "core/picture_store.h"
+#include "map_screens/axis_strip.h"
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/tuner_controls.h"
 
@@ -83,9 +84,9 @@ void frm_Auxillary_Maps::Build_Controls()
     Pic_Temp_Picture->setScaledContents(true);
     Pic_Temp_Picture->setGeometry(0, 0, Graph_Width, 20);
     const QRect strip(0, 0, Graph_Width, 20);
-    Label6 = Make_Label(Pic_Temp, Aux_Axis_Text(Aux_Axis::Engine_Speed), strip, 8);
-    Label14 = Make_Label(Pic_Temp, Aux_Axis_Text(Aux_Axis::Temperature), strip, 8);
-    Label4 = Make_Label(Pic_Temp, Aux_Axis_Text(Aux_Axis::Cell_Number), strip, 8);
+    Label6 = Make_Axis_Strip(Pic_Temp, strip, Aux_Axis_Text(Aux_Axis::Engine_Speed), Axis_Scale::Engine_Speed, 19, 8);
+    Label14 = Make_Axis_Strip(Pic_Temp, strip, Aux_Axis_Text(Aux_Axis::Temperature), Axis_Scale::Even, 19, 8);
+    Label4 = Make_Axis_Strip(Pic_Temp, strip, Aux_Axis_Text(Aux_Axis::Cell_Number), Axis_Scale::Cells, 19, 8);
     Label6->hide();
     Label14->hide();
 

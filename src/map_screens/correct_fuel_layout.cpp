@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "map_screens/axis_strip.h"
 #include "map_screens/correction_maps.h"
 #include "map_screens/frm_correct_fuel.h"
 #include "map_screens/tuner_controls.h"
@@ -62,18 +63,21 @@ void frm_Correct_Fuel::Build_Controls()
     Pic_Temp = new QWidget(Pic_Alles);
     Pic_Temp->setGeometry(Graph_Left, Graph_Top + Graph_Height + 2, Graph_Width, 20);
     const QRect strip(0, 0, Graph_Width, 20);
-    Label4 = Make_Label(Pic_Temp,
-                        QStringLiteral("      2       4        6        8      10      12     14      16     18      "
-                                       "20     22      24     26      28      30     32"),
-                        strip, 8);
-    Label14 = Make_Label(Pic_Temp,
-                         QStringLiteral("110      100        90        80         70         60        50        40"
-                                        "       30        20        10         0       -10"),
-                         strip, 8);
-    Label6 = Make_Label(Pic_Temp,
-                        QStringLiteral("0                              4                              8"
-                                       "                             12                            16"),
-                        strip, 8);
+    Label4 = Make_Axis_Strip(Pic_Temp,
+                             strip,
+                             QStringLiteral("      2       4        6        8      10      12     14      16     18      "
+                                            "20     22      24     26      28      30     32"),
+                             Axis_Scale::Cells, 19, 8);
+    Label14 = Make_Axis_Strip(Pic_Temp,
+                              strip,
+                              QStringLiteral("110      100        90        80         70         60        50        40"
+                                             "       30        20        10         0       -10"),
+                              Axis_Scale::Even, 19, 8);
+    Label6 = Make_Axis_Strip(Pic_Temp,
+                             strip,
+                             QStringLiteral("0                              4                              8"
+                                            "                             12                            16"),
+                             Axis_Scale::Even, 19, 8);
     Label14->hide();
     Label6->hide();
 

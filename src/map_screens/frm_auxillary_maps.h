@@ -42,9 +42,9 @@ public:
     QLabel* Label2 = nullptr;       // vertical axis: top, middle, bottom
     QLabel* Label3 = nullptr;
     QLabel* Label5 = nullptr;
-    QLabel* Label4 = nullptr;       // axis strips: cells, engine speed, temperature
-    QLabel* Label6 = nullptr;
-    QLabel* Label14 = nullptr;
+    QWidget* Label4 = nullptr;       // axis strips: cells, engine speed, temperature
+    QWidget* Label6 = nullptr;
+    QWidget* Label14 = nullptr;
     QWidget* Pic_Temp = nullptr;    // the strip under the graph
     QLabel* Pic_Temp_Picture = nullptr;
     QLabel* img_Fuel = nullptr;     // the strip above it

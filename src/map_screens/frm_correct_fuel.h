@@ -27,9 +27,9 @@ public:
     QLabel* Label2 = nullptr;     // Y axis: top, middle, bottom
     QLabel* Label3 = nullptr;
     QLabel* Label5 = nullptr;
-    QLabel* Label4 = nullptr;     // X strips: cells, temperatures, volts
-    QLabel* Label14 = nullptr;
-    QLabel* Label6 = nullptr;
+    QWidget* Label4 = nullptr;     // X strips: cells, temperatures, volts
+    QWidget* Label14 = nullptr;
+    QWidget* Label6 = nullptr;
     QWidget* Pic_Temp = nullptr;
     QFrame* Y_Zero = nullptr;
     QLabel* Label8 = nullptr;     // water, air, battery, pressure, speed, throttle

@@ -478,7 +478,6 @@ void frm_Tuner::Layout_Graphs(int pane_height, bool centre_loading)
     pic_INJ_Graph->resize(pic_INJ_Graph->width(), img_INJ->height());
     pic_INJ_AFR->setGeometry(pic_INJ_Graph->geometry());
     pic_Load_INJ->move(pic_Load_INJ->x(), pic_INJ_Back->height() - pic_Load_INJ->height() - 1);
-    lbl_INJ_0->move(lbl_INJ_0->x(), img_INJ->height());
     const QPoint loading_at((pic_INJ_Back->width() - lbl_Inj_Loading->width()) / 2,
                             (pic_INJ_Back->height() - lbl_Inj_Loading->height()) / 2);
     if (centre_loading)
@@ -489,11 +488,13 @@ void frm_Tuner::Layout_Graphs(int pane_height, bool centre_loading)
     img_IGN->resize(img_IGN->width(), ign_height > 0 ? ign_height : 0);
     pic_IGN_Graph->resize(pic_IGN_Graph->width(), img_IGN->height());
     pic_Load_IGN->move(pic_Load_IGN->x(), pic_IGN_Back->height() - pic_Load_IGN->height() - 1);
-    lbl_IGN_0->move(lbl_IGN_0->x(), img_IGN->height());
     if (centre_loading)
         lbl_IGN_Loading->move(loading_at);
 
     Graph_Height = Round_To<int16_t>(pic_INJ_Graph->Scale_Height() - 10);
+    // The scale's foot stands level with the bars' base.
+    for (auto [zero, graph] : {std::pair{lbl_INJ_0, pic_INJ_Graph}, std::pair{lbl_IGN_0, pic_IGN_Graph}})
+        zero->move(zero->x(), graph->y() + graph->contentsRect().top() + Graph_Height - zero->height() / 2);
 }
 
 void frm_Tuner::Layout_Progress()

@@ -70,9 +70,9 @@ bool frm_File_Load::Load_Chip(const QString& name, int chip_index)
     if (result == Hand_Over_Result::Done)
         return true;
     // The write window said what went wrong; this says what the stop leaves out.
-    const QString rest = Chips_After(chip_index);
+    const QString rest = Chips_Left_Out(chip_index, QStringLiteral("written"));
     if (!rest.isEmpty())
-        Tell(QStringLiteral("The load was stopped: ") + rest + QStringLiteral(" were not written."));
+        Tell(QStringLiteral("The load was stopped: ") + rest + QStringLiteral("."));
     return false;
 }
 

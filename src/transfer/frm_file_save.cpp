@@ -44,9 +44,9 @@ frm_File_Save::Step frm_File_Save::Save_Chip(const QString& name, int chip_index
     if (result == Hand_Over_Result::Done)
         return Step::Go_On;
     // The read window said what went wrong; this says what the stop leaves out.
-    const QString rest = Chips_After(chip_index);
+    const QString rest = Chips_Left_Out(chip_index, QStringLiteral("saved"));
     if (!rest.isEmpty())
-        Tell(QStringLiteral("The save was stopped: ") + rest + QStringLiteral(" were not saved."));
+        Tell(QStringLiteral("The save was stopped: ") + rest + QStringLiteral("."));
     return Step::Stop;
 }
 

@@ -4,7 +4,7 @@
 
 #include "transfer/map_file_names.h"
 
-QString Chips_After(int index)
+QString Chips_Left_Out(int index, const QString& verb)
 {
     QStringList names;
     for (int i = index + 1; i < static_cast<int>(Map_Chips.size()); ++i)
@@ -12,6 +12,6 @@ QString Chips_After(int index)
     if (names.isEmpty())
         return QString();
     if (names.size() == 1)
-        return QStringLiteral("the ") + names.front() + QStringLiteral(" chip");
-    return QStringLiteral("the ") + names.join(QStringLiteral(" and ")) + QStringLiteral(" chips");
+        return QStringLiteral("the %1 chip was not %2").arg(names.front(), verb);
+    return QStringLiteral("the %1 chips were not %2").arg(names.join(QStringLiteral(" and ")), verb);
 }

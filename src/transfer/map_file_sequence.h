@@ -2,6 +2,7 @@
 // What the two map-file dialogs tell the user when a chip sequence stops early.
 #include <QString>
 
-// "the fuel and aux chips" for the chips after `index` (0 trig, 1 fuel, 2 aux);
+// "the aux chip was not written", "the fuel and aux chips were not written"
+// for the chips after `index` (0 trig, 1 fuel, 2 aux), with the given verb;
 // empty when none follow.
-QString Chips_After(int index);
+QString Chips_Left_Out(int index, const QString& verb);

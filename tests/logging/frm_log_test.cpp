@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTest>
 
 #include "controls/cnt_scroll.h"
@@ -130,6 +131,30 @@ TEST_F(Log_Viewer_Test, OpensTheDefaultLogAndDrawsEngineSpeedOnTheRpmScale)
     EXPECT_EQ(Graph_Pixel(7, 40), QColor(220, 220, 220));
 }
 
+TEST_F(Log_Viewer_Test, TheTimesUnderTheGraphOfALongLogStandApartAndWhole)
+{
+    // 70,000 samples: 34 min 59 s 970 ms, the widest times an hour's log shows.
+    Write_Test_Log(Default_Log_File(), Make_Log_Samples(70000, Steady_Value));
+    Open_Viewer();
+    frm_Log& v = Viewer();
+    ASSERT_TRUE(v.Is_Loaded());
+    ASSERT_EQ(v.lbl_Time[7]->text().toStdString(), "34:57:660"); // the first sample of the last column
+    // Where each time is drawn, in the graph area's pixels.
+    const auto drawn = [](const QLabel* label) {
+        const int width = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(width, label->contentsRect().width()) << label->text().toStdString();
+        const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                               QSize(width, label->fontMetrics().height()), label->geometry());
+        return text;
+    };
+    for (size_t i = 0; i + 1 < v.lbl_Time.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(drawn(v.lbl_Time[i]).right() + 2, drawn(v.lbl_Time[i + 1]).left())
+            << v.lbl_Time[i]->text().toStdString() << " " << v.lbl_Time[i + 1]->text().toStdString();
+    }
+    EXPECT_LE(drawn(v.lbl_Time[7]).right(), v.pic_Graph_Back->width());
+}
+
 TEST_F(Log_Viewer_Test, WithoutADefaultLogTheViewerSaysSoAndCloses)
 {
     Open_Viewer();
@@ -139,15 +164,44 @@ TEST_F(Log_Viewer_Test, WithoutADefaultLogTheViewerSaysSoAndCloses)
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Information);
     EXPECT_FALSE(Viewer().Is_Loaded());
 
-    // A recording that stored no sample, or only one, has nothing to draw either.
-    for (const int count : {0, 1}) {
-        script.Clear();
-        Write_Test_Log(Default_Log_File(), Make_Log_Samples(count, Steady_Value));
-        Open_Viewer();
-        ASSERT_EQ(script.Boxes().size(), 1U) << count;
-        EXPECT_EQ(script.Boxes()[0].Text, No_Log_Text);
-        EXPECT_FALSE(Viewer().Is_Loaded());
-    }
+    // A recording that stored no sample has nothing to show either.
+    script.Clear();
+    Write_Test_Log(Default_Log_File(), Make_Log_Samples(0, Steady_Value));
+    Open_Viewer();
+    ASSERT_EQ(script.Boxes().size(), 1U);
+    EXPECT_EQ(script.Boxes()[0].Text, No_Log_Text);
+    EXPECT_FALSE(Viewer().Is_Loaded());
+}
+
+TEST_F(Log_Viewer_Test, ALogOfOneSampleOpensAsTheDefaultLogAndThroughLoadAndSavesWhole)
+{
+    const auto one = Make_Log_Samples(1, Steady_Value);
+    Write_Test_Log(Default_Log_File(), one);
+    Open_Viewer();
+    frm_Log& v = Viewer();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    ASSERT_TRUE(v.Is_Loaded());
+    EXPECT_TRUE(v.Holds_Log());
+    EXPECT_EQ(v.pic_Title->text(), QStringLiteral("GRAPH OF LOGGED RPM DATA"));
+    EXPECT_EQ(v.lbl_Time[0]->text(), QStringLiteral("0:0:0"));
+    EXPECT_EQ(v.lbl_Footer->text(), QStringLiteral("Total Time: 0 min,0 sec,0 ms."));
+
+    // Through Load, over a longer log, and saved again whole.
+    const QString source = QDir(App_Path()).filePath(QStringLiteral("one.osl"));
+    Write_Test_Log(source, one, 10, 4);
+    Write_Long_Default_Log();
+    v.Unload();
+    Open_Viewer();
+    script.Answer_File(source);
+    Click(v.Pic_Load);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Boxes()[0].Text.toStdString();
+    EXPECT_EQ(v.Caption(), QStringLiteral("Logged data of ") + source);
+    EXPECT_EQ(v.Log_Viewer_Samples.size(), 1U);
+    const QString copy = QDir(App_Path()).filePath(QStringLiteral("one copy.osl"));
+    script.Answer_File(copy);
+    Click(v.pic_Save);
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(File_Bytes(copy), File_Bytes(source));
 }
 
 TEST_F(Log_Viewer_Test, DamagedFilesAreRefusedWithAMessageAndNeverEndTheProgram)

@@ -127,6 +127,8 @@ TEST(Log_File, DamagedFilesAreRefusedWithTheirReason)
          QStringLiteral("The log file is damaged or cut short: its header names 2147483648 samples, but the file holds only 2.")},
         {"negative count", with_last_index({0xFE, 0xFF, 0xFF, 0xFF}),
          QStringLiteral("The log file is damaged: its header gives a negative number of samples.")},
+        {"one sample named, none held", with_last_index({0, 0, 0, 0}).left(128),
+         QStringLiteral("The log file is damaged or cut short: its header names 1 sample, but the file holds only 0.")},
         {"truncated in the last sample", good.left(256 + 40),
          QStringLiteral("The log file is damaged or cut short: its header names 2 samples, but the file holds only 1.")},
     };

@@ -215,7 +215,7 @@ TEST(Log_Zoom, TooSmallALogOrGraphDrawsNothing)
     struct Case {
         int32_t last_index, width;
     };
-    const Case cases[] = {{-1, Width}, {0, Width}, {9000, 0}, {9000, -5}};
+    const Case cases[] = {{-1, Width}, {9000, 0}, {9000, -5}};
     const auto samples = Ramp_Log(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.last_index << " " << c.width);
@@ -230,6 +230,23 @@ TEST(Log_Zoom, TooSmallALogOrGraphDrawsNothing)
             EXPECT_TRUE(label.isEmpty());
         EXPECT_EQ(Cursor_Key_Step(zoom, 10, true).Column, 0);
     }
+}
+
+TEST(Log_Zoom, OneSampleIsOneColumnAtTheLeftEdgeThatNeitherZoomsNorScrolls)
+{
+    const auto samples = Ramp_Log(0);
+    Log_Zoom zoom(0, Width);
+    ASSERT_TRUE(zoom.Is_Drawable());
+    const auto columns = Visible_Trace_Columns(samples, 0, 1, Height, zoom);
+    ASSERT_EQ(columns.size(), 1U);
+    EXPECT_EQ(columns[0].Point_X, 0);
+    EXPECT_FALSE(zoom.Zoom_In(Zoom_Band{0, Width}));
+    EXPECT_EQ(zoom.Scroll_To(10), 0);
+    EXPECT_EQ(zoom.Column_Under_Pixel(300), 0);
+    EXPECT_EQ(zoom.Samples_Of_Columns(0, 5).First, 0);
+    EXPECT_EQ(zoom.Samples_Of_Columns(0, 5).Last, 0);
+    for (const QString& label : Time_Axis_Labels(samples, 0, 1, Height, zoom))
+        EXPECT_EQ(label, QStringLiteral("0:0:0"));
 }
 
 TEST(Log_Zoom, TwoSamplesSpanTheWholeGraph)

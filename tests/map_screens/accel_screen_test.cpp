@@ -53,9 +53,11 @@ protected:
 
     static void Press_Key(int key) { QTest::keyClick(&Screen(), static_cast<Qt::Key>(key)); }
     static bool Strip_Shown(const QWidget* strip) { return strip->isVisibleTo(&Screen()); }
+    // The colour of the button's face as drawn, beside its text.
     static QColor Button_Colour(int state)
     {
-        return Screen().State_Button[static_cast<size_t>(state - 1)]->palette().color(QPalette::Button);
+        QPushButton* button = Screen().State_Button[static_cast<size_t>(state - 1)];
+        return button->grab().toImage().pixelColor(3, button->height() / 2);
     }
     static std::vector<int> Cells(const Test_Ecu& ecu, int page, int first, int last)
     {

@@ -536,3 +536,39 @@ TEST_F(Aux_Maps_Test, LampsSpeedAndGearShowTheLiveValues)
     EXPECT_EQ(Aux().Label8[2]->text(), QStringLiteral(" Manual "));
     EXPECT_EQ(Aux().Label8[3]->text(), QStringLiteral(" Sport "));
 }
+
+TEST_F(Aux_Maps_Test, AfterAShiftMapEveryBarStandsFromItsOwnValueToTheBase)
+{
+    // Map 33 and the next map share most values (bands of no height); the
+    // drive-by-wire map 44 has bars whose tops are those of map 33's bands.
+    Test_Ecu ecu;
+    std::string map33, map34, map44;
+    for (int c = 0; c < 32; ++c) {
+        const char value = static_cast<char>(c == 1 ? 150 : 100 + 4 * c);
+        map33 += value;
+        map34 += c == 1 ? static_cast<char>(100) : value;
+        map44 += value;
+    }
+    ecu.Set_Page(Ecu_Chip::Aux, 33, map33);
+    ecu.Set_Page(Ecu_Chip::Aux, 34, map34);
+    ecu.Set_Page(Ecu_Chip::Aux, 44, map44);
+    Open(ecu);
+    Show(ecu, 33, 40);
+    Show(ecu, 44, 40);
+
+    QWidget* graph = Aux().Bar[1]->parentWidget();
+    const QImage image = graph->grab().toImage();
+    const int base = Aux().Y_0->y();
+    for (int i = 1; i <= 32; ++i) {
+        SCOPED_TRACE(i);
+        const QLabel* bar = Aux().Bar[static_cast<size_t>(i)];
+        const int x = bar->x() + bar->width() / 2;
+        const int top = Bar_Top(static_cast<uint8_t>(map44[static_cast<size_t>(i - 1)]));
+        const QColor background = image.pixelColor(x, top - 3);
+        // Drawn from its top down to the base, over the graph's background.
+        int drawn = 0;
+        for (int y = top + 1; y < base; ++y)
+            drawn += image.pixelColor(x, y) != background ? 1 : 0;
+        EXPECT_EQ(drawn, base - top - 1) << "top " << top << " base " << base;
+    }
+}

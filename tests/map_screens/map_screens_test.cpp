@@ -1,5 +1,6 @@
 // The correction, acceleration and auxiliary maps screens as the other
 // windows meet them: their captions, and how they answer links and broadcasts.
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -148,4 +149,38 @@ TEST_F(Map_Screens_Test, CloseToAllUnloadsEveryScreenAndTheConfigurationResetWak
         EXPECT_FALSE(screen.Window().Is_Loaded()) << screen.Name;
     EXPECT_EQ(Window_Registry::Count(), 1); // the main window only
     EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_Screens_Test, TheNumbersOfTheStripsUnderTheGraphsStandUnderTheirBars)
+{
+    Start_Program();
+    frm_Correct_Fuel::Instance().Show_Window();
+    frm_Auxillary_Maps::Instance().Show_Window();
+    const struct {
+        Bar_Map_Screen& Screen;
+        QWidget* Strip;
+        double Bars_Per_Unit; // bar = 1 + number / unit, or the number itself
+        bool Cells;
+    } strips[] = {
+        {frm_Correct_Fuel::Instance(), frm_Correct_Fuel::Instance().Label4, 1, true},
+        {frm_Auxillary_Maps::Instance(), frm_Auxillary_Maps::Instance().Label4, 1, true},
+        {frm_Auxillary_Maps::Instance(), frm_Auxillary_Maps::Instance().Label6, 250, false},
+    };
+    for (const auto& strip : strips) {
+        const QList<QLabel*> numbers = strip.Strip->findChildren<QLabel*>();
+        ASSERT_GE(numbers.size(), 5);
+        for (const QLabel* number : numbers) {
+            SCOPED_TRACE(number->text().toStdString());
+            const double value = number->text().toDouble();
+            const int bar = strip.Cells ? static_cast<int>(value) : 1 + static_cast<int>(value / strip.Bars_Per_Unit);
+            const QLabel* under = strip.Screen.Bar[static_cast<size_t>(bar)];
+            const int centre = number->mapTo(&strip.Screen, number->rect().center()).x();
+            const int left = under->mapTo(&strip.Screen, QPoint(0, 0)).x();
+            EXPECT_GE(centre, left);
+            EXPECT_LT(centre, left + under->width());
+            EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width());
+        }
+    }
+    // The last cell's number is there, under the last bar.
+    EXPECT_EQ(frm_Correct_Fuel::Instance().Label4->findChildren<QLabel*>().back()->text(), "32");
 }

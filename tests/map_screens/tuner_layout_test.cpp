@@ -191,3 +191,18 @@ TEST_F(Tuner_Layout_Test, TheReflashWarningStandsOnTheIgnitionGraphBelowItsCapti
     EXPECT_TRUE(red_in(placed));
     EXPECT_FALSE(red_in(QRect(0, 0, pane->width(), caption_row.bottom() + 1)));
 }
+
+TEST_F(Tuner_Layout_Test, TheScalesZeroStandsLevelWithTheBarsBase)
+{
+    Start_Program();
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 1024)}) {
+        SCOPED_TRACE(size.width());
+        Open_Offline(size);
+        for (const auto& [zero, graph] : {std::pair{Tuner().lbl_INJ_0, Tuner().pic_INJ_Graph},
+                                          std::pair{Tuner().lbl_IGN_0, Tuner().pic_IGN_Graph}}) {
+            const int base = graph->mapTo(zero->parentWidget(), QPoint(0, graph->contentsRect().top() + Tuner().Graph_Height)).y();
+            EXPECT_LE(std::abs(zero->geometry().center().y() - base), 1) << zero->y() << " base " << base;
+        }
+        Tuner().Unload();
+    }
+}

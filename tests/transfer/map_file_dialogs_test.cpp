@@ -246,6 +246,19 @@ TEST_F(Map_File_Dialogs_Test, TheLoadSkipsAMissingFileAndAlwaysEndsWithTheReset)
     EXPECT_EQ(recorder.Received.count(QStringLiteral("LReset")), 1);
     EXPECT_FALSE(frm_File_Load::Instance().Is_Loaded());
     EXPECT_EQ(Links_Used, 0);
+
+    // Stopped at the fuel chip, one chip is left out.
+    {
+        QFile fuel(folder + QStringLiteral("/run.kvf"));
+        ASSERT_TRUE(fuel.open(QIODevice::WriteOnly));
+    }
+    script.Clear();
+    writer.Calls.clear();
+    writer.Work = [](const QString& file) { return !file.endsWith(QStringLiteral(".kvf")); };
+    Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run"));
+    EXPECT_EQ(writer.Files(), (QStringList{folder + "/run.kvt", folder + "/run.kvf"}));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The load was stopped: the aux chip was not written."));
 }
 
 TEST_F(Map_File_Dialogs_Test, ASingleChipEcuHasOneMapFileAndNoChipCommands)
