@@ -183,7 +183,26 @@ void Ramp_Engine::Send_Cell()
 {
     burst_pending_ = false;
     steps_waited_ = 0;
-    Select_Page_Cell(Ramp_Current_Cell);
+    if (host_.Select_Cell)
+        host_.Select_Cell(Ramp_Current_Cell);
+    else
+        Select_Page_Cell(Ramp_Current_Cell);
+}
+
+void Ramp_Engine::Send(const std::string& text, int count)
+{
+    if (host_.Send)
+        host_.Send(text, count);
+    else
+        Send_Command_Repeat(text, count, 0);
+}
+
+bool Ramp_Engine::Read_Fresh_Frame()
+{
+    if (host_.Fresh_Frame)
+        return host_.Fresh_Frame();
+    Shell().NoComm_Status_Reset();
+    return Process_Frame_Clamped(Read_Frame());
 }
 
 void Ramp_Engine::Retry_Cell()
@@ -236,9 +255,7 @@ void Ramp_Engine::Step()
             Retry_Cell();
         return;
     }
-    Shell().NoComm_Status_Reset();
-    // A failed read declares the connection lost, which closes the screen.
-    const bool taken = Process_Frame_Clamped(Read_Frame());
+    const bool taken = Read_Fresh_Frame();
     if (!taken || !Loaded() || !Ramp_Active)
         return;
     if (!Shows_Own_Page()) {
@@ -277,10 +294,13 @@ void Ramp_Engine::Step()
     burst_result_ = value + sign * count * (single ? 1 : Largest_Step);
     steps_waited_ = 0;
     if (single)
-        Send_Command_Repeat(sign > 0 ? "I" : "D", count, 0);
+        Send(sign > 0 ? "I" : "D", count);
     else
-        Send_Command_Repeat(sign > 0 ? "U" : "B", count, 0);
+        Send(sign > 0 ? "U" : "B", count);
     if (!Loaded())
         return;
-    Wait_For_Frame_End();
+    if (host_.Pass_Frame)
+        host_.Pass_Frame();
+    else
+        Wait_For_Frame_End();
 }

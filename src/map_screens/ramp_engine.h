@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class Ramp_Engine {
 public:
@@ -49,6 +50,17 @@ public:
         std::function<void(bool running)> Show_Status;
         // False once the screen has unloaded (a yield may close it).
         std::function<bool()> Still_Loaded;
+        // Sends one command `count` times in one go; by default to the ECU.
+        std::function<void(const std::string& text, int count)> Send;
+        // Selects a cell of the page; by default the ECU's cell command.
+        std::function<void(int cell)> Select_Cell;
+        // Reads one frame from the port and enters it; true when a frame was
+        // taken. By default the link's (a failed read declares the connection
+        // lost, which closes the screen).
+        std::function<bool()> Fresh_Frame;
+        // Passes the frame on its way, sent before the last burst; by default
+        // the link's wait for the end of the frame in progress.
+        std::function<void()> Pass_Frame;
     };
 
     Ramp_Engine() = default;
@@ -108,6 +120,8 @@ private:
     int Last_Run_Cell(int start) const;
     void Send_Cell();
     void Retry_Cell();
+    void Send(const std::string& text, int count);
+    bool Read_Fresh_Frame();
 
     Rules rules_;
     Host host_;

@@ -1,6 +1,10 @@
 // The ramp's targets, computed from the marks and the cells of the frame
-// record, with the tuning screen's limits and with those of the other screens.
+// record, with the tuning screen's limits and with those of the other screens;
+// the ramp's steps against an ECU behind its host.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ecu/ecu_frame.h"
@@ -202,4 +206,93 @@ TEST_F(Ramp_Calculation_Test, MarksOutsideTheScreensRangeAreIgnored)
     engine.Start(true);
     EXPECT_EQ(engine.Ramp_Last_Cell, engine.Ramp_First_Cell - 1);
     EXPECT_EQ(ended, 1); // nothing to do: the ramp ends at once
+}
+
+namespace {
+
+// An ECU behind the ramp's host: a value step shows in the next frame, a
+// cell command in the frame after it.
+struct Lagging_Ecu {
+    Ecu_Frame Memory{};
+    std::vector<std::string> Sent;
+    int Pending_Cursor = -1;
+    int Frames_To_Cursor = 0;
+
+    // A frame after the commands sent so far: a cell command moves the cursor.
+    const Ecu_Frame& Next_Frame()
+    {
+        if (Pending_Cursor >= 0 && --Frames_To_Cursor == 0)
+            Memory.Cursor_Cell = static_cast<uint8_t>(std::exchange(Pending_Cursor, -1));
+        return Memory;
+    }
+    Ramp_Engine::Host Host(int& ended)
+    {
+        Ramp_Engine::Host host;
+        host.Show_Status = [](bool) {};
+        host.End_Ramp = [&ended] { ++ended; };
+        host.Send = [this](const std::string& text, int count) {
+            Sent.push_back(text + std::to_string(count));
+            const int c = Memory.Cursor_Cell;
+            uint8_t& cell = c < 32 ? Memory.Cells_A[c] : Memory.Cells_B[c - 32];
+            const int step = text == "I" ? 1 : text == "D" ? -1 : text == "U" ? 8 : -8;
+            cell = static_cast<uint8_t>(std::clamp(cell + step * count, 0, 255));
+        };
+        host.Select_Cell = [this](int cell) {
+            Sent.push_back("cell " + std::to_string(cell));
+            Pending_Cursor = cell;
+            Frames_To_Cursor = 2;
+        };
+        host.Fresh_Frame = [this] {
+            Live_Frame = Next_Frame();
+            return true;
+        };
+        host.Pass_Frame = [] {};
+        return host;
+    }
+};
+
+} // namespace
+
+TEST_F(Ramp_Calculation_Test, ARampStepsEachCellToItsTargetOnlyThroughItsHostAndOnlyUnderTheCursor)
+{
+    Lagging_Ecu ecu;
+    ecu.Memory.Page_Echo = 12;
+    ecu.Memory.Chip_Code = Chip_Fuel;
+    for (int c = 0; c < 32; ++c)
+        ecu.Memory.Cells_A[c] = 100;
+    ecu.Memory.Cells_A[3] = 100;
+    ecu.Memory.Cells_A[6] = 130; // marks on cells 3 and 6: 100, 110, 120, 130
+    Live_Frame = ecu.Memory;
+    int ended = 0;
+    engine.Set_Host(ecu.Host(ended));
+    engine.Set_Mark(4, true);
+    engine.Set_Mark(7, true);
+    engine.Start(true);
+    for (int step = 0; step < 40 && ended == 0; ++step) {
+        Live_Frame = ecu.Next_Frame(); // the frame broadcast
+        engine.Note_Cursor(Live_Frame.Cursor_Cell);
+        engine.Step();
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ecu.Memory.Cells_A[3], 100);
+    EXPECT_EQ(ecu.Memory.Cells_A[4], 110);
+    EXPECT_EQ(ecu.Memory.Cells_A[5], 120);
+    EXPECT_EQ(ecu.Memory.Cells_A[6], 130);
+    EXPECT_EQ(ecu.Memory.Cells_A[2], 100); // no cell outside the marks moved
+    EXPECT_EQ(ecu.Memory.Cells_A[7], 100);
+    EXPECT_EQ(ecu.Sent, (std::vector<std::string>{"cell 3", "cell 4", "U1", "I2", "cell 5", "U2", "I4", "cell 6"}));
+
+    // A frame of another page ends a running ramp before anything is sent.
+    ecu.Sent.clear();
+    ended = 0;
+    engine.Set_Mark(4, false);
+    engine.Set_Mark(7, false);
+    ecu.Memory.Cursor_Cell = 10;
+    Live_Frame = ecu.Memory;
+    engine.Start(true);
+    ecu.Memory.Page_Echo = 13;
+    Live_Frame = ecu.Memory;
+    engine.Step();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ecu.Sent, (std::vector<std::string>{"cell 10"}));
 }
