@@ -19,7 +19,6 @@ constexpr int Chip_Fuel = 30;
 constexpr int Chip_Aux = 40;
 constexpr int Chip_Single_A = 50;
 constexpr int Chip_Single_B = 60;
-constexpr int Chip_Code_Dialog_Marker = 20; // written by the map-file dialogs over a 10
 // The chip codes that show a fuel chip (the three-chip ECU's and the single-chip ECUs').
 constexpr bool Is_Fuel_Chip_Code(int chip) { return chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B; }
 

@@ -263,10 +263,7 @@ void frm_Tuner::Data_Ready(bool Refresh_Only)
         return;
     if (Afr_Edit_Mode)
         Draw_AFR_Targets();
-    if (Live_Frame.Chip_Code == Chip_Code_Dialog_Marker) // the map-file dialogs' mark
-        Select_Graph(false);
-    else
-        Select_Graph(true);
+    Select_Graph(true);
     if (Live_Frame.Page_Echo != Caption_Page || (Caption_State != 1 && !Fuel_Graph_Selected)) {
         Show_Page_Captions();
         Caption_State = Ign_Graph_Selected ? 2 : 1;

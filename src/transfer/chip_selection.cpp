@@ -29,9 +29,11 @@ void Wait_After_Chip_Command(int ms)
 
 Chip_Selection Select_Map_Chip(const Map_Chip& chip)
 {
-    // No frame is taken before the first test: a 20 put over a 10 by the
-    // caller must send the command at least once.
-    for (int tries = 0; Live_Frame.Chip_Code != chip.Code; ++tries) {
+    // The trig command goes out at least once: a 10 is also what an ECU that
+    // has not been switched yet shows.
+    bool send = chip.Code == Chip_Trig;
+    for (int tries = 0; send || Live_Frame.Chip_Code != chip.Code; ++tries) {
+        send = false;
         if (!Connected())
             return Chip_Selection::Connection_Lost;
         if (tries == Chip_Command_Tries)

@@ -96,9 +96,6 @@ void frm_File_Load::Run_Action()
         text = name;
         if (!Exists(name))
             continue;
-        // A 10 taken for "not yet selected": the trig command goes out at least once.
-        if (chip.Kind == Map_File_Kind::Trig && Live_Frame.Chip_Code == Chip_Trig)
-            Live_Frame.Chip_Code = Chip_Code_Dialog_Marker;
         const Chip_Selection selection = Select_Map_Chip(chip);
         if (selection != Chip_Selection::Selected) {
             Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("load")));

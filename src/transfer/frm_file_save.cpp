@@ -66,9 +66,6 @@ void frm_File_Save::Run_Action()
         return;
     }
 
-    // A 10 taken for "not yet selected": the trig command goes out at least once.
-    if (Live_Frame.Chip_Code == Chip_Trig)
-        Live_Frame.Chip_Code = Chip_Code_Dialog_Marker;
     QString text = Path_Text();
     for (int i = 0; i < static_cast<int>(Map_Chips.size()); ++i) {
         const Map_Chip& chip = Map_Chips[static_cast<size_t>(i)];

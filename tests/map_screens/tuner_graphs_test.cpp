@@ -199,20 +199,6 @@ TEST_F(Tuner_Graphs_Test, AFramePageBeyondTheChipIsReadAsTheLastPage)
     EXPECT_EQ(Live_Frame.Page_Echo, 63);
     EXPECT_EQ(Tuner().Caption_Page, 63);
 
-    // The map-file dialogs' chip code selects the ignition graph; the captions
-    // are then drawn on every frame, also without a page change.
-    Live_Frame.Chip_Code = Chip_Code_Dialog_Marker;
-    Live_Frame.Page_Echo = 4;
-    Tuner().Data_Ready();
-    EXPECT_TRUE(Tuner().Ign_Graph_Selected);
-    EXPECT_EQ(Tuner().Caption_State, 2);
-    EXPECT_EQ(Tuner().lbl_INJ_Range->text(), QStringLiteral("4 - 666.5 - 1000")); // still with the family of before
-    Tuner().Caption_Page = 9;
-    Tuner().Data_Ready();
-    EXPECT_EQ(Tuner().Caption_Page, 4);
-    Live_Frame.Chip_Code = Chip_Fuel;
-    Tuner().Data_Ready();
-    EXPECT_TRUE(Tuner().Fuel_Graph_Selected);
     ecu.Resume_Streaming();
 }
 
