@@ -3,6 +3,7 @@
 // the ECU is at the far end of the serial line or is the simulated one.
 // Offline work swaps which end is live; the link never asks which it is.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <QObject>
 
@@ -36,4 +37,12 @@ public:
 signals:
     // Raised from the event loop once a whole frame's bytes or more wait.
     void Data_Arrived();
+
+protected:
+    // Raises Data_Arrived from the event loop, once for every call made
+    // before it runs, if `still_due` holds then.
+    void Announce_Later(std::function<bool()> still_due);
+
+private:
+    bool announce_pending_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/clock.h"
 #include "platform/com_port_table.h"
 
 namespace {
@@ -178,8 +179,7 @@ bool Comm_Port::Set_PortOpen(bool open)
     }
     // A freshly opened port holds nothing from before.
     tcflush(fd_, TCIOFLUSH);
-    queue_.clear();
-    queue_head_ = 0;
+    queue_.Clear();
     comm_event_ = 0;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { On_Readable(); });
@@ -235,8 +235,7 @@ void Comm_Port::Close_Fd()
         fd_ = -1;
     }
     hung_up_ = false;
-    queue_.clear();
-    queue_head_ = 0;
+    queue_.Clear();
 }
 
 void Comm_Port::Drain()
@@ -245,7 +244,7 @@ void Comm_Port::Drain()
         return;
     char buffer[4096];
     for (;;) {
-        const size_t unread = queue_.size() - queue_head_;
+        const size_t unread = queue_.Size();
         if (unread >= Queue_Limit) {
             // Full: what else comes waits in the system's buffer (the device is
             // held back there) until the program reads.
@@ -256,11 +255,7 @@ void Comm_Port::Drain()
         const size_t room = std::min(sizeof buffer, Queue_Limit - unread);
         const ssize_t got = ::read(fd_, buffer, room);
         if (got > 0) {
-            if (queue_head_ > 0 && queue_head_ == queue_.size()) {
-                queue_.clear();
-                queue_head_ = 0;
-            }
-            queue_.append(buffer, static_cast<size_t>(got));
+            queue_.Append(buffer, static_cast<size_t>(got));
             if (static_cast<size_t>(got) < room)
                 break; // a short read: the system's buffer is empty now
             continue;
@@ -278,25 +273,16 @@ void Comm_Port::Drain()
     }
 }
 
-void Comm_Port::Consumed(size_t count)
+void Comm_Port::Room_Made()
 {
-    queue_head_ += count;
-    consumed_total_ += count;
-    if (queue_head_ == queue_.size()) {
-        queue_.clear();
-        queue_head_ = 0;
-    } else if (queue_head_ > 65536) {
-        queue_.erase(0, queue_head_);
-        queue_head_ = 0;
-    }
-    if (notifier_ && !hung_up_ && !notifier_->isEnabled() && queue_.size() - queue_head_ < Queue_Limit)
+    if (notifier_ && !hung_up_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
         notifier_->setEnabled(true);
 }
 
 int Comm_Port::InBufferCount()
 {
     Drain();
-    return static_cast<int>(queue_.size() - queue_head_);
+    return static_cast<int>(queue_.Size());
 }
 
 int Comm_Port::Clear_Input()
@@ -306,10 +292,10 @@ int Comm_Port::Clear_Input()
     size_t cleared = 0;
     for (int pass = 0; pass < 4; ++pass) { // a device that never pauses cannot hold us here
         Drain();
-        const size_t waiting = queue_.size() - queue_head_;
+        const size_t waiting = queue_.Clear();
+        Room_Made();
         if (waiting == 0)
             break;
-        Consumed(waiting);
         cleared += waiting;
     }
     return static_cast<int>(std::min<size_t>(cleared, static_cast<size_t>(INT32_MAX)));
@@ -317,29 +303,24 @@ int Comm_Port::Clear_Input()
 
 std::string Comm_Port::Take(int count)
 {
-    const size_t wanted = static_cast<size_t>(count < 0 ? 0 : count);
-    if (queue_.size() - queue_head_ < wanted)
+    if (queue_.Size() < static_cast<size_t>(count < 0 ? 0 : count))
         Drain();
-    const size_t take = std::min(queue_.size() - queue_head_, wanted);
-    std::string result = queue_.substr(queue_head_, take);
-    Consumed(take);
+    std::string result = queue_.Take(count);
+    Room_Made();
     return result;
 }
 
 std::string Comm_Port::Peek(int count)
 {
     Drain();
-    const size_t unread = queue_.size() - queue_head_;
-    return queue_.substr(queue_head_, std::min(unread, static_cast<size_t>(count < 0 ? 0 : count)));
+    return queue_.Peek(count);
 }
 
 std::string Comm_Port::Input()
 {
     Drain();
-    const size_t unread = queue_.size() - queue_head_;
-    const size_t take = input_len_ == 0 ? unread : std::min(unread, static_cast<size_t>(input_len_));
-    std::string result = queue_.substr(queue_head_, take);
-    Consumed(take);
+    std::string result = queue_.Take(input_len_ == 0 ? static_cast<int>(queue_.Size()) : input_len_);
+    Room_Made();
     return result;
 }
 
@@ -374,12 +355,11 @@ bool Comm_Port::Wait_For_Input(int ms)
         return false;
     // Bytes still in the system's buffer count as coming: the poll sees them
     // at once. One read fewer per wait matters in a byte-for-byte exchange.
-    const size_t before = queue_.size() - queue_head_;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, ms < 0 ? 0 : ms) <= 0)
+    const size_t before = queue_.Size();
+    if (!::Wait_Readable(fd_, ms))
         return false;
     Drain();
-    return queue_.size() - queue_head_ > before;
+    return queue_.Size() > before;
 }
 
 void Comm_Port::On_Readable()
@@ -392,19 +372,19 @@ void Comm_Port::Raise_Receive_If_Due()
 {
     if (raising_ || fd_ < 0 || r_threshold_ <= 0)
         return;
-    const int waiting = static_cast<int>(queue_.size() - queue_head_);
+    const int waiting = static_cast<int>(queue_.Size());
     if (waiting < r_threshold_)
         return;
     raising_ = true;
     comm_event_ = Event_Receive;
-    const uint64_t consumed_before = consumed_total_;
+    const uint64_t consumed_before = queue_.Taken();
     emit OnComm();
     raising_ = false;
     // Bytes that came while the handler ran raise no notification of their
     // own; look again when the handler took its share (a handler that took
     // nothing waits for new bytes instead of spinning).
-    const int left = fd_ >= 0 ? static_cast<int>(queue_.size() - queue_head_) : 0;
-    if (left >= r_threshold_ && consumed_total_ != consumed_before && !recheck_posted_) {
+    const int left = fd_ >= 0 ? static_cast<int>(queue_.Size()) : 0;
+    if (left >= r_threshold_ && queue_.Taken() != consumed_before && !recheck_posted_) {
         recheck_posted_ = true;
         QTimer::singleShot(0, this, [this] {
             recheck_posted_ = false;

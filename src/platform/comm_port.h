@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <QObject>
 
+#include "platform/byte_queue.h"
+
 class QSocketNotifier;
 
 class Comm_Port : public QObject {
@@ -55,7 +57,7 @@ public:
     std::string Peek(int count);
     // Every byte taken from the port since it was made (read or thrown away):
     // where in the stream the next byte stands.
-    uint64_t Bytes_Taken() const { return consumed_total_; }
+    uint64_t Bytes_Taken() const { return queue_.Taken(); }
     // Writes every byte; false when the port is closed or the write fails.
     bool Output(const std::string& bytes);
 
@@ -78,7 +80,8 @@ signals:
 
 private:
     void Drain();
-    void Consumed(size_t count);
+    // Lets the system's bytes in again once the queue has room.
+    void Room_Made();
     void On_Readable();
     void Raise_Receive_If_Due();
     bool Apply_Line_Settings();
@@ -96,11 +99,9 @@ private:
 
     int fd_ = -1;
     bool hung_up_ = false;
-    std::string queue_;
-    size_t queue_head_ = 0; // consumed bytes at the front of queue_
+    Byte_Queue queue_;
     QSocketNotifier* notifier_ = nullptr;
     bool raising_ = false;
-    uint64_t consumed_total_ = 0;
     bool recheck_posted_ = false;
     Refusal refusal_ = Refusal::None;
     int refusal_errno_ = 0;

@@ -1,7 +1,6 @@
 #include "ecu/sim/sim_end.h"
 
 #include <algorithm>
-#include <QMetaObject>
 
 #include "ecu/sim/port_sim.h"
 #include "platform/clock.h"
@@ -22,7 +21,7 @@ Sim_End::Sim_End(cPortSim& sim) : sim_(sim)
     Register_Bulk_Line(this, this);
     connect(&sim_, &cPortSim::PortSimDataSend, this, [this](const std::string& frame) {
         Frame_Arrived(frame);
-        if (open_ && queue_.size() >= static_cast<size_t>(Frame_Length))
+        if (open_ && queue_.Size() >= static_cast<size_t>(Frame_Length))
             emit Data_Arrived();
     });
 }
@@ -32,8 +31,7 @@ Sim_End::~Sim_End() { Register_Bulk_Line(this, nullptr); }
 void Sim_End::Set_Open(bool open)
 {
     open_ = open;
-    taken_ += queue_.size();
-    queue_.clear();
+    queue_.Clear();
     last_frame_ms_ = 0;
 }
 
@@ -112,39 +110,14 @@ void Sim_End::Bulk_Byte(uint8_t value)
     }
 }
 
-std::string Sim_End::Input(int count)
-{
-    const size_t take = std::min(queue_.size(), static_cast<size_t>(count < 0 ? 0 : count));
-    std::string bytes = queue_.substr(0, take);
-    queue_.erase(0, take);
-    taken_ += take;
-    return bytes;
-}
-
-std::string Sim_End::Peek(int count)
-{
-    return queue_.substr(0, std::min(queue_.size(), static_cast<size_t>(count < 0 ? 0 : count)));
-}
-
-int Sim_End::Clear_Input()
-{
-    const int cleared = static_cast<int>(queue_.size());
-    taken_ += queue_.size();
-    queue_.clear();
-    return cleared;
-}
-
 void Sim_End::Frame_Arrived(const std::string& frame)
 {
     if (!open_ || bulk_end_.open_)
         return;
     last_frame_ms_ = Now_Utc_Ms();
-    queue_ += frame;
-    if (queue_.size() > Queue_Limit) {
-        const size_t drop = (queue_.size() - Queue_Limit + Frame_Length - 1) / Frame_Length * Frame_Length;
-        queue_.erase(0, drop);
-        taken_ += drop;
-    }
+    queue_.Append(frame);
+    if (queue_.Size() > Queue_Limit)
+        queue_.Drop((queue_.Size() - Queue_Limit + Frame_Length - 1) / Frame_Length * Frame_Length);
 }
 
 bool Sim_End::Step_If_Due()
@@ -188,47 +161,15 @@ bool Sim_Bulk_End::Output(const std::string& bytes)
 
 void Sim_Bulk_End::Reply(char byte)
 {
-    queue_.push_back(byte);
+    queue_.Append(&byte, 1);
     // Raised from the event loop, as a line's receive event is.
-    if (announce_pending_)
-        return;
-    announce_pending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            announce_pending_ = false;
-            if (open_ && !queue_.empty())
-                emit Data_Arrived();
-        },
-        Qt::QueuedConnection);
-}
-
-std::string Sim_Bulk_End::Input(int count)
-{
-    const size_t take = std::min(queue_.size(), static_cast<size_t>(count < 0 ? 0 : count));
-    std::string bytes = queue_.substr(0, take);
-    queue_.erase(0, take);
-    taken_ += take;
-    return bytes;
-}
-
-std::string Sim_Bulk_End::Peek(int count)
-{
-    return queue_.substr(0, std::min(queue_.size(), static_cast<size_t>(count < 0 ? 0 : count)));
-}
-
-int Sim_Bulk_End::Clear_Input()
-{
-    const int cleared = static_cast<int>(queue_.size());
-    taken_ += queue_.size();
-    queue_.clear();
-    return cleared;
+    Announce_Later([this] { return open_ && !queue_.Empty(); });
 }
 
 bool Sim_Bulk_End::Wait_For_Input(int ms)
 {
     // The simulated ECU answers at once: what is not here does not come.
-    if (open_ && !queue_.empty())
+    if (open_ && !queue_.Empty())
         return true;
     if (ms > 0)
         Sleep_Ms(ms);

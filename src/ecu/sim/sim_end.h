@@ -8,6 +8,7 @@
 
 #include "ecu/bulk_end.h"
 #include "ecu/ecu_port.h"
+#include "platform/byte_queue.h"
 
 class cPortSim;
 class Sim_End;
@@ -22,11 +23,11 @@ public:
 
     bool Is_Open() const override { return open_; }
     bool Output(const std::string& bytes) override;
-    int Bytes_Waiting() override { return static_cast<int>(queue_.size()); }
-    std::string Input(int count) override;
-    std::string Peek(int count) override;
-    int Clear_Input() override;
-    uint64_t Bytes_Taken() const override { return taken_; }
+    int Bytes_Waiting() override { return static_cast<int>(queue_.Size()); }
+    std::string Input(int count) override { return queue_.Take(count); }
+    std::string Peek(int count) override { return queue_.Peek(count); }
+    int Clear_Input() override { return static_cast<int>(queue_.Clear()); }
+    uint64_t Bytes_Taken() const override { return queue_.Taken(); }
     bool Wait_For_Input(int ms) override;
     bool Chip_Write_Reads_Commands() const override { return false; }
 
@@ -36,9 +37,7 @@ private:
 
     Sim_End& owner_;
     bool open_ = false;
-    bool announce_pending_ = false;
-    std::string queue_;
-    uint64_t taken_ = 0;
+    Byte_Queue queue_;
 };
 
 class Sim_End : public Ecu_Port, public Bulk_Line {
@@ -52,11 +51,11 @@ public:
 
     bool Is_Open() const override { return open_; }
     bool Output(const std::string& bytes) override;
-    int Bytes_Waiting() override { return static_cast<int>(queue_.size()); }
-    std::string Input(int count) override;
-    std::string Peek(int count) override;
-    int Clear_Input() override;
-    uint64_t Bytes_Taken() const override { return taken_; }
+    int Bytes_Waiting() override { return static_cast<int>(queue_.Size()); }
+    std::string Input(int count) override { return queue_.Take(count); }
+    std::string Peek(int count) override { return queue_.Peek(count); }
+    int Clear_Input() override { return static_cast<int>(queue_.Clear()); }
+    uint64_t Bytes_Taken() const override { return queue_.Taken(); }
     bool Wait_For_Input(int ms) override;
 
     // While the bulk end is open this end stands closed: no frames, no commands.
@@ -74,8 +73,7 @@ private:
 
     cPortSim& sim_;
     bool open_ = false;
-    std::string queue_;
-    uint64_t taken_ = 0;
+    Byte_Queue queue_;
 
     int64_t last_frame_ms_ = 0;
 
