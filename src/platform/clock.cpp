@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <thread>
 #include <QCoreApplication>
 
@@ -35,6 +37,16 @@ Clock* current_clock = &real_clock;
 
 } // namespace
 
+bool Clock::Wait_Readable(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&p, 1, ms < 0 ? 0 : ms);
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+    }
+}
+
 void Set_Clock(Clock* clock) { current_clock = clock ? clock : &real_clock; }
 Clock& Current_Clock() { return *current_clock; }
 
@@ -42,6 +54,7 @@ int64_t Now_Utc_Ms() { return current_clock->Utc_Ms(); }
 int64_t Now_Monotonic_Ms() { return current_clock->Monotonic_Ms(); }
 void Sleep_Ms(int ms) { current_clock->Sleep_Ms(ms); }
 void Yield_Events() { current_clock->Yield_Events(); }
+bool Wait_Readable(int fd, int ms) { return current_clock->Wait_Readable(fd, ms); }
 
 QDateTime Local_Now() { return QDateTime::fromMSecsSinceEpoch(Now_Utc_Ms()).toLocalTime(); }
 

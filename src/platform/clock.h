@@ -25,6 +25,9 @@ public:
     virtual int64_t Monotonic_Ms() { return Utc_Ms(); }
     virtual void Sleep_Ms(int ms) = 0;   // blocking sleep
     virtual void Yield_Events() = 0;     // serve the event queue once
+    // Blocks up to `ms` until `fd` has bytes to read (or hung up); true when
+    // it has. A test clock counts the wait as time passed.
+    virtual bool Wait_Readable(int fd, int ms);
 };
 
 // nullptr restores the real clock.
@@ -37,3 +40,4 @@ int64_t Now_Monotonic_Ms();
 QDateTime Local_Now();
 void Sleep_Ms(int ms);
 void Yield_Events();
+bool Wait_Readable(int fd, int ms);

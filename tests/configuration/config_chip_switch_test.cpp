@@ -6,6 +6,7 @@
 #include "configuration/config_chip_switch.h"
 #include "ecu/ecu_frame.h"
 #include "map_screens/tuner_fixture.h"
+#include "support/manual_clock.h"
 
 namespace {
 
@@ -64,8 +65,11 @@ TEST_F(Config_Chip_Switch_Test, AnEcuThatNeverSwitchesIsGivenUpOnAndALostLineAtO
 
     ecu.Stop_Streaming();
     Main_Window().submnu_Disconnect_Click();
-    timer.restart();
-    EXPECT_EQ(Show_Config_Page_Of({Chip_Trig}, "X"), Config_Switch::Lost);
-    EXPECT_LT(timer.elapsed(), 500);
+    {
+        Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+        const int64_t start = clock.Utc_Ms();
+        EXPECT_EQ(Show_Config_Page_Of({Chip_Trig}, "X"), Config_Switch::Lost);
+        EXPECT_EQ(clock.Utc_Ms() - start, 0); // nothing waited on the dead line
+    }
     ecu.Resume_Streaming();
 }

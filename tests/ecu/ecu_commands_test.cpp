@@ -2,6 +2,7 @@
 // bytes on the wire, what the frames then show, and the boxes the user sees.
 #include <chrono>
 #include <thread>
+#include <optional>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include "ecu/tables.h"
 #include "platform/clock.h"
 #include "support/frame_builder.h"
+#include "support/manual_clock.h"
 #include "support/serial_fixture.h"
 
 namespace {
@@ -310,10 +312,11 @@ TEST_F(Ecu_Commands_Test, CycleRangeModeOnTheTrigChipReturnsAtOnce)
     ecu.Select_Chip(Ecu_Chip::Trig);
     ecu.Ignore_Command('Q'); // no change would ever come
     Take_Frame();
-    QElapsedTimer timer;
-    timer.start();
+    std::optional<Manual_Clock> clock{std::in_place, QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    const int64_t start = clock->Utc_Ms();
     EXPECT_EQ(Cycle_Range_Mode('0'), 0);
-    EXPECT_LT(timer.elapsed(), 900);
+    EXPECT_LT(clock->Utc_Ms() - start, 1000); // its pause and a frame, no echo time-out
+    clock.reset();
     EXPECT_EQ(Wire(1), "Q");
     EXPECT_TRUE(script.Boxes().empty());
 }

@@ -1,6 +1,7 @@
 // The serial link against Test_Ecu on a pseudo-terminal: the program's own
 // port, real bytes, real timing.
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -23,9 +24,21 @@
 #include "platform/clock.h"
 #include "support/debug_log_lines.h"
 #include "support/frame_builder.h"
+#include "support/manual_clock.h"
 #include "support/serial_fixture.h"
 
 namespace {
+
+// Throws away what comes until nothing has come for 50 ms.
+bool Line_Falls_Quiet()
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        PORT().Clear_Input();
+        if (!PORT().Wait_For_Input(50))
+            return true;
+    }
+    return false;
+}
 
 // A screen that checks every frame it is handed.
 class Frame_Checking_Window : public Link_Window {
@@ -223,11 +236,11 @@ TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
 {
     Serial.Default_Wait = 30;
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 0, 10);
-    QElapsedTimer timer;
-    timer.start();
+    std::optional<Manual_Clock> clock{std::in_place, QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    const int64_t start = clock->Utc_Ms();
     Send_Command_Repeat("I", 3, 0);
-    const qint64 elapsed = timer.elapsed();
-    EXPECT_GE(elapsed, 90); // three 30 ms sleeps at least
+    EXPECT_GE(clock->Utc_Ms() - start, 90); // three 30 ms sleeps at least
+    clock.reset();
     ASSERT_TRUE(ecu.Wait_For_Received("III", 2000));
     EXPECT_EQ(ecu.Received(), "III");
     EXPECT_EQ(services.Watchdog_Restarts, 3);
@@ -242,19 +255,22 @@ TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
 TEST_F(Serial_Link_Test, WaitForBytesEndsWhenMoreThanNHaveCome)
 {
     // Default_Wait is 0 before any connection: more than 0 bytes suffices.
-    QElapsedTimer timer;
-    timer.start();
-    Wait_For_Bytes(0);
-    EXPECT_LT(timer.elapsed(), 150);
-
-    // A silent line: the wait gives up after about 200 ms.
     ecu.Stop_Streaming();
     QCoreApplication::processEvents();
     PORT().Clear_Input();
-    timer.restart();
+    Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    ecu.Resume_Streaming();
+    int64_t start = clock.Utc_Ms();
+    Wait_For_Bytes(0);
+    EXPECT_LT(clock.Utc_Ms() - start, 150);
+
+    // A silent line: the wait gives up after 200 ms.
+    ecu.Stop_Streaming();
+    ASSERT_TRUE(Line_Falls_Quiet());
+    start = clock.Utc_Ms();
     Wait_For_Bytes(30);
-    EXPECT_GE(timer.elapsed(), 195);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_GE(clock.Utc_Ms() - start, 200);
+    EXPECT_LE(clock.Utc_Ms() - start, 210);
 }
 
 TEST_F(Serial_Link_Test, PureNoiseGivesTheEmptyTextAfterAbout200Ms)
@@ -272,11 +288,11 @@ TEST_F(Serial_Link_Test, PureNoiseGivesTheEmptyTextAfterAbout200Ms)
     while (PORT().InBufferCount() < 100 && filling.elapsed() < 2000)
         PORT().Wait_For_Input(5);
 
-    QElapsedTimer timer;
-    timer.start();
+    Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    const int64_t clock_start = clock.Utc_Ms();
     EXPECT_EQ(Synchronize_Frames(), "");
-    EXPECT_GE(timer.elapsed(), 190);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_GE(clock.Utc_Ms() - clock_start, 200); // no "T" for 200 ms
+    EXPECT_LE(clock.Utc_Ms() - clock_start, 210);
     EXPECT_EQ(PORT().InputLen(), 86);
     EXPECT_TRUE(Debug_Log_Lines().last().endsWith(QStringLiteral(" - -Synchronizing-")));
 
@@ -368,8 +384,8 @@ TEST_F(Serial_Link_Test, OfflineCommandsAndReadsGoToTheSimulator)
     // The same routines, the simulated ECU's frames: one every 30 ms, also
     // while a polled read holds the event loop.
     Send_Command("C");
-    QElapsedTimer timer;
-    timer.start();
+    std::optional<Manual_Clock> clock{std::in_place, QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    const int64_t start = clock->Utc_Ms();
     const std::string frame = Read_Frame();
     ASSERT_EQ(frame.size(), 86u);
     ASSERT_TRUE(Process_Frame(frame));
@@ -379,7 +395,9 @@ TEST_F(Serial_Link_Test, OfflineCommandsAndReadsGoToTheSimulator)
     EXPECT_TRUE(Wait_For_Frame_End());
     EXPECT_EQ(Get_Frame(), frame);
     Wait_For_Bytes(20); // a frame is due within 30 ms
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Three frames to find the frames, then one for each read: none waited longer.
+    EXPECT_LE(clock->Utc_Ms() - start, 6 * Sim_Step_Ms);
+    clock.reset();
 
     QCoreApplication::processEvents();
     EXPECT_EQ(ecu.Received(), ""); // nothing reached the line

@@ -32,6 +32,7 @@
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
 #include "support/log_files.h"
+#include "support/manual_clock.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 #include "transfer/frm_log_save.h"
@@ -230,10 +231,12 @@ TEST_F(Menu_Commands_Test, UploadWithoutAConnectionSendsNothingAndOpensNothing)
     ASSERT_TRUE(Run_Until([] { return Main_Window().Port_Listening && PORT().PortOpen(); }, 5000));
     ASSERT_EQ(Connection.Connection_State, State_Not_Connected);
 
-    QElapsedTimer timer;
-    timer.start();
-    Main_Window().submenu_Data_Log->trigger();
-    EXPECT_LT(timer.elapsed(), 500); // no tries on a dead link
+    {
+        Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+        const int64_t start = clock.Utc_Ms();
+        Main_Window().submenu_Data_Log->trigger();
+        EXPECT_EQ(clock.Utc_Ms() - start, 0); // no tries on a dead link
+    }
     // A byte of the test's own behind anything the command sent: the line keeps the order.
     ASSERT_TRUE(PORT().Output("?"));
     ASSERT_TRUE(ecu.Wait_For_Received("?", 3000));

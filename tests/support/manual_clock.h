@@ -14,6 +14,14 @@ public:
     int64_t Monotonic_Ms() override { return monotonic_ms_; }
     void Sleep_Ms(int ms) override { Advance_Ms(ms); }
     void Yield_Events() override {}
+    // The line is waited on for real (its bytes come in real time); the wait
+    // counts as `ms` of this clock's time whether or not bytes came.
+    bool Wait_Readable(int fd, int ms) override
+    {
+        const bool ready = Clock::Wait_Readable(fd, ms);
+        Advance_Ms(ms);
+        return ready;
+    }
 
     // Sets the wall clock only, as a user or a time server would: the
     // monotonic reading stays where it is.
