@@ -1,11 +1,13 @@
 #include "core/program_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "core/shell_services.h"
 #include "core/window_registry.h"
+#include "platform/key_focus.h"
 
 Program_Window::Program_Window(const QString& caption, Window_Kind kind) : caption_(caption), kind_(kind)
 {
@@ -86,6 +88,9 @@ void Program_Window::Show_Window()
     frame->activateWindow();
     if (sub_window_ && sub_window_->mdiArea())
         sub_window_->mdiArea()->setActiveSubWindow(sub_window_);
+    // Opened by a key or a menu: it takes the keys as well.
+    if (loaded_ && isVisible())
+        Key_Focus::Give_Keys_To(this);
 }
 
 void Program_Window::Unload()
@@ -93,12 +98,30 @@ void Program_Window::Unload()
     if (!loaded_ || unloading_)
         return;
     unloading_ = true;
+    // Whether the keys go with it: then the window left on top takes them.
+    const bool had_keys = Frame_Widget()->isVisible() && Key_Focus::Keys_In_Or_Nowhere(Frame_Widget());
     On_Unload();
     last_active_ = nullptr;
     Frame_Widget()->hide();
     Window_Registry::Unload(this);
     loaded_ = false;
     unloading_ = false;
+    if (had_keys)
+        Key_Focus::Give_Keys_To_Top(Frame_Widget());
+}
+
+void Program_Window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Enabled again after a wait: the keys that left the disabled window come back.
+    if (event->type() != QEvent::EnabledChange || !isEnabled() || !loaded_ || !isVisible())
+        return;
+    const bool on_top = sub_window_ ? sub_window_->mdiArea() && sub_window_->mdiArea()->activeSubWindow() == sub_window_
+                                          && window()->isActiveWindow()
+                                    : isActiveWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    if (on_top && (!focus || (focus != this && !isAncestorOf(focus))))
+        Key_Focus::Give_Keys_To(this);
 }
 
 void Program_Window::closeEvent(QCloseEvent* event)

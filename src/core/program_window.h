@@ -45,6 +45,7 @@ protected:
     // leaves the window active already (no signal comes then).
     virtual void On_Activated() {}
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Area_Activated(QMdiSubWindow* window);

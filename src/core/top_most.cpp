@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/shell_services.h"
+#include "platform/key_focus.h"
 
 namespace {
 
@@ -13,7 +14,9 @@ void Set_Stays_On_Top(QWidget* window, bool on_top)
             window->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
         return;
     }
-    // Changing a flag hides a shown window; show it again where it was.
+    // Changing a flag hides a shown window; show it again where it was, with
+    // the keys where they were.
+    const Key_Focus::Keys_Kept keys;
     const bool was_visible = window->isVisible();
     const QRect geometry = window->geometry();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);

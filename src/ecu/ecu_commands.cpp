@@ -199,3 +199,70 @@ int16_t Cycle_Range_Mode(int mode)
     }
     return Live_Frame.Range_Mode;
 }
+
+std::string Chip_Command(uint8_t chip_code)
+{
+    if (chip_code == Chip_Trig)
+        return "X";
+    if (chip_code == Chip_Aux)
+        return "W";
+    if (Is_Fuel_Chip_Code(chip_code))
+        return "Y";
+    return std::string();
+}
+
+bool Confirm_Place(const Shown_Place& place)
+{
+    if (!place.Known() || place.Page >= Command_Table_Size)
+        return false;
+    const Selection_Record& record = Live_Selection();
+    const Shown_Verdict verdict = Judge_Shown(record, place.Chip, static_cast<uint8_t>(place.Page));
+    if (verdict != Shown_Verdict::Disagrees)
+        return verdict == Shown_Verdict::Confirmed;
+    // The chip first: a page command goes to the chip that shows.
+    const bool chip_selected = !record.Chip.Sent || Shows_Chip(place.Chip, record.Chip.Value);
+    const bool chip_shown = record.Frame_Taken && Shows_Chip(place.Chip, record.Frame_Chip);
+    if (!chip_selected || (!chip_shown && Frame_Taken_After(record, record.Chip.Mark))) {
+        const std::string command = Chip_Command(place.Chip);
+        if (!command.empty())
+            Send_Command(command);
+        return false;
+    }
+    if (!chip_shown)
+        return false; // the chip command is on its way
+    Send_Command(place.Page == Config_Page_Echo ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
+    return false;
+}
+
+bool Place_Keeper::Confirm()
+{
+    const bool confirmed = Confirm_Place(Place);
+    Reselecting = !confirmed && Place.Known();
+    return confirmed;
+}
+
+void Place_Keeper::Frame_Arrived()
+{
+    if (Reselecting)
+        Confirm();
+}
+
+void Place_Keeper::Send(const std::string& text)
+{
+    Place.Note_Command(text);
+    Send_Command(text);
+}
+
+void Place_Keeper::Select_Chip()
+{
+    if (Place.Chip == 0)
+        return;
+    const Selection_Record& record = Live_Selection();
+    const bool selected = !record.Chip.Sent || Shows_Chip(Place.Chip, record.Chip.Value);
+    const bool shown = !record.Frame_Taken || Shows_Chip(Place.Chip, record.Frame_Chip);
+    if (selected && shown)
+        return;
+    const std::string command = Chip_Command(Place.Chip);
+    if (!command.empty())
+        Send(command);
+}

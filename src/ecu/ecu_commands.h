@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ecu/selection.h"
+
 // Sends the command and waits for its page echo (62 for "C", else 0); one
 // retry, then "Unable to Load Map, Comm Error, Loading Next Step". When the
 // echo came, online, `frames` more frames are read. Always false: callers
@@ -35,3 +37,32 @@ bool Set_Cell_Value(int16_t cell, int16_t target);
 // read a frame first) and returns the new code; 0 on the trig chip and after
 // "Time_Out".
 int16_t Cycle_Range_Mode(int mode);
+
+// The command that selects a chip code's chip ("X", "Y", "W"); empty for a
+// code no command selects.
+std::string Chip_Command(uint8_t chip_code);
+
+// Whether the ECU is seen, in a frame after the newest chip and page commands,
+// to show `place`. Where another chip or page is selected or shown, the chip
+// is selected again, and once a frame shows it the page ("C" for the
+// configuration page): nothing is confirmed until a frame after those
+// commands shows both. A place not known yet is never confirmed.
+bool Confirm_Place(const Shown_Place& place);
+
+// A window's own chip and page, kept against whatever else selects on the ECU.
+struct Place_Keeper {
+    Shown_Place Place;
+    // Before an editing key: true when the ECU is confirmed to show the
+    // place; otherwise what differs is selected again, and the key must do
+    // nothing.
+    bool Confirm();
+    // Each frame: a selection begun by Confirm goes on (the page once the
+    // chip shows) until the place is confirmed.
+    void Frame_Arrived();
+    // Sends one of the window's own commands and notes what it selects.
+    void Send(const std::string& text);
+    // Selects the place's chip when another is selected or shown (before a
+    // page command of the window's own, which goes to the chip selected).
+    void Select_Chip();
+    bool Reselecting = false;
+};

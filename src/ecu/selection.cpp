@@ -71,9 +71,24 @@ bool Frame_Taken_After(const Selection_Record& record, uint64_t mark)
     return record.Frame_Taken && record.Frame_End > mark;
 }
 
+bool Frame_After_Selection(const Selection_Record& record)
+{
+    return Frame_Taken_After(record, Newest_Mark(record));
+}
+
+void Shown_Place::Note_Command(std::string_view text)
+{
+    if (const uint8_t chip = Chip_Of_Command(text)) {
+        Chip = chip;
+        return;
+    }
+    if (const int page = Page_Of_Command(text); page >= 0)
+        Page = page;
+}
+
 bool Selection_Confirmed(const Selection_Record& record)
 {
-    if (!Frame_Taken_After(record, Newest_Mark(record)))
+    if (!Frame_After_Selection(record))
         return false;
     if (record.Chip.Sent && !Shows_Chip(record.Chip.Value, record.Frame_Chip))
         return false;
@@ -82,14 +97,15 @@ bool Selection_Confirmed(const Selection_Record& record)
 
 Shown_Verdict Judge_Shown(const Selection_Record& record, uint8_t chip, uint8_t page)
 {
-    // Another selection is on its way: a frame can only show it, or older.
+    // A frame after every selecting command shows where the ECU stands,
+    // whatever was selected: the ECU carries commands out in order.
+    if (Frame_After_Selection(record))
+        return Shows_Chip(chip, record.Frame_Chip) && record.Frame_Page == page ? Shown_Verdict::Confirmed
+                                                                                 : Shown_Verdict::Disagrees;
+    // Before it, a frame can only show the newest selection, or older.
     if (record.Chip.Sent && !Shows_Chip(chip, record.Chip.Value))
         return Shown_Verdict::Disagrees;
     if (record.Page.Sent && record.Page.Value != page)
         return Shown_Verdict::Disagrees;
-    if (!Frame_Taken_After(record, Newest_Mark(record)))
-        return Shown_Verdict::Waiting;
-    if (!Shows_Chip(chip, record.Frame_Chip) || record.Frame_Page != page)
-        return Shown_Verdict::Disagrees;
-    return Shown_Verdict::Confirmed;
+    return Shown_Verdict::Waiting;
 }

@@ -61,10 +61,25 @@ bool Frame_Taken_After(const Selection_Record& record, uint64_t mark);
 // and shows what they selected (a kind not selected yet is not asked).
 bool Selection_Confirmed(const Selection_Record& record);
 
+// Whether the newest frame taken ended after the newest chip and page
+// commands: it shows where the ECU stands now, not where it stood before.
+bool Frame_After_Selection(const Selection_Record& record);
+
+// The chip and page a window shows: set by the window's own chip and page
+// commands, and taken from the frames it draws where it follows the ECU.
+struct Shown_Place {
+    uint8_t Chip = 0; // the chip code; 0 until known
+    int Page = -1;    // the page echo; -1 until known
+    bool Known() const { return Chip != 0 && Page >= 0; }
+    // A command of the window's own: a chip or page command sets what it
+    // selects; any other leaves the place.
+    void Note_Command(std::string_view text);
+};
+
 // What a window that shows `chip` and `page` may do with an editing key.
 enum class Shown_Verdict {
     Confirmed, // the newest frame, after every selecting command, shows them
     Waiting,   // they are the program's newest selection, but no frame after it came yet
-    Disagrees  // another chip or page is selected, or a frame after the commands shows another
+    Disagrees  // a frame after the commands shows another, or (before one) another is selected
 };
 Shown_Verdict Judge_Shown(const Selection_Record& record, uint8_t chip, uint8_t page);

@@ -45,7 +45,7 @@ void frm_Auxillary_Maps::Show_Page_Values()
     Set_Shown(Label14, axis == Aux_Axis::Temperature);
     Set_Shown(Label4, axis == Aux_Axis::Cell_Number);
     if (Live_Frame.Chip_Code != Chip_Aux) {
-        Send_Command("W"); // another chip answers: back to the aux chip
+        Select_Own_Chip(); // another chip answers: back to the aux chip
         return;
     }
     const int cursor = Live_Frame.Cursor_Cell;

@@ -260,6 +260,25 @@ void Bar_Map_Screen::keyPressEvent(QKeyEvent* event)
     Key_Down(event->key());
 }
 
+namespace {
+
+// The keys that change the map: they act only on the chip and page shown.
+bool Is_Editing_Key(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_3:
+    case Qt::Key_C:
+    case Qt::Key_R: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 void Bar_Map_Screen::Key_Down(int key)
 {
     if (Ramp.Ramp_Active) {
@@ -268,6 +287,8 @@ void Bar_Map_Screen::Key_Down(int key)
     }
     if (!Keys_Enabled)
         return;
+    if (Is_Editing_Key(key) && !Keeper.Confirm())
+        return; // the ECU is taken back to the screen's map first
     switch (key) {
     case Qt::Key_Escape: Close_Form(); return;
     case Qt::Key_Space:
@@ -313,6 +334,16 @@ void Bar_Map_Screen::Data_Ready(bool Refresh_Only)
         Stepper.Frame_Arrived();
     if (!Is_Loaded())
         return;
+    if (Redraw_Enabled && !Refresh_Only) {
+        // A frame that shows where the ECU stands, on one of the screen's
+        // maps, is the map the screen shows from now on.
+        const Selection_Record& selection = Live_Selection();
+        if (Frame_After_Selection(selection) && Own_Map_Page(selection.Frame_Chip, selection.Frame_Page)) {
+            Keeper.Place.Chip = Screen_Chip();
+            Keeper.Place.Page = selection.Frame_Page;
+        }
+        Keeper.Frame_Arrived();
+    }
     if (Redraw_Enabled) {
         Draw_Bars(false); // may send a chip command, never yields
         if (!Is_Loaded())
@@ -332,6 +363,7 @@ void Bar_Map_Screen::On_Load()
         setMinimumSize(size());
     if (QWidget* frame = Frame_Widget(); frame != this)
         frame->adjustSize();
+    Keeper = Place_Keeper{}; // the load selects or takes the screen's map
     Load_Screen();
 }
 
@@ -358,9 +390,35 @@ void Bar_Map_Screen::Form_Activate()
     activating_ = false;
 }
 
+void Bar_Map_Screen::Select_Own_Page(int page)
+{
+    if (page < 0 || page >= Command_Table_Size)
+        return;
+    Keeper.Place.Chip = Screen_Chip();
+    Keeper.Send(Page_Command_Table[static_cast<size_t>(page)]);
+}
+
+void Bar_Map_Screen::Select_Own_Chip()
+{
+    const std::string command = Chip_Command(Screen_Chip());
+    if (!command.empty())
+        Keeper.Send(command);
+}
+
+void Bar_Map_Screen::Show_Again()
+{
+    Show_Window();
+    if (!Is_Loaded())
+        return;
+    setFocus();
+    Keeper.Confirm();
+}
+
 void Bar_Map_Screen::Finish_Activation()
 {
     Draw_Bars(true);
+    // The chip too: another window may have left the ECU on another.
+    Keeper.Confirm();
     Select_Page_Cell(Saved_Cell);
     Enable_Redraw();
     Enable_Keys();

@@ -14,6 +14,7 @@
 
 #include "core/link_table.h"
 #include "core/program_window.h"
+#include "ecu/ecu_commands.h"
 #include "map_screens/bar_graph.h"
 #include "map_screens/cell_stepper.h"
 #include "map_screens/ramp_engine.h"
@@ -71,6 +72,13 @@ public:
     void Stop_Redraw_And_Ramp();
     // The bar's picture as last given (tests and drawings read it).
     Bar_Graph::Picture Bar_Picture(int bar) const;
+    // Opened again while loaded: comes to the front as it is, and the ECU is
+    // taken back to the screen's chip and page.
+    void Show_Again();
+
+    // The chip and page the screen shows, kept against other windows'
+    // commands: an editing key acts only once a frame confirms them.
+    Place_Keeper Keeper;
 
 protected:
     Bar_Map_Screen(const QString& caption, const Screen_Rules& rules);
@@ -86,6 +94,12 @@ protected:
     // Whether the page of a chip is one of this screen's maps (a ramp runs
     // only there).
     virtual bool Own_Map_Page(int chip_code, int page) const = 0;
+    // The chip the screen's maps are on (its chip code as "X", "Y" or "W" select it).
+    virtual uint8_t Screen_Chip() const = 0;
+    // Selects one of the screen's pages: the page command, noted as the page it shows.
+    void Select_Own_Page(int page);
+    // Selects the screen's chip again (a frame showed another).
+    void Select_Own_Chip();
     // The top of a shown ramp mark over its bar (below the bar's top).
     virtual int Mark_Top(int Mark_Index) const;
     // Links of sources other than "Main" and "Auto"; true when handled.

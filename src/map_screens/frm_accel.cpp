@@ -68,6 +68,7 @@ frm_Accel::frm_Accel()
 void frm_Accel::Reset_Window_State()
 {
     Accel_State = 0;
+    Keeper = Place_Keeper{};
     Keys_Enabled = true;
     Redraw_Enabled = true;
     Saved_Cell = 16;
@@ -107,7 +108,7 @@ void frm_Accel::Load_Screen()
     if (!Is_Accel_State(Accel_State)) {
         // The first opening: the acceleration fuel map.
         Accel_State = 1;
-        Send_Page_Command(First_Page);
+        Select_Own_Page(First_Page);
         Load_Screen();
         if (!Is_Loaded())
             return;
@@ -143,7 +144,7 @@ void frm_Accel::Goto_Window_Start()
 void frm_Accel::Select_Page_For_State()
 {
     if (const auto info = Accel_State_Of(Accel_State))
-        Send_Page_Command(info->Page);
+        Select_Own_Page(info->Page);
 }
 
 // ---- activation

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ecu/ecu_frame.h"
 #include "map_screens/accel_states.h"
 #include "map_screens/bar_map_screen.h"
 
@@ -51,6 +52,7 @@ protected:
     void Draw_Bars(bool Without_Cursor) override;
     void Page_Key(bool up) override;
     bool Own_Map_Page(int chip_code, int page) const override;
+    uint8_t Screen_Chip() const override { return Chip_Fuel; }
     bool Other_Link(const Link_Entry& link, int slot) override;
 
 private:

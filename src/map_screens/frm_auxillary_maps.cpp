@@ -53,6 +53,7 @@ frm_Auxillary_Maps::frm_Auxillary_Maps()
 void frm_Auxillary_Maps::Reset_Window_State()
 {
     Map_Group.reset();
+    Keeper = Place_Keeper{};
     Init_Editor_State();
     Ramp.Reset();
     Graph.Forget();
@@ -144,7 +145,7 @@ void frm_Auxillary_Maps::Choose_Group(Aux_Map_Group group)
     for (Aux_Map_Group other : Aux_Map_Groups)
         Set_Back_Colour(Group_Button(other), other == group ? Chosen_Button : Other_Button);
     Map_Group = group;
-    Send_Page_Command(Aux_Group(group).First_Map);
+    Select_Own_Page(Aux_Group(group).First_Map);
     After_Map_Step();
 }
 
@@ -158,7 +159,7 @@ void frm_Auxillary_Maps::Page_Key(bool up)
                                                  : Aux_Previous_Page(*Map_Group, page);
     if (!step)
         return;
-    Send_Page_Command(step->Page);
+    Select_Own_Page(step->Page);
     if (!step->Jump)
         After_Map_Step();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "ecu/ecu_frame.h"
 #include "map_screens/aux_map_texts.h"
 #include "map_screens/bar_map_screen.h"
 
@@ -69,6 +70,7 @@ protected:
     void Draw_Bars(bool Without_Cursor) override;
     void Page_Key(bool up) override;
     bool Own_Map_Page(int chip_code, int page) const override;
+    uint8_t Screen_Chip() const override { return Chip_Aux; }
     int Mark_Top(int Mark_Index) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -42,6 +42,7 @@ void frm_Correct_Fuel::Reset_Window_State()
     Keys_Enabled = true;
     Redraw_Enabled = false;
     Saved_Cell = 0;
+    Keeper = Place_Keeper{};
     Stopped = false;
     Stepper.Move_Pending = false;
     Stepper.Set_Window(0, 31);
@@ -55,12 +56,14 @@ void frm_Correct_Fuel::Load_Screen()
 {
     const int page = Live_Frame.Page_Echo;
     if (page < First_Map_Page || page > Last_Map_Page) {
-        Send_Page_Command(Water_Map_Page);
+        Select_Own_Page(Water_Map_Page);
         Clear_Ramp_Marks();
         Graph.Last_Cursor_Bar = 1;
         Show_Cursor_And_Engine_Bar(false);
         setFocus();
         Pause_Other_Forms(Caption());
+    } else {
+        Keeper.Place = Shown_Place{Chip_Fuel, page}; // the map the ECU shows
     }
     Init_Editor_State();
     Reset_Bar_Pictures();
@@ -91,7 +94,7 @@ void frm_Correct_Fuel::Activate_Screen()
 
 void frm_Correct_Fuel::Choose_Map(int page)
 {
-    Send_Page_Command(page);
+    Select_Own_Page(page);
     Clear_Ramp_Marks();
     Graph.Last_Cursor_Bar = 1;
     Show_Cursor_And_Engine_Bar(false);
@@ -104,9 +107,9 @@ void frm_Correct_Fuel::Page_Key(bool up)
     if (up) {
         Show_Cursor_And_Engine_Bar(false);
         if (echo > First_Map_Page && echo <= Last_Map_Page)
-            Send_Page_Command(echo - 1);
+            Select_Own_Page(echo - 1);
     } else if (echo >= First_Map_Page && echo < Last_Map_Page) {
-        Send_Page_Command(echo + 1);
+        Select_Own_Page(echo + 1);
     }
     Clear_Ramp_Marks();
     Graph.Last_Cursor_Bar = 1;
@@ -169,7 +172,7 @@ void frm_Correct_Fuel::Show_Page_Values()
         Set_Shown(Label6, strip == Correction_Strip::Volts);
     }
     if (!Is_Fuel_Chip_Code(Live_Frame.Chip_Code)) {
-        Send_Command("Y"); // the ECU shows another chip: back to the fuel chip
+        Select_Own_Chip(); // the ECU shows another chip: back to the fuel chip
         return;
     }
     const int cursor = Live_Frame.Cursor_Cell;

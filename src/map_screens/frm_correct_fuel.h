@@ -5,6 +5,7 @@
 // values, edited live with the shared keys.
 #include <array>
 
+#include "ecu/ecu_frame.h"
 #include "map_screens/bar_map_screen.h"
 
 class QLabel;
@@ -46,6 +47,7 @@ protected:
     void Draw_Bars(bool Without_Cursor) override;
     void Page_Key(bool up) override;
     bool Own_Map_Page(int chip_code, int page) const override;
+    uint8_t Screen_Chip() const override { return Chip_Fuel; }
 
 private:
     frm_Correct_Fuel();

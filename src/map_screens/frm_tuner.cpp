@@ -13,6 +13,7 @@
 #include "ecu/conversions.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
@@ -39,6 +40,7 @@ void frm_Tuner::Reset_Window_State()
 {
     static_cast<Tuner_State&>(*this) = Tuner_State{};
     History = Map_History{};
+    Keeper = Place_Keeper{};
     Stepper.Frame_Arrived();
     Reset_Graph_Cursors();
     Fuel_Graph.Forget(0);
@@ -60,6 +62,7 @@ void frm_Tuner::On_Load()
     // Showing the window while it is laid out may make it the active child:
     // its activation runs once the load is complete.
     Get_Page(Live_Frame.Page_Echo); // only clamps the frame's page
+    Keeper = Place_Keeper{};        // the first frame drawn shows where it is
     Reset_Controls();               // the controls come back as designed
     // The panel's modes start clear with each load; its layout reads the
     // size of the window's frame, which exists from the first load on.
@@ -147,13 +150,18 @@ void frm_Tuner::Form_Activate()
         // first: its steps must not follow the page command.
         if (Ramp.Ramp_Active && std::max<int>(Caption_Page, 0) != Ramp.Ramp_Page)
             Ramp.Stop();
-        if (Is_Loaded())
+        if (Is_Loaded()) {
+            // Its chip too: a screen in front of it may have left another.
+            Keeper.Select_Chip();
             Select_Page(Caption_Page);
+            Keeper.Place.Page = std::max<int>(Caption_Page, 0);
+        }
     }
     if (!Is_Loaded()) {
         activating_ = false;
         return;
     }
+    Keeper.Confirm(); // goes on with the frames until the ECU shows the place
     Select_Page_Cell(Saved_Cursor_Cell);
     Activated_Since_Load = true;
     Follow_Load.Reset();
@@ -261,6 +269,16 @@ void frm_Tuner::Data_Ready(bool Refresh_Only)
         Stepper.Frame_Arrived();
     if (!Display_On)
         return;
+    if (!Refresh_Only) {
+        // The screen draws every frame: one that shows where the ECU stands
+        // is what the screen shows from now on.
+        const Selection_Record& selection = Live_Selection();
+        if (Frame_After_Selection(selection)) {
+            Keeper.Place.Chip = selection.Frame_Chip;
+            Keeper.Place.Page = selection.Frame_Page;
+        }
+        Keeper.Frame_Arrived();
+    }
     if (Afr_Edit_Mode)
         Draw_AFR_Targets();
     Select_Graph(true);

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "core/program_window.h"
+#include "ecu/ecu_commands.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/afr_targets.h"
 #include "map_screens/bar_graph.h"
@@ -70,6 +71,10 @@ public:
     // Value steps and cursor moves with the pending lock (Stepper.Move_Pending:
     // a command was sent and no frame has come since).
     Cell_Stepper Stepper;
+    // The chip and page the screen shows: its own commands select them, and
+    // each frame it draws that shows where the ECU stands is what it shows.
+    // Editing keys act only once a frame confirms them.
+    Place_Keeper Keeper;
     // The fuel graph (cells 0-31) and the ignition graph (32-63): their bar
     // heights, the value each bar was drawn with and the cursor's bar.
     Bar_Graph Fuel_Graph;

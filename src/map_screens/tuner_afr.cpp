@@ -187,7 +187,7 @@ void frm_Tuner::Show_Afr_Read_Out()
 void frm_Tuner::Auto_Lambda_Correct()
 {
     const int cursor = Live_Frame.Cursor_Cell;
-    if (cursor != Live_Frame.Load_Site)
+    if (cursor != Live_Frame.Load_Site || !Keeper.Confirm())
         return;
     const float measured = Afr_From_Lambda(Live_Frame.Lambda_Raw, -1);
     const int point = Floor_To<int>(cursor * 8 / 32.0) + 1;

@@ -86,7 +86,7 @@ void frm_Tuner::Follow_Live_Position()
             Ramp.Stop();
             if (!Is_Loaded())
                 return;
-            Send_Command(Page_Command_Table[static_cast<size_t>(std::clamp(row_page, 0, Command_Table_Size - 1))]);
+            Send_Page(row_page);
         }
     }
 

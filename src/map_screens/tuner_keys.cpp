@@ -113,10 +113,49 @@ void frm_Tuner::Key_Down(int key, Qt::KeyboardModifiers modifiers)
 
 void frm_Tuner::Relayout() { Panel_Relayout_Count() = Relayout_Ticks; }
 
-void frm_Tuner::Send_Page(int page) { Send_Page_Command(page); }
+void frm_Tuner::Send_Page(int page)
+{
+    if (page >= 0 && page < Command_Table_Size)
+        Keeper.Send(Page_Command_Table[static_cast<size_t>(page)]);
+}
+
+namespace {
+
+// The keys of each table that change the ECU's memory: they act only on the
+// chip and page the screen shows.
+bool Edits_Map_Page(int key, bool ramp_stopped)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_D: return true;
+    case Qt::Key_3:
+    case Qt::Key_C:
+    case Qt::Key_R: return !ramp_stopped;
+    default: return false;
+    }
+}
+
+bool Edits_Config_Page(int key)
+{
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_D: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 void frm_Tuner::Map_Page_Key(int key, bool ramp_stopped)
 {
+    if (Edits_Map_Page(key, ramp_stopped) && !Keeper.Confirm())
+        return; // the ECU is taken back to the page shown first
     switch (key) {
     case Qt::Key_Up:
         Restart_Panel_Timer();
@@ -184,28 +223,28 @@ void frm_Tuner::Map_Page_Key(int key, bool ramp_stopped)
         break;
     case Qt::Key_5:
     case Qt::Key_T:
-        Send_Command("X");
+        Keeper.Send("X");
         Send_Page(Config_Page);
         Relayout();
         break;
     case Qt::Key_6:
     case Qt::Key_7:
-        Send_Command("Y");
+        Keeper.Send("Y");
         Send_Page(Config_Page);
         Relayout();
         break;
     case Qt::Key_8:
     case Qt::Key_G:
-        Send_Command("W");
+        Keeper.Send("W");
         Send_Page(Config_Page);
         Relayout();
         break;
     case Qt::Key_F:
-        Send_Command("Y");
+        Keeper.Send("Y");
         Send_Page(0);
         Relayout();
         break;
-    case Qt::Key_9: Send_Command("C"); break;
+    case Qt::Key_9: Keeper.Send("C"); break;
     case Qt::Key_D:
         Send_Command("J");
         Relayout();
@@ -278,6 +317,8 @@ void frm_Tuner::Config_Page_Key(int key)
 {
     const int items = Connection.Chip_Family == Chip_Fuel ? 48 : 32;
     const int cursor = Live_Frame.Cursor_Cell;
+    if (Edits_Config_Page(key) && !Keeper.Confirm())
+        return; // the ECU is taken back to the configuration page shown first
     auto send_cell = [](int cell) {
         if (cell >= 0 && cell < Frame_Cells)
             Select_Page_Cell(cell);
@@ -342,27 +383,27 @@ void frm_Tuner::Config_Page_Key(int key)
     case Qt::Key_9: Send_Page(Config_Page); break;
     case Qt::Key_5:
     case Qt::Key_T:
-        Send_Command("X");
+        Keeper.Send("X");
         Send_Page(Config_Page);
         break;
     case Qt::Key_6:
     case Qt::Key_7:
-        Send_Command("Y");
+        Keeper.Send("Y");
         Send_Page(Config_Page);
         break;
     case Qt::Key_8:
-        Send_Command("W");
+        Keeper.Send("W");
         Send_Page(Config_Page);
         break;
-    case Qt::Key_G: Send_Command("W"); break;
+    case Qt::Key_G: Keeper.Send("W"); break;
     case Qt::Key_F:
-        Send_Command("Y");
+        Keeper.Send("Y");
         Send_Page(0);
         break;
     case Qt::Key_D:
         Send_Command("J");
         Sleep_Ms(250);
-        Send_Command("C");
+        Keeper.Send("C");
         Sleep_Ms(250);
         if (Is_Fuel_Chip_Code(Live_Frame.Chip_Code))
             Load_ECU_Setup();

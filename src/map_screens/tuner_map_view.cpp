@@ -124,6 +124,7 @@ bool frm_Tuner::Load_Map_History()
     Hide_History_Progress();
     History_Loaded = true;
     Select_Page(Caption_Page);
+    Keeper.Place.Page = std::max<int>(Caption_Page, 0);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/key_focus.h"
+
 namespace {
 
 Message_Box_Handler message_box_handler;
@@ -143,6 +145,9 @@ Box_Result Message_Box(const QString& text, Box_Buttons buttons, Box_Icon icon, 
     request.Buttons = buttons;
     request.Icon = icon;
     request.Title = title.isEmpty() ? QStringLiteral("Ostrevane") : title;
+    // The box takes the keyboard while it is open; it goes back where it was
+    // after, not to the box's parent.
+    const Key_Focus::Keys_Kept keys;
     if (message_box_handler)
         return message_box_handler(request);
     return Show_Message_Box(request);
@@ -158,6 +163,7 @@ void Beep()
 
 QString File_Dialog(const File_Dialog_Request& request)
 {
+    const Key_Focus::Keys_Kept keys;
     if (file_dialog_handler)
         return file_dialog_handler(request);
     return Show_File_Dialog(request);
@@ -167,3 +173,4 @@ void Set_Message_Box_Handler(Message_Box_Handler handler) { message_box_handler 
 void Set_Beep_Handler(Beep_Handler handler) { beep_handler = std::move(handler); }
 void Set_File_Dialog_Handler(File_Dialog_Handler handler) { file_dialog_handler = std::move(handler); }
 void Set_Dialog_Parent(QWidget* parent) { dialog_parent = parent; }
+QWidget* Dialog_Parent() { return dialog_parent; }

@@ -52,3 +52,4 @@ void Set_File_Dialog_Handler(File_Dialog_Handler handler);
 
 // The parent for real dialogs (the main window once it exists).
 void Set_Dialog_Parent(QWidget* parent);
+QWidget* Dialog_Parent();

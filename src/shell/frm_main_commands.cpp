@@ -181,20 +181,32 @@ void frm_Main::submnu_tuner_Click()
 
 void frm_Main::submnu_Fuel_Correction_Click()
 {
-    Send_Command("Y");
-    Sleep_Ms(200);
-    Send_Command(Page_Command_Table[48]);
-    Sleep_Ms(200);
+    frm_Correct_Fuel& correction = frm_Correct_Fuel::Instance();
+    const bool again = correction.Is_Loaded();
+    if (!again) {
+        Send_Command("Y");
+        Sleep_Ms(200);
+        Send_Command(Page_Command_Table[48]);
+        Sleep_Ms(200);
+    }
     Unload_All({&frm_Tuner::Instance(), &frm_Accel::Instance(), &frm_Auxillary_Maps::Instance(),
                 &frm_Logged_Maps::Instance()});
-    frm_Correct_Fuel::Instance().Show_Window();
+    // Open already: it comes to the front where it was, not on the opening's page.
+    again ? correction.Show_Again() : correction.Show_Window();
 }
 
 void frm_Main::submnu_Ignition_Correction_Click()
 {
+    frm_Accel& accel = frm_Accel::Instance();
+    const bool again = accel.Is_Loaded();
+    if (!again) {
+        // Its maps are on the fuel chip, whichever chip the ECU shows now.
+        Send_Command("Y");
+        Sleep_Ms(200);
+    }
     Unload_All({&frm_Auxillary_Maps::Instance(), &frm_Correct_Fuel::Instance(), &frm_Logged_Maps::Instance(),
                 &frm_Configtune::Instance(), &frm_Tuner::Instance()});
-    frm_Accel::Instance().Show_Window();
+    again ? accel.Show_Again() : accel.Show_Window();
 }
 
 void frm_Main::submnu_Auxillary_Maps_Click()
@@ -203,12 +215,15 @@ void frm_Main::submnu_Auxillary_Maps_Click()
     if (chip != Chip_Fuel && chip != Chip_Trig && chip != Chip_Aux)
         return;
     frm_Auxillary_Maps& aux = frm_Auxillary_Maps::Instance();
-    aux.Load();
-    Send_Command("W");
-    Sleep_Ms(200);
-    Send_Command(Page_Command_Table[Setup.Aux_Vvti_Mode ? 0 : 33]);
+    const bool again = aux.Is_Loaded();
+    if (!again) {
+        aux.Load();
+        Send_Command("W");
+        Sleep_Ms(200);
+        Send_Command(Page_Command_Table[Setup.Aux_Vvti_Mode ? 0 : 33]);
+    }
     Unload_All({&frm_Accel::Instance(), &frm_Correct_Fuel::Instance(), &frm_Logged_Maps::Instance()});
-    aux.Show_Window();
+    again ? aux.Show_Again() : aux.Show_Window();
 }
 
 void frm_Main::submnu_Log_Click()

@@ -8,6 +8,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/tables.h"
 #include "platform/dialogs.h"
+#include "platform/key_focus.h"
 #include "platform/key_state.h"
 #include "platform/vb_font.h"
 #include "shell/frm_main.h"
@@ -30,8 +31,10 @@ void Main()
     Set_Comm_Busy();
 
     Key_State::Install();
+    Key_Focus::Install();
     frm_Main& main_window = frm_Main::Instance();
     Set_Dialog_Parent(&main_window);
+    Key_Focus::Set_Main_Window(&main_window);
     Set_Shutdown_Handler([] {
         frm_Main::Instance().close();
         // The key-assignment window is no part of the close steps.

@@ -66,7 +66,9 @@ TEST(Selection_Record, OnlyAFrameEndingAfterTheNewestCommandJudges)
         {Chip_Fuel, 0, 119, false, Shown_Verdict::Waiting, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees},
         // After both marks.
         {Chip_Aux, 33, 121, true, Shown_Verdict::Confirmed, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees},
-        {Chip_Aux, 0, 300, false, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees},
+        // The ECU did not take the page command: the frame, not the
+        // selection, says where it stands.
+        {Chip_Aux, 0, 300, false, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees, Shown_Verdict::Confirmed},
         {Chip_Fuel, 33, 300, false, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees, Shown_Verdict::Disagrees},
     };
     for (const Row& row : rows) {

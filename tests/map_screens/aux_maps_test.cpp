@@ -3,6 +3,7 @@
 // step cells in the ECU's memory, ramps end on their targets (also with a
 // lagging ECU) and stop when the page changes under them, and the drawing
 // shows captions, read-outs, bands, ghost marks, markers and lamps.
+#include <tuple>
 #include <QMouseEvent>
 
 #include "core/link_table.h"
@@ -313,15 +314,17 @@ TEST_F(Aux_Maps_Test, ARampWithoutAStartOnThisMapOrOffTheMapsIsRefused)
         ecu.Set_Memory(Ecu_Chip::Aux, address, static_cast<uint8_t>(address * 7 % 200 + 20));
     Open(ecu);
     // The cursor on the next map's cells (left there by another window), and
-    // the configuration page.
-    for (const auto& [page, cursor] : {std::pair{36, 40}, std::pair{62, 5}}) {
+    // the configuration page, which is no map of the screen: the key takes
+    // the ECU back to the map the screen shows, and ramps nothing.
+    for (const auto& [page, cursor, sent] :
+         {std::tuple{36, 40, std::string()}, std::tuple{62, 5, Page_Byte(36)}}) {
         SCOPED_TRACE(page);
         Show(ecu, page, cursor);
         const std::string image = ecu.Chip_Image(Ecu_Chip::Aux);
         Key(Qt::Key_3);
         EXPECT_FALSE(Aux().Ramp.Ramp_Active);
         Run_Frames(ecu, 6);
-        EXPECT_EQ(ecu.Received(), "");
+        EXPECT_EQ(ecu.Received(), sent);
         EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Aux), image);
     }
 }

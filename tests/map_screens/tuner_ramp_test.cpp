@@ -308,11 +308,11 @@ TEST_F(Tuner_Ramp_Test, AFollowedRowChangeEndsTheRampBeforeTheNewPage)
     EXPECT_EQ(Changes(images, Images(ecu), 14), ""); // only page 14 of the fuel chip may change
 }
 
-TEST_F(Tuner_Ramp_Test, AChipChangedWhileThePausedRampWaitsEndsItOnRun)
+TEST_F(Tuner_Ramp_Test, AChipChangedWhileThePausedRampWaitsNeverStepsThatChip)
 {
     // Another window pauses the screen under a ramp and switches the ECU to
-    // its aux chip; "Run" brings the screen back to its page, now the aux
-    // chip's page 2. The ramp's targets are the fuel chip's: it ends there.
+    // its aux chip; "Run" brings the screen back to its chip and page, so the
+    // ramp's steps reach only the fuel chip's page 2, never the aux chip.
     Test_Ecu ecu;
     Connect(ecu);
     Ramp_Between_Three_And_Seven(ecu);
@@ -330,8 +330,7 @@ TEST_F(Tuner_Ramp_Test, AChipChangedWhileThePausedRampWaitsEndsItOnRun)
     const std::vector<std::string> images = Images(ecu);
 
     link("Run");
+    ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == Ecu_Chip::Fuel && ecu.Page() == 2; }, 5000));
     Run_Frames(ecu, 40); // a burst left from before the pause is waited out first
-    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
-    EXPECT_EQ(Panel_Text(2), QString());
-    EXPECT_EQ(Changes(images, Images(ecu)), "");
+    EXPECT_EQ(Changes(images, Images(ecu), 2), ""); // the aux chip above all
 }

@@ -1,5 +1,8 @@
 #include "support/dialog_script.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace {
 
 Dialog_Script* active_script = nullptr;
@@ -95,6 +98,22 @@ void Dialog_Script::Clear()
     beeps_ = 0;
 }
 
+namespace {
+
+// A real box or file dialog takes the keyboard while it is open, and the
+// window system hands it to the box's parent when it closes: the scripted
+// ones leave the keyboard there too, for the program to take back.
+void Leave_Keys_With_Box_Parent()
+{
+    QWidget* parent = Dialog_Parent();
+    if (!parent || !parent->isVisible() || !QApplication::activeWindow())
+        return;
+    QApplication::setActiveWindow(parent->window());
+    parent->window()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace
+
 Box_Result Dialog_Script::On_Box(const Box_Request& request)
 {
     boxes_.push_back(request);
@@ -103,6 +122,7 @@ Box_Result Dialog_Script::On_Box(const Box_Request& request)
         box_action_ = nullptr;
         action();
     }
+    Leave_Keys_With_Box_Parent();
     if (answers_.empty())
         return First_Button(request.Buttons);
     const Box_Result result = answers_.front();
@@ -112,6 +132,7 @@ Box_Result Dialog_Script::On_Box(const Box_Request& request)
 
 QString Dialog_Script::On_File(const File_Dialog_Request& request)
 {
+    Leave_Keys_With_Box_Parent();
     file_dialogs_.push_back(request);
     if (file_answers_.empty())
         return QString();

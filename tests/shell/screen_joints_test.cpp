@@ -1,0 +1,284 @@
+// Where screens, keys and long operations meet, driven as a user drives the
+// program against Test_Ecu: one table of rows, each a screen open and an
+// action taken on it. After each row the ECU stands on the chip and page the
+// window on top shows, the keys reach that window, and its next step changes
+// exactly the one cell it shows, by one.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTest>
+
+#include "configuration/frm_configtune.h"
+#include "core/program_window.h"
+#include "ecu/connection.h"
+#include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
+#include "logging/frm_log.h"
+#include "map_screens/frm_accel.h"
+#include "map_screens/frm_auxillary_maps.h"
+#include "map_screens/frm_correct_fuel.h"
+#include "map_screens/frm_tuner.h"
+#include "shell/frm_main.h"
+#include "support/log_files.h"
+#include "support/program_fixture.h"
+#include "support/test_ecu.h"
+
+namespace {
+
+constexpr int Config_Page = 62;
+
+// Every byte of every chip different from its neighbours and far from 0 and
+// 255, so any step lands somewhere it can be told from the rest.
+uint8_t Start_Value(int chip, int address) { return static_cast<uint8_t>((address * 7 + chip * 50) % 200 + 20); }
+
+Ecu_Chip Chip_Of(uint8_t code)
+{
+    return code == Chip_Trig ? Ecu_Chip::Trig : code == Chip_Aux ? Ecu_Chip::Aux : Ecu_Chip::Fuel;
+}
+
+struct Place {
+    uint8_t Chip = 0;
+    int Page = -1;
+};
+
+class Screen_Joints_Test : public Program_Fixture {
+protected:
+    void TearDown() override
+    {
+        for (Program_Window* window : std::initializer_list<Program_Window*>{
+                 &frm_Correct_Fuel::Instance(), &frm_Accel::Instance(), &frm_Auxillary_Maps::Instance(),
+                 &frm_Configtune::Instance(), &frm_Log::Instance(), &frm_Tuner::Instance()})
+            window->Unload();
+        frm_Tuner::Instance().Reset_Window_State();
+        frm_Correct_Fuel::Instance().Reset_Window_State();
+        frm_Auxillary_Maps::Instance().Reset_Window_State();
+        frm_Accel::Instance().Reset_Window_State();
+        Program_Fixture::TearDown();
+    }
+
+    void Start(Test_Ecu& ecu)
+    {
+        for (int chip = 0; chip < 3; ++chip)
+            for (int address = 0; address < Chip_Size; ++address)
+                ecu.Set_Memory(static_cast<Ecu_Chip>(chip), address, Start_Value(chip, address));
+        // A six-cylinder engine the setup read finds sound: ignition divide 1,
+        // trigger at 25 degrees.
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 11);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 25);
+        Connect_To(ecu);
+        ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Display_On; }, 5000));
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        Settle(ecu);
+    }
+
+    // Serves the program until the line has been quiet of commands for a
+    // few frames.
+    static void Settle(Test_Ecu& ecu)
+    {
+        std::string seen;
+        int quiet_frames = 0;
+        while (quiet_frames < 6) {
+            const int64_t frames = ecu.Frames_Sent();
+            ASSERT_TRUE(Run_Until([&] { return ecu.Frames_Sent() > frames; }, 5000));
+            const std::string now = ecu.Received();
+            quiet_frames = now == seen ? quiet_frames + 1 : 0;
+            seen = now;
+        }
+    }
+
+    // A key as the user types it: to whichever widget has the keyboard.
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+        if (target)
+            QTest::keyClick(target, key, modifiers);
+    }
+    // A polled letter: held past one poll of the keyboard, then let go.
+    static void Tap(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+        if (!target)
+            return;
+        QTest::keyPress(target, key);
+        Run_For(120);
+        QTest::keyRelease(target, key);
+        Run_For(120);
+    }
+
+    // The program's window that has the keyboard, if any.
+    static Program_Window* Keys_Window()
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* window = dynamic_cast<Program_Window*>(w))
+                return window;
+        return nullptr;
+    }
+    // The program's window on top: the active tool window, else the work
+    // area's active child.
+    static Program_Window* Top_Window()
+    {
+        if (auto* tool = dynamic_cast<Program_Window*>(QApplication::activeWindow()))
+            return tool;
+        QMdiSubWindow* child = Main_Window().Mdi_Area()->activeSubWindow();
+        return child ? dynamic_cast<Program_Window*>(child->widget()) : nullptr;
+    }
+
+    // The chip and page a window shows; none for a window that shows no page.
+    static std::optional<Place> Shown_Place_Of(Program_Window* window)
+    {
+        if (window == &frm_Tuner::Instance())
+            return Place{frm_Tuner::Instance().Keeper.Place.Chip, frm_Tuner::Instance().Keeper.Place.Page};
+        for (Bar_Map_Screen* screen : {static_cast<Bar_Map_Screen*>(&frm_Correct_Fuel::Instance()),
+                                       static_cast<Bar_Map_Screen*>(&frm_Accel::Instance()),
+                                       static_cast<Bar_Map_Screen*>(&frm_Auxillary_Maps::Instance())})
+            if (window == screen)
+                return Place{screen->Keeper.Place.Chip, screen->Keeper.Place.Page};
+        return std::nullopt;
+    }
+
+    // What every row ends with.
+    void Check_Joint(Test_Ecu& ecu, Program_Window* expected_top, std::optional<Place> expected_place)
+    {
+        Settle(ecu);
+        Program_Window* top = Top_Window();
+        ASSERT_EQ(top, expected_top) << "on top: " << (top ? top->Caption().toStdString() : "none");
+        ASSERT_EQ(Keys_Window(), top) << "the keys go to "
+                                      << (Keys_Window() ? Keys_Window()->Caption().toStdString() : "no window");
+        const std::optional<Place> place = Shown_Place_Of(top);
+        if (expected_place) {
+            ASSERT_TRUE(place);
+            EXPECT_EQ(place->Chip, expected_place->Chip);
+            EXPECT_EQ(place->Page, expected_place->Page);
+        }
+        if (!place)
+            return;
+        ASSERT_TRUE(Run_Until([&] { return Chip_Of(place->Chip) == ecu.Selected_Chip() && ecu.Page() == place->Page; },
+                              5000))
+            << "the window shows chip " << int(place->Chip) << " page " << place->Page << ", the ECU chip "
+            << ecu.Chip_Code() << " page " << ecu.Page();
+        // Its next step: exactly one cell, the one at the cursor, by one.
+        const Ecu_Chip chip = ecu.Selected_Chip();
+        const int page = ecu.Page();
+        const int cursor = ecu.Cursor();
+        ASSERT_LT(cursor, 64);
+        const std::string before = ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel)
+                                   + ecu.Chip_Image(Ecu_Chip::Aux);
+        const bool tuner = top == &frm_Tuner::Instance();
+        const bool ignition_half = tuner && Chip_Of(place->Chip) == Ecu_Chip::Fuel && page != Config_Page && cursor >= 32;
+        Type(tuner && page == Config_Page ? Qt::Key_PageUp : Qt::Key_Up);
+        const int address = static_cast<int>(chip) * Chip_Size + (page + cursor / 32) * 32 + cursor % 32;
+        const int expected = static_cast<uint8_t>(before[static_cast<size_t>(address)]) + (ignition_half ? -1 : 1);
+        const auto image = [&] {
+            return ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel) + ecu.Chip_Image(Ecu_Chip::Aux);
+        };
+        EXPECT_TRUE(Run_Until([&] { return image() != before; }, 3000)) << "the step changed nothing";
+        Settle(ecu);
+        const std::string after = image();
+        std::string changes;
+        for (size_t a = 0; a < after.size(); ++a)
+            if (after[a] != before[a])
+                changes += std::to_string(a / Chip_Size) + " " + std::to_string(a % Chip_Size / 32) + "."
+                           + std::to_string(a % 32) + " " + std::to_string(static_cast<uint8_t>(before[a])) + "->"
+                           + std::to_string(static_cast<uint8_t>(after[a])) + "; ";
+        EXPECT_EQ(changes, std::to_string(static_cast<int>(chip)) + " " + std::to_string(page + cursor / 32) + "."
+                               + std::to_string(cursor % 32) + " "
+                               + std::to_string(static_cast<uint8_t>(before[static_cast<size_t>(address)])) + "->"
+                               + std::to_string(expected) + "; ");
+    }
+};
+
+struct Joint_Row {
+    const char* Name;
+    std::function<void(Test_Ecu&)> Action;
+    std::function<Program_Window*()> Top;
+    std::optional<Place> Expected = std::nullopt; // the chip and page the window on top must show
+};
+
+} // namespace
+
+TEST_F(Screen_Joints_Test, EveryScreenJoint)
+{
+    auto tuner = [] { return static_cast<Program_Window*>(&frm_Tuner::Instance()); };
+    auto correction = [] { return static_cast<Program_Window*>(&frm_Correct_Fuel::Instance()); };
+    auto accel = [] { return static_cast<Program_Window*>(&frm_Accel::Instance()); };
+    auto aux = [] { return static_cast<Program_Window*>(&frm_Auxillary_Maps::Instance()); };
+    const Joint_Row rows[] = {
+        {"tuning screen as opened", [](Test_Ecu&) {}, tuner, Place{Chip_Fuel, 0}},
+        {"F6", [](Test_Ecu&) { Type(Qt::Key_F6); }, correction, Place{Chip_Fuel, 59}},
+        // Opened again, it stays on its map: the opening's page 48 is a fuel row.
+        {"F6, PgDn, F6 again",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_F6);
+             Settle(ecu);
+             Type(Qt::Key_PageDown);
+             Settle(ecu);
+             Type(Qt::Key_F6);
+         },
+         correction, Place{Chip_Fuel, 60}},
+        {"F6, F4 cancelled, F6",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_F6);
+             Settle(ecu);
+             Type(Qt::Key_F4);
+             Settle(ecu);
+             Type(Qt::Key_Escape);
+             Settle(ecu);
+             Type(Qt::Key_F6);
+         },
+         correction, Place{Chip_Fuel, 59}},
+        // F7's maps are on the fuel chip, wherever the ECU was left.
+        {"F8, Esc, F7",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_F8);
+             Settle(ecu);
+             Type(Qt::Key_Escape);
+             Settle(ecu);
+             Type(Qt::Key_F7);
+         },
+         accel, Place{Chip_Fuel, 63}},
+        {"tuning screen 8 (aux configuration), F7",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_8);
+             Settle(ecu);
+             Type(Qt::Key_F7);
+         },
+         accel, Place{Chip_Fuel, 63}},
+        // The tuning screen comes back where it was and takes the keys.
+        {"F8, Esc",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_F8);
+             Settle(ecu);
+             Type(Qt::Key_Escape);
+         },
+         tuner, Place{Chip_Fuel, 0}},
+        {"F8, PgUp, F8 again",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_F8);
+             Settle(ecu);
+             Type(Qt::Key_PageUp);
+             Settle(ecu);
+             Type(Qt::Key_F8);
+         },
+         aux, Place{Chip_Aux, 33}},
+    };
+    for (const Joint_Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Test_Ecu ecu;
+        Start(ecu);
+        if (Connection.Connection_State != State_Connected || !frm_Tuner::Instance().Display_On)
+            return; // no row can run without a connection
+        row.Action(ecu);
+        Check_Joint(ecu, row.Top(), row.Expected);
+        TearDown();
+    }
+}
