@@ -73,8 +73,9 @@ TEST_F(Tuner_Map_View_Test, ShowingTheViewReadsBothMapsPageByPageAndMarksTheCurs
     EXPECT_TRUE(tuner.tmr_m2d->Enabled());
     EXPECT_TRUE(tuner.tmr_Matrix->Enabled());
     ASSERT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 2; }, 3000));
-    Run_For(300);
-    // The cursor cell bright green, the rest of its column blue, another column grey.
+    // The cursor cell bright green, the rest of its column blue, another column grey
+    // (the grid is repainted by its own timer once the frame has shown the page).
+    Run_Until([] { return Grid_Colour(2, 5).green() >= 200; }, 3000);
     const QColor cursor = Grid_Colour(2, 5);
     EXPECT_EQ(cursor.red(), 0);
     EXPECT_EQ(cursor.blue(), 0);

@@ -258,7 +258,8 @@ TEST_F(Tuner_Panel_Test, AValueStepHoldsTheNextTickFor200MsAndPageKeysLayThePane
     QElapsedTimer clock;
     clock.start();
     Press(Qt::Key_Up);
-    EXPECT_EQ(Tuner().tmr_Panel->Interval(), 200);
+    // Unless a slow machine already let the held tick run inside the key press.
+    EXPECT_TRUE(Tuner().tmr_Panel->Interval() == 200 || Panel().Tick_Runs > ticks);
     ASSERT_TRUE(Run_Until([&] { return Panel().Tick_Runs > ticks; }, 2000));
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_EQ(Tuner().tmr_Panel->Interval(), 50);

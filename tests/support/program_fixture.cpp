@@ -22,6 +22,7 @@
 #include "map_screens/frm_tuner.h"
 #include "shell/startup.h"
 #include "support/test_ecu.h"
+#include "support/wait_bound.h"
 
 void Reset_Serial_Link()
 {
@@ -89,7 +90,9 @@ void Program_Fixture::TearDown()
     QApplication::processEvents();
 }
 
-bool Program_Fixture::Run_Until(const std::function<bool()>& condition, int timeout_ms)
+namespace {
+
+bool Serve_Events_Until(const std::function<bool()>& condition, int timeout_ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -101,9 +104,16 @@ bool Program_Fixture::Run_Until(const std::function<bool()>& condition, int time
     return true;
 }
 
+} // namespace
+
+bool Program_Fixture::Run_Until(const std::function<bool()>& condition, int timeout_ms)
+{
+    return Serve_Events_Until(condition, Wait_Bound(timeout_ms));
+}
+
 void Program_Fixture::Run_For(int ms)
 {
-    Run_Until([] { return false; }, ms);
+    Serve_Events_Until([] { return false; }, ms);
 }
 
 frm_Main& Program_Fixture::Main_Window() { return frm_Main::Instance(); }

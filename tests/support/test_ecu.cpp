@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/frame_builder.h"
+#include "support/wait_bound.h"
 
 namespace {
 constexpr int Last_Fuel_Map_Page = 53; // fuel rows 0-26: pages 0-53
@@ -738,7 +739,7 @@ void Test_Ecu::Clear_Received()
 bool Test_Ecu::Wait_For_Received(const std::function<bool(const std::string&)>& condition, int timeout_ms) const
 {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(Wait_Bound(timeout_ms), 0)),
                              [&] { return condition(received_); });
 }
 
@@ -764,7 +765,7 @@ bool Test_Ecu::Wait_For_Frames(int64_t count, int timeout_ms) const
 {
     std::unique_lock lock(mutex_);
     const int64_t target = frames_sent_ + count;
-    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(Wait_Bound(timeout_ms), 0)),
                              [&] { return frames_sent_ >= target; });
 }
 

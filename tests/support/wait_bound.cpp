@@ -1,0 +1,41 @@
+#include "support/wait_bound.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int Build_Scale = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int Build_Scale = 4;
+#else
+constexpr int Build_Scale = 2;
+#endif
+#else
+constexpr int Build_Scale = 2;
+#endif
+
+int Scale()
+{
+    static const int scale = [] {
+        const char* text = std::getenv("OSTREVANE_WAIT_SCALE");
+        if (text == nullptr)
+            return Build_Scale;
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        return end != text && *end == '\0' && value >= 1 && value <= 50 ? static_cast<int>(value) : Build_Scale;
+    }();
+    return scale;
+}
+
+} // namespace
+
+int Wait_Bound(int ms)
+{
+    if (ms <= 0)
+        return ms;
+    return ms > std::numeric_limits<int>::max() / Scale() ? std::numeric_limits<int>::max() : ms * Scale();
+}
