@@ -10,7 +10,6 @@
 #include "controls/key_desc.h"
 #include "controls/key_lambda.h"
 #include "core/broadcasts.h"
-#include "core/shell_services.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
@@ -133,7 +132,6 @@ bool frm_Configtune::Write_Config(bool silent)
     if (!Is_Loaded())
         return false;
     Pause_Other_Forms(Caption());
-    Shell().NoComm_Status_Reset();
     Process_Frame(Get_Frame());
     if (Live_Frame.Page_Echo != Config_Page || !Is_Loaded())
         return false;

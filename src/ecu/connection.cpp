@@ -1,7 +1,6 @@
 #include "ecu/connection.h"
 
 #include "core/broadcasts.h"
-#include "core/shell_services.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
@@ -27,10 +26,10 @@ void Receive_Event()
     if (Connection.Comm_Busy)
         return;
     Connection.Comm_Busy = true;
-    Process_Frame_Clamped(Read_Comm_Frame());
-    Broadcast_Data_Ready();
-    // Restarted whether or not the text was taken.
-    Shell().NoComm_Status_Reset();
+    // Only a frame taken reaches the windows (and restarts the watchdog, in
+    // the link): a read that gave none leaves the loss to the watchdog.
+    if (Process_Frame_Clamped(Read_Comm_Frame()))
+        Broadcast_Data_Ready();
     Connection.Comm_Busy = false;
 }
 

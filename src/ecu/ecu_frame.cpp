@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "core/shell_services.h"
-
 Ecu_Frame Live_Frame{};
 
 bool Process_Frame(const std::string& text)
 {
-    if (text.size() != static_cast<size_t>(Frame_Length)) {
-        Shell().tmr_Status_Timer();
+    // A read that gave no frame changes nothing: the watchdog, which only a
+    // taken frame restarts, decides when the line is lost.
+    if (text.size() != static_cast<size_t>(Frame_Length))
         return false;
-    }
     std::memcpy(Live_Frame.Bytes(), text.data(), Frame_Length);
     Clamp_Cursor();
     return true;

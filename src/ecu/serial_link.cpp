@@ -23,6 +23,9 @@ constexpr int Polled_Wait_Ms = 1000;  // for a whole frame on a polled read
 constexpr int Silence_Ms = 500;       // a hunt gives up when no byte comes for this long
 constexpr int No_End_Marker_Ms = 200; // ... or when no "T" comes for this long
 constexpr int Hunt_Limit_S = 6;       // ... and in any case after about 7 s
+// A hunt for frames on a connected line ends when the watchdog would declare
+// the line lost, but is always given the time to look at one window.
+constexpr int Least_Hunt_Ms = 250;
 // The identification gives up sooner: at the right speed the frames show
 // within a window; more bytes than this without them is not an ECU.
 constexpr size_t Identify_Limit_Bytes = 8 * Frame_Length;
@@ -93,6 +96,21 @@ bool Is_Taken(const std::string& read)
     if (Lock().Layout == Frame_Sync::Short_Frame)
         return Frame_Sync::Is_Short_Frame_Read(read);
     return Frame_Sync::Is_Frame(read, Current_Rule());
+}
+
+// A frame was taken: the line is alive, the watchdog counts from now.
+void Frame_Taken()
+{
+    Serial.Last_Frame_Ms = Now_Monotonic_Ms();
+    Shell().NoComm_Status_Reset();
+}
+
+// When a hunt for frames gives up: at the watchdog's time, or after a look
+// at one window when that has passed (or no frame was ever taken).
+int64_t Frames_Hunt_Until(int64_t now)
+{
+    const int64_t watchdog = Serial.Last_Frame_Ms + Watchdog_Ms;
+    return std::max(now + Least_Hunt_Ms, watchdog);
 }
 
 // Counted always; written to the debug log at most once a second.
@@ -176,6 +194,7 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
     Hunt_Result result;
     std::string owned = refused; // taken from the end already; never more than a frame
     const SYSTEMTIME start = Get_Time();
+    const int64_t hunt_until = Frames_Hunt_Until(Now_Monotonic_Ms());
     int64_t last_byte = Now_Utc_Ms();
     int64_t last_end_marker = last_byte;
     size_t passed_over = 0;
@@ -204,6 +223,10 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
                 result.Layout = evidence.Layout;
                 result.Frame = window.substr(*offset, Frame_Length);
                 Note_Frame(result.Frame);
+                if (kind == Hunt_Kind::Frames)
+                    Frame_Taken();
+                else
+                    Serial.Last_Frame_Ms = Now_Monotonic_Ms();
                 return result;
             }
             // None here: the window moves on by a frame.
@@ -231,6 +254,8 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
         if (Time_Elapsed(start).Second > Hunt_Limit_S)
             break;
         if (kind == Hunt_Kind::Identification && passed_over > Identify_Limit_Bytes)
+            break;
+        if (kind == Hunt_Kind::Frames && Now_Monotonic_Ms() > hunt_until)
             break;
     }
     Lock().Locked = false;
@@ -328,7 +353,8 @@ void Send_Command_Repeat(const std::string& text, int count, int wait)
             wait = Serial.Default_Wait;
         Wait_For_Bytes(wait);
         Sleep_Ms(wait);
-        Shell().NoComm_Status_Reset();
+        // No watchdog restart here: only a taken frame restarts it, so a
+        // burst into a dead line cannot keep the connection.
         Yield_Events();
     }
 }
@@ -385,6 +411,7 @@ std::string Read_Next_Frame(int limit_ms)
         return std::string();
     if (Is_Taken(read)) {
         Note_Frame(read);
+        Frame_Taken();
         return read;
     }
     return Synchronize_Frames(read);

@@ -34,6 +34,9 @@ void Use_End(Ecu_Port* end);
 
 constexpr int16_t Port_Count = Com_Port_Count; // COM1 to COM15
 
+// Three seconds without a taken frame and the connection is lost.
+constexpr int Watchdog_Ms = 3000;
+
 // Where frames start in the stream and what they may show.
 struct Frame_Lock {
     bool Locked = false;
@@ -62,6 +65,9 @@ struct Serial_Link {
     std::array<QString, Port_Count + 1> Port_Refusal{};
     Ecu_Port* End = nullptr; // nullptr: the serial port
     Frame_Lock Lock;
+    // When the last frame was taken (the monotonic clock; 0 before any): a
+    // hunt on a line that brings none gives up by the watchdog's time.
+    int64_t Last_Frame_Ms = 0;
     // Hunts for the frame boundary since start (the benchmarks and tests read it).
     uint64_t Resync_Count = 0;
     // The debug log gets at most one resynchronisation line a second, with the count.

@@ -201,7 +201,6 @@ bool Ramp_Engine::Read_Fresh_Frame()
 {
     if (host_.Fresh_Frame)
         return host_.Fresh_Frame();
-    Shell().NoComm_Status_Reset();
     return Process_Frame_Clamped(Read_Frame());
 }
 
@@ -255,6 +254,7 @@ void Ramp_Engine::Step()
             Retry_Cell();
         return;
     }
+    // A failed read gives no frame; the watchdog ends a dead line.
     const bool taken = Read_Fresh_Frame();
     if (!taken || !Loaded() || !Ramp_Active)
         return;

@@ -109,7 +109,7 @@ void frm_Main::Build_Timers()
     tmr_Keyboard = make(50);
     tmr_Auto_Detect = make(1000);
     tmr_PortActivetyCheck = make(50);
-    tmr_Status = make(3000);
+    tmr_Status = make(Watchdog_Ms);
     tmr_Log = make(30);
     connect(tmr_Auto_Detect, &Vb_Timer::Timer, this, [this] { tmr_Auto_Detect_Timer(); });
     connect(tmr_PortActivetyCheck, &Vb_Timer::Timer, this, [this] { tmr_PortActivetyCheck_Timer(); });

@@ -200,7 +200,6 @@ TEST_F(Ecu_Commands_Test, SetCellValueTimesOutOnASilentLine)
     EXPECT_FALSE(Set_Cell_Value(3, 2));
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
-    EXPECT_GT(services.Watchdog_Calls, 0); // every failed read was reported
 }
 
 TEST_F(Ecu_Commands_Test, SetCellValueFailsWhenTheTargetDoesNotHoldInTheNextFrame)

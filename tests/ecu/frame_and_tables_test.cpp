@@ -46,7 +46,7 @@ TEST_F(Frame_Test, AnEightySixCharacterTextIsCopiedWhateverItEndsWith)
     EXPECT_EQ(services.Watchdog_Calls, 0);
 }
 
-TEST_F(Frame_Test, OtherLengthsAreRefusedAndDeclareTheConnectionLost)
+TEST_F(Frame_Test, OtherLengthsAreRefusedAndLeaveTheLossToTheWatchdog)
 {
     Frame_Builder frame;
     frame.Set_Page_Echo(5);
@@ -55,7 +55,7 @@ TEST_F(Frame_Test, OtherLengthsAreRefusedAndDeclareTheConnectionLost)
         EXPECT_FALSE(Process_Frame(text));
         EXPECT_EQ(Live_Frame.Page_Echo, 5);
     }
-    EXPECT_EQ(services.Watchdog_Calls, 3);
+    EXPECT_EQ(services.Watchdog_Calls, 0);
 }
 
 TEST_F(Frame_Test, ClampsCursorAlwaysAndLoadSiteOnlyInTheClampedForm)

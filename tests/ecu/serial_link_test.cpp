@@ -243,7 +243,7 @@ TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
     clock.reset();
     ASSERT_TRUE(ecu.Wait_For_Received("III", 2000));
     EXPECT_EQ(ecu.Received(), "III");
-    EXPECT_EQ(services.Watchdog_Restarts, 3);
+    EXPECT_EQ(services.Watchdog_Restarts, 0); // only a taken frame restarts it
     ecu.Wait_For_Frames(2, 2000);
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 0), 13);
 
@@ -371,6 +371,40 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
     EXPECT_FALSE(Connection.Comm_Busy);
     EXPECT_EQ(services.Watchdog_Calls, 0);
     EXPECT_GE(services.Watchdog_Restarts, screen.Frames);
+}
+
+TEST_F(Serial_Link_Test, OnlyATakenFrameReachesTheWindowsAndRestartsTheWatchdog)
+{
+    Frame_Checking_Window main_window, screen;
+    Window_Registry::Load(&main_window); // the first loaded is the main window, which gets no frames
+    Window_Registry::Load(&screen);
+    screen.Cell_5_Is_T = false;
+    const QMetaObject::Connection receive =
+        QObject::connect(&Serial_Port_End(), &Ecu_Port::Data_Arrived, [] { Receive_Event(); });
+    Clear_Comm_Busy();
+    auto serve = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    // The ECU at another speed: the receive events read nothing but garbage.
+    ecu.Set_Baud(38400);
+    serve(800);
+    EXPECT_GT(Serial.Resync_Count, 0u); // the reads were refused and hunted
+    EXPECT_EQ(screen.Frames, 0);
+    EXPECT_EQ(services.Watchdog_Restarts, 0);
+    EXPECT_EQ(services.Watchdog_Calls, 0); // nor is the loss declared by a refused read
+
+    ecu.Set_Baud(57600);
+    ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+    serve(500);
+    QObject::disconnect(receive);
+    EXPECT_GT(screen.Frames, 0);
+    EXPECT_EQ(screen.Wrong_Frames, 0);
+    EXPECT_GE(services.Watchdog_Restarts, screen.Frames);
+    EXPECT_EQ(services.Watchdog_Calls, 0);
 }
 
 TEST_F(Serial_Link_Test, OfflineCommandsAndReadsGoToTheSimulator)

@@ -20,13 +20,16 @@ protected:
     // Serves the program while the ECU puts up to `frames` frames on the
     // line, doing `disturb` to the line before each. A program that lost the
     // connection meanwhile stops the frames; the time limit then ends it.
-    static void Disturb(Test_Ecu& ecu, int frames, const Disturbance& disturb, uint32_t seed = 1)
+    // True when the connection held all along.
+    static bool Disturb(Test_Ecu& ecu, int frames, const Disturbance& disturb, uint32_t seed = 1)
     {
         std::mt19937 random(seed);
         int64_t seen = ecu.Frames_Sent();
         int done = 0;
+        bool held = true;
         Run_Until(
             [&] {
+                held = held && Connection.Connection_State == State_Connected;
                 if (ecu.Frames_Sent() != seen) {
                     seen = ecu.Frames_Sent();
                     disturb(ecu, random, done++);
@@ -34,6 +37,7 @@ protected:
                 return done >= frames;
             },
             3000 + 50 * frames);
+        return held && Connection.Connection_State == State_Connected;
     }
 
     static std::string Random_Bytes(std::mt19937& random, size_t count)
@@ -122,7 +126,8 @@ TEST_F(Hostile_Line_Test, NoDisturbanceOfTheLineChangesTheEcusMemory)
         SCOPED_TRACE(c.Name);
         const std::vector<std::string> before = Images(ecu);
         const uint64_t resyncs = Serial.Resync_Count;
-        Disturb(ecu, 60, c.Disturb, ++seed);
+        // Frames keep coming among the damage: the connection holds.
+        EXPECT_TRUE(Disturb(ecu, 60, c.Disturb, ++seed));
         ASSERT_NO_FATAL_FAILURE(Expect_Back_On_Line(ecu));
         EXPECT_GT(Serial.Resync_Count, resyncs); // the disturbance did reach the frame hunt
         EXPECT_EQ(Changes(before, Images(ecu)), "");

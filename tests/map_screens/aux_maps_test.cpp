@@ -366,7 +366,7 @@ TEST_F(Aux_Maps_Test, ARampStopsWhenThePageChangesUnderItAndAnyKeyOnlyStopsIt)
     EXPECT_EQ(Aux_Except(ecu, 40), others);
 }
 
-TEST_F(Aux_Maps_Test, ALostConnectionInsideARampStepClosesTheScreenSafely)
+TEST_F(Aux_Maps_Test, ALostConnectionDuringARampClosesTheScreenSafely)
 {
     Test_Ecu ecu;
     ecu.Set_Page(Ecu_Chip::Aux, 34, std::string(32, '\x28'));
@@ -379,11 +379,16 @@ TEST_F(Aux_Maps_Test, ALostConnectionInsideARampStepClosesTheScreenSafely)
     ASSERT_TRUE(Run_Until([] { return Aux().Ramp.Ramp_Arrived; }, 3000));
     ecu.Stop_Streaming();
     Run_For(100);
+    ecu.Clear_Received();
+    // The ramp step's own frame read fails: nothing is stepped on a frame it never got.
     Connection.Comm_Busy = true;
     Aux().Data_Ready();
+    Connection.Comm_Busy = false;
+    EXPECT_EQ(ecu.Received().find_first_of("IDUB"), std::string::npos) << ecu.Received();
+    // The watchdog ends the dead line, and the screen closes with its ramp.
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 8000));
     EXPECT_FALSE(Aux().Is_Loaded());
     EXPECT_FALSE(Aux().Ramp.Ramp_Active);
-    EXPECT_EQ(Connection.Connection_State, State_Lost);
 }
 
 TEST_F(Aux_Maps_Test, EscUnloadsTheScreenFromItsOwnKeyHandler)

@@ -184,7 +184,7 @@ TEST_F(Tuner_Ramp_Test, TheMarksGoWithTheHalfSwitchAndThePageKeys)
     EXPECT_FALSE(Tuner().Ramp.Mark(4));
 }
 
-TEST_F(Tuner_Ramp_Test, ALostConnectionInsideARampStepClosesTheScreenSafely)
+TEST_F(Tuner_Ramp_Test, ALostConnectionDuringARampClosesTheScreenSafely)
 {
     Test_Ecu ecu;
     for (int c = 0; c < 32; ++c)
@@ -198,14 +198,18 @@ TEST_F(Tuner_Ramp_Test, ALostConnectionInsideARampStepClosesTheScreenSafely)
     ASSERT_TRUE(Run_Until([] { return Tuner().Ramp.Ramp_Arrived; }, 3000));
 
     // The ECU falls silent just as a frame is handed to the screen: the
-    // ramp's own frame read fails, the connection is declared lost and every
-    // window closed, the screen among them, inside its own handler.
+    // ramp's own frame read fails, and nothing is stepped on it.
     ecu.Stop_Streaming();
     Run_For(100);
+    ecu.Clear_Received();
     Connection.Comm_Busy = true;
     Tuner().Data_Ready();
+    Connection.Comm_Busy = false;
+    EXPECT_EQ(ecu.Received().find_first_of("IDUB"), std::string::npos) << ecu.Received();
+    // The watchdog ends the dead line; every window closes, the screen among them.
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 8000));
     EXPECT_FALSE(Tuner().Is_Loaded());
-    EXPECT_EQ(Connection.Connection_State, State_Lost);
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
     EXPECT_FALSE(Tuner().tmr_Panel->Enabled());
 }
 

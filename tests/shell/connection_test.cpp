@@ -22,6 +22,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/tables.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/clock.h"
 #include "platform/comm_port.h"
 #include "platform/settings_store.h"
 #include "platform/vb_timer.h"
@@ -52,6 +53,23 @@ public:
 
 private:
     QWidget* window_;
+};
+
+// When the status panel first showed "Connection was Lost" (the monotonic clock).
+class Loss_Clock : public QObject {
+public:
+    explicit Loss_Clock(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    ~Loss_Clock() override { label_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && At_Ms == 0 && label_->text().endsWith(QStringLiteral("Connection was Lost")))
+            At_Ms = Now_Monotonic_Ms();
+        return false;
+    }
+    int64_t At_Ms = 0;
+
+private:
+    QLabel* label_;
 };
 
 class Connection_Test : public Program_Fixture {
@@ -460,17 +478,33 @@ TEST_F(Connection_Test, AStaleUnknownEcuNameDoesNotEndALaterScanEarly)
     EXPECT_FALSE(steps.Texts.contains(QStringLiteral("Found Unknown ECU Connection.")));
 }
 
-TEST_F(Connection_Test, ARefusedFrameDeclaresTheConnectionLostAtOnce)
+TEST_F(Connection_Test, ALineOfGarbageIsLostThreeSecondsAfterTheLastFrameAndTheEcuIsFoundAgain)
 {
-    Test_Ecu ecu;
-    Sound_Setup(ecu);
-    Start_Program({{1, ecu.Slave_Path()}});
-    ASSERT_TRUE(Connected());
-
-    Process_Frame(std::string(10, 'x'));
-    EXPECT_EQ(Connection.Connection_State, State_Lost);
-    EXPECT_EQ(Panel_Text(1), QStringLiteral("Connection was Lost"));
-    EXPECT_FALSE(PORT().PortOpen());
+    // A babbling line (here an ECU gone to another speed: garbage of every
+    // byte value, "T" included) keeps no connection alive: refused reads
+    // restart no watchdog, and a hunt never holds past its time.
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        Test_Ecu ecu(Ecu_At(57600, seed));
+        Sound_Setup(ecu);
+        Start_Program({{1, ecu.Slave_Path()}});
+        ASSERT_TRUE(Connected());
+        Loss_Clock loss(Main_Window().lbl_Panel(1));
+        Run_For(300);
+        const int64_t switched_at = Now_Monotonic_Ms();
+        ecu.Set_Baud(38400);
+        ASSERT_TRUE(Run_Until([&] { return loss.At_Ms != 0; }, 15000));
+        // The last frame came just before the switch (within a frame's time).
+        EXPECT_GE(loss.At_Ms - switched_at, Watchdog_Ms - 100);
+        EXPECT_GE(loss.At_Ms - Serial.Last_Frame_Ms, Watchdog_Ms);
+        // A busy machine serves the timer late, but never seconds late.
+        EXPECT_LE(loss.At_Ms - Serial.Last_Frame_Ms, Watchdog_Ms + 1000);
+        EXPECT_EQ(Connection.Connection_State, State_Lost);
+        // Frames come again at a speed the search tries: connected by itself.
+        ASSERT_TRUE(Connected(60000));
+        EXPECT_EQ(Connection.Baud_Rate, 38400);
+        TearDown();
+    }
 }
 
 TEST_F(Connection_Test, NoAnswerAtAnyRateShowsNoConnectionsFoundAndSearchesAgain)
