@@ -5,6 +5,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 
@@ -52,6 +53,9 @@ bool Poll_Config_Page()
 Config_Switch Show_Config_Page_Of(std::initializer_list<int> chips, const std::string& chip_command,
                                   int pause_after_c_ms, Config_Switch_Limits limits)
 {
+    const Line_Exchange line(QStringLiteral("chip switch"));
+    if (!line.Taken())
+        return Config_Switch::Gave_Up;
     const int64_t start = Now_Utc_Ms();
     // The test comes first, then the poll, then the command: the poll leaves
     // the newest frame for the next test.

@@ -104,6 +104,7 @@ void frm_Configtune::Drop_Tabs()
     switching_tabs_ = false;
     editors_.clear();
     labels_.clear();
+    loaded_raw_.clear();
 }
 
 QWidget* frm_Configtune::Build_Page(const Config_Tab& tab)
@@ -221,6 +222,7 @@ void frm_Configtune::Bind(const QString& name, const Config_Item& item, QWidget*
         connect(editor.Lamb, &key_Lambda::ExitDown, this, to(next));
     }
     editors_[name] = editor;
+    loaded_raw_[name] = Raw(name);
 }
 
 void frm_Configtune::Setup_Item(const QString& name)
@@ -254,6 +256,9 @@ void frm_Configtune::Setup_Item(const QString& name)
     }
     if (item.After_Setup)
         item.After_Setup(*this);
+    // What the ECU holds as the editor shows it (clamped into its range):
+    // only a change from here is the user's edit.
+    loaded_raw_[name] = Raw(name);
 }
 
 void frm_Configtune::Value_Changed(const QString& name)

@@ -1,5 +1,6 @@
 // The configuration screen's reading of the items and the chip switching
 // that a change of tab causes.
+#include <algorithm>
 #include <QApplication>
 #include <QTabWidget>
 
@@ -35,7 +36,7 @@ bool frm_Configtune::Read_Fuel_Chip()
         return false;
     }
     Setup_All_Main_Items();
-    chip_read_[static_cast<size_t>(Config_Chip::Fuel)] = true;
+    Note_Chip_Read(Config_Chip::Fuel);
     return Is_Loaded();
 }
 
@@ -75,6 +76,13 @@ void frm_Configtune::Setup_Chip_Items(Config_Chip chip)
         for (const Config_Item* item : items)
             Setup_Item(item->Editor);
     }
+}
+
+void frm_Configtune::Note_Chip_Read(Config_Chip chip)
+{
+    const size_t index = static_cast<size_t>(chip);
+    chip_read_[index] = true;
+    std::copy_n(Live_Frame.Bytes(), Frame_Cells, chip_bytes_[index].begin());
 }
 
 void frm_Configtune::Chip_Switch_Failed()
@@ -127,6 +135,6 @@ void frm_Configtune::Tab_Switch(int index)
         return;
     }
     Setup_Chip_Items(target);
-    chip_read_[static_cast<size_t>(target)] = true;
+    Note_Chip_Read(target);
     Focus_Editor(tab.First_Editor);
 }

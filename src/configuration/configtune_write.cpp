@@ -1,9 +1,14 @@
 // The configuration screen's writes: Apply with its progress display, and
-// the quick write of the D key. Each item is stepped to its value through
-// the ECU's cursor; the first that cannot be set ends the write.
+// the quick write of the D key. Every item the user changed, on any chip's
+// tab, is stepped to its value through the ECU's cursor, chip by chip; an
+// item the user left alone is not sent, whatever the ECU holds. The first
+// item that cannot be set ends the write.
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
+#include <QTabWidget>
 
+#include "configuration/config_chip_switch.h"
 #include "configuration/config_write_table.h"
 #include "configuration/frm_configtune.h"
 #include "controls/key_cust.h"
@@ -12,6 +17,7 @@
 #include "core/broadcasts.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "platform/dialogs.h"
@@ -46,19 +52,130 @@ QString Editor_Of_Byte(Config_Chip chip, int byte)
     return QString();
 }
 
+constexpr int Chip_Codes[] = {Chip_Fuel, Chip_Trig, Chip_Aux}; // by Config_Chip
+
+// The chip's configuration page is shown by its own command and "C".
+Config_Switch Show_Config_Page(Config_Chip chip)
+{
+    // The slowest of the chip's tabs' pauses after "C".
+    int pause = 0;
+    for (const Config_Tab& tab : Config_Tabs())
+        if (tab.Chip == chip)
+            pause = std::max(pause, tab.Pause_After_C_Ms);
+    switch (chip) {
+    case Config_Chip::Trig: return Show_Config_Page_Of({Chip_Trig}, "X", pause);
+    case Config_Chip::Aux: return Show_Config_Page_Of({Chip_Aux}, "W", pause);
+    case Config_Chip::Fuel: break;
+    }
+    return Show_Config_Page_Of({Chip_Fuel, Chip_Single_A, Chip_Single_B}, "Y", pause);
+}
+
+// How the user knows an item: its caption and its tab.
+QString Item_Title(const Config_Tab& tab, const Config_Item& item)
+{
+    QString caption = item.Caption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption + QStringLiteral(" (") + tab.Caption + QStringLiteral(" tab)");
+}
+
 } // namespace
+
+bool frm_Configtune::Edited(const QString& editor) const
+{
+    const auto loaded = loaded_raw_.find(editor);
+    return editors_.contains(editor) && loaded != loaded_raw_.end() && Raw(editor) != loaded->second;
+}
+
+frm_Configtune::Write_Plan frm_Configtune::Plan_Write() const
+{
+    Write_Plan plan;
+    const auto fuel_bytes = chip_bytes_[static_cast<size_t>(Config_Chip::Fuel)];
+    const Config_Write_Choices choices{Setup.Primary_Input, Raw(QStringLiteral("Key_GPO3_Mode")),
+                                       Raw(QStringLiteral("key_Anti_Deg")), fuel_bytes[45]};
+    for (const Config_Chip chip : {Config_Chip::Fuel, Config_Chip::Trig, Config_Chip::Aux}) {
+        // The chip's editors by byte, each with its tab.
+        std::map<int, std::vector<std::pair<const Config_Tab*, const Config_Item*>>> by_byte;
+        for (const Config_Tab& tab : Config_Tabs())
+            if (tab.Chip == chip)
+                for (const Config_Item& item : tab.Items)
+                    by_byte[item.Byte].push_back({&tab, &item});
+        Chip_Plan chip_plan{chip, {}, false};
+        if (!Chip_Read(chip)) {
+            // Its editors hold nothing of the chip: an edit there has nowhere to go.
+            for (const auto& [byte, items] : by_byte)
+                for (const auto& [tab, item] : items)
+                    if (Edited(item->Editor))
+                        plan.Unwritable << Item_Title(*tab, *item);
+            plan.Chips.push_back(chip_plan);
+            continue;
+        }
+        const std::optional<std::vector<Config_Write_Item>> table =
+            Config_Write_Table(Chip_Codes[static_cast<size_t>(chip)], choices);
+        for (const Config_Write_Item& row : table.value_or(std::vector<Config_Write_Item>{})) {
+            const QString written = row.Editor.isEmpty() ? Editor_Of_Byte(chip, row.Byte) : row.Editor;
+            if (written.isEmpty() || !editors_.contains(written))
+                continue; // no editor for this byte on the tabs: it keeps its value
+            // Byte 45 holds the GPO3 mode or, for anti-lag, its retard: an edit
+            // of either goes out as the byte written.
+            std::vector<QString> carried{written};
+            if (chip == Config_Chip::Fuel && row.Byte == 45)
+                carried = {QStringLiteral("Key_GPO3_Mode"), QStringLiteral("key_Anti_Deg")};
+            bool changed = false;
+            for (const auto& [tab, item] : by_byte[row.Byte]) {
+                if (!Edited(item->Editor))
+                    continue;
+                if (std::find(carried.begin(), carried.end(), item->Editor) != carried.end())
+                    changed = true;
+                else
+                    plan.Unwritable << Item_Title(*tab, *item); // another editor writes its byte now
+            }
+            chip_plan.Items.push_back({row.Byte, Raw(written), row.Name, changed});
+            chip_plan.Changed = chip_plan.Changed || changed;
+        }
+        plan.Chips.push_back(chip_plan);
+    }
+    return plan;
+}
+
+bool frm_Configtune::Plan_Writable(const Write_Plan& plan) const
+{
+    if (plan.Unwritable.isEmpty())
+        return true;
+    Message_Box(QStringLiteral("These changes cannot be written to the Engine Control Unit:\r\n  ")
+                    + plan.Unwritable.join(QStringLiteral("\r\n  "))
+                    + QStringLiteral("\r\nNothing was written. Change them back to write the others, or Cancel to "
+                                     "leave without writing."),
+                Box_Buttons::Ok, Box_Icon::Exclamation, QStringLiteral("Write Error"));
+    return false;
+}
+
+bool frm_Configtune::Show_Chip_Config(Config_Chip chip)
+{
+    if (Show_Config_Page(chip) != Config_Switch::Done || !Is_Loaded())
+        return false;
+    return Chip_Of(Live_Frame.Chip_Code) == chip && Live_Frame.Page_Echo == Config_Page;
+}
 
 bool frm_Configtune::Apply_Config()
 {
     if (writing_)
         return false;
+    // The write holds the line from its first command to the setup read
+    // after "J": nothing else reaches the ECU meanwhile.
+    const Line_Exchange line(QStringLiteral("configuration write"), this);
+    if (!line.Taken()) {
+        Beep();
+        return false;
+    }
+    const Write_Plan plan = Plan_Write();
+    if (!Plan_Writable(plan))
+        return false;
     writing_ = true;
     pic_Back->hide();
     repaint();
-    const bool written = Write_Config(false);
+    const bool written = Write_Config(plan, false);
     if (written && Is_Loaded()) {
-        Wait_For_Bytes(0);
-        Send_Command("J");
         applied_ = true; // the shared values are read again, not put back
         Send_Config_Reset();
         Load_ECU_Setup();
@@ -82,25 +199,40 @@ void frm_Configtune::Quick_Write()
 {
     if (writing_)
         return;
+    const Line_Exchange line(QStringLiteral("configuration write"), this);
+    if (!line.Taken()) {
+        Beep();
+        return;
+    }
+    const Write_Plan plan = Plan_Write();
+    if (!Plan_Writable(plan))
+        return;
     writing_ = true;
     tmr_keylock->Set_Enabled(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    const bool written = Write_Config(true);
+    const bool written = Write_Config(plan, true);
     if (Is_Loaded() && !written)
         Message_Box(QStringLiteral("There was a problem writing to the Engine Control Unit.\r\nPlease try again."),
                     Box_Buttons::Ok, Box_Icon::Critical);
     // Only a whole write is kept in the ECU and becomes what leaving puts back.
     if (Is_Loaded() && written) {
-        Wait_For_Bytes(0);
-        Send_Command("J");
         Snapshot = Save_Settings_Snapshot();
-        const std::optional<Config_Chip> chip = Chip_Of(Live_Frame.Chip_Code);
-        if (chip == Config_Chip::Fuel) {
+        const auto saved = [this](Config_Chip chip) {
+            return std::find(written_chips_.begin(), written_chips_.end(), chip) != written_chips_.end();
+        };
+        if (saved(Config_Chip::Fuel)) {
             Load_ECU_Setup();
             for (const QString& name : Quick_Write_Resets())
                 if (Is_Loaded())
                     Reset_Editor(name);
+        }
+        // The ECU goes back to the chip of the tab shown.
+        const int tab = SSTab->currentIndex();
+        if (Is_Loaded() && tab >= 0 && tab < static_cast<int>(Config_Tabs().size())) {
+            const Config_Chip shown = Config_Tabs()[static_cast<size_t>(tab)].Chip;
+            if (Chip_Of(Live_Frame.Chip_Code) != shown)
+                Show_Chip_Config(shown);
         }
         if (Is_Loaded() && Live_Frame.Chip_Code == Chip_Trig) {
             for (int byte = 0; byte < 20; ++byte)
@@ -126,8 +258,9 @@ void frm_Configtune::After_Write()
     close_after_write_ = false;
 }
 
-bool frm_Configtune::Write_Config(bool silent)
+bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
 {
+    written_chips_.clear();
     Send_Command_Wait_Echo("C", 3);
     if (!Is_Loaded())
         return false;
@@ -137,28 +270,36 @@ bool frm_Configtune::Write_Config(bool silent)
         return false;
     // Only a chip whose items were read from it in this opening is written:
     // the editors of another hold nothing of this chip's.
-    const std::optional<Config_Chip> chip = Chip_Of(Live_Frame.Chip_Code);
-    if (!chip || !Chip_Read(*chip))
+    const std::optional<Config_Chip> in_use = Chip_Of(Live_Frame.Chip_Code);
+    if (!in_use || !Chip_Read(*in_use))
         return false;
-    const int gpo3 = Raw(QStringLiteral("Key_GPO3_Mode"));
-    const std::optional<std::vector<Config_Write_Item>> table =
-        Config_Write_Table(Live_Frame.Chip_Code,
-                           {Setup.Primary_Input, gpo3, Raw(QStringLiteral("key_Anti_Deg")), Live_Frame.Bytes()[45]});
-    if (!table)
-        return false;
+    // The chip in use first, then every other chip with an edit, each shown
+    // as its tab shows it.
+    std::vector<const Chip_Plan*> order;
+    for (const Chip_Plan& chip : plan.Chips)
+        if (chip.Chip == *in_use)
+            order.push_back(&chip);
+    for (const Chip_Plan& chip : plan.Chips)
+        if (chip.Chip != *in_use && chip.Changed)
+            order.push_back(&chip);
     if (!silent) {
         Show_Progress_Percent(0);
         Show_Progress();
     }
-    for (const Config_Write_Item& item : *table) {
-        const QString name = item.Editor.isEmpty() ? Editor_Of_Byte(*chip, item.Byte) : item.Editor;
-        const auto found = editors_.find(name);
-        if (name.isEmpty() || found == editors_.end())
-            continue; // no editor for this byte on the tabs: it keeps its value
-        const Editor& editor = found->second;
-        const int value = editor.Cust ? editor.Cust->var_Raw() : editor.Desc ? editor.Desc->var_Raw() : editor.Lamb->var_Raw();
-        if (!Write_Config_Item(item.Byte, value, item.Name, silent) || !Is_Loaded())
+    for (const Chip_Plan* chip : order) {
+        if (chip->Chip != *in_use && !Show_Chip_Config(chip->Chip))
             return false;
+        for (const Planned_Item& item : chip->Items)
+            if (!Write_Config_Item(item, silent) || !Is_Loaded())
+                return false;
+        // The chip keeps what was written to it.
+        Wait_For_Bytes(0);
+        Send_Command("J");
+        written_chips_.push_back(chip->Chip);
+        for (const Config_Tab& tab : Config_Tabs())
+            if (tab.Chip == chip->Chip)
+                for (const Config_Item& item : tab.Items)
+                    loaded_raw_[item.Editor] = Raw(item.Editor);
     }
     lbl_Setting->setText(QStringLiteral("Applying Extended Configuration..."));
     lbl_Setting->repaint();
@@ -169,13 +310,16 @@ bool frm_Configtune::Write_Config(bool silent)
     return true;
 }
 
-bool frm_Configtune::Write_Config_Item(int index, int value, const QString& name, bool silent)
+bool frm_Configtune::Write_Config_Item(const Planned_Item& item, bool silent)
 {
     if (!silent)
-        Show_Progress_Percent(Config_Write_Percent(index));
-    lbl_Setting->setText(QStringLiteral("Applying ") + name);
+        Show_Progress_Percent(Config_Write_Percent(item.Byte));
+    lbl_Setting->setText(QStringLiteral("Applying ") + item.Name);
     lbl_Setting->repaint();
-    return Set_Cell_Value(static_cast<int16_t>(index), static_cast<int16_t>(value));
+    // An item the user left alone is not sent: the ECU keeps its byte.
+    if (!item.Changed)
+        return true;
+    return Set_Cell_Value(static_cast<int16_t>(item.Byte), static_cast<int16_t>(item.Value));
 }
 
 void frm_Configtune::Show_Progress_Percent(int percent)

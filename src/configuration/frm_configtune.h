@@ -5,10 +5,13 @@
 #include <array>
 #include <map>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "configuration/config_items.h"
 #include "configuration/settings_snapshot.h"
 #include "core/program_window.h"
+#include "ecu/ecu_frame.h"
 
 class Key_Desc;
 class key_Cust;
@@ -26,11 +29,13 @@ public:
 
     void Process_Link_Data() override;
 
-    // Apply: writes the chip in use with the progress shown, saves it in the
-    // ECU with "J", reads the setup again and closes. False when an item
-    // could not be written (the screen stays).
+    // Apply: writes every item the user changed, on every chip's tab, with
+    // the progress shown, saves each chip in the ECU with "J", reads the
+    // setup again and closes. False when an edit cannot be written (the user
+    // is told before anything is sent) or an item could not be set (the
+    // screen stays).
     bool Apply_Config();
-    // The D key: writes the chip in use without progress and keeps the screen.
+    // The D key: writes the same without progress and keeps the screen.
     void Quick_Write();
     // Leaves without applying: the shared values go back to the snapshot.
     void Cancel();
@@ -116,8 +121,34 @@ private:
     void Chip_Switch_Failed();
 
     // configtune_write.cpp
-    bool Write_Config(bool silent);
-    bool Write_Config_Item(int index, int value, const QString& name, bool silent);
+    // One byte of a chip as a write goes over it: only a changed one is sent.
+    struct Planned_Item {
+        int Byte = 0;
+        int Value = 0;
+        QString Name;
+        bool Changed = false;
+    };
+    struct Chip_Plan {
+        Config_Chip Chip = Config_Chip::Fuel;
+        std::vector<Planned_Item> Items;
+        bool Changed = false;
+    };
+    // Every chip's items, and the edits no write can carry (a chip not read,
+    // the editor of a byte that another editor writes now).
+    struct Write_Plan {
+        std::vector<Chip_Plan> Chips;
+        QStringList Unwritable;
+    };
+    Write_Plan Plan_Write() const;
+    // Whether the user changed an editor since its byte was read or written.
+    bool Edited(const QString& editor) const;
+    // True when the plan may go out; else the user is told what cannot.
+    bool Plan_Writable(const Write_Plan& plan) const;
+    bool Write_Config(const Write_Plan& plan, bool silent);
+    bool Write_Config_Item(const Planned_Item& item, bool silent);
+    // Shows the configuration page of a chip, as its tab does.
+    bool Show_Chip_Config(Config_Chip chip);
+    void Note_Chip_Read(Config_Chip chip);
     void Show_Progress_Percent(int percent);
     void Show_Progress();
     void Hide_Progress();
@@ -130,6 +161,13 @@ private:
     std::map<QString, Editor> editors_;
     std::map<QString, QLabel*> labels_;
     std::array<bool, 3> chip_read_{};
+    // Each editor's raw value as its byte was last read from the ECU or
+    // written to it: a value that differs is the user's edit.
+    std::map<QString, int> loaded_raw_;
+    // Each chip's configuration page as it was read.
+    std::array<std::array<uint8_t, Frame_Cells>, 3> chip_bytes_{};
+    // The chips the last write saved.
+    std::vector<Config_Chip> written_chips_;
     bool switching_tabs_ = false;
     bool writing_ = false;
     bool close_after_write_ = false;

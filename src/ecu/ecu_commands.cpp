@@ -3,6 +3,7 @@
 #include "core/time_stamps.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -60,6 +61,9 @@ void Wait_For_Value(int& cell, int expected, const SYSTEMTIME& stamp)
 
 bool Send_Command_Wait_Echo(const std::string& command, int frames)
 {
+    const Line_Exchange line(QStringLiteral("page echo wait"));
+    if (!line.Taken())
+        return false;
     const int expected = command == "C" ? Config_Page_Echo : 0;
     Send_Command(command);
     Sleep_Ms(100);
@@ -96,6 +100,9 @@ bool Select_Page(int page)
         page = 0;
     if (page >= Command_Table_Size)
         return false; // no such page command
+    const Line_Exchange line(QStringLiteral("page selection"));
+    if (!line.Taken())
+        return false;
     const std::string& command = Page_Command_Table[static_cast<size_t>(page)];
     SYSTEMTIME stamp = Get_Time();
     Send_Command(command);
@@ -139,6 +146,9 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     // would only send steps until the time-out.
     if (cell < 0 || cell > Last_Frame_Cell || target < 0 || target > 255)
         return false;
+    const Line_Exchange line(QStringLiteral("cell write"));
+    if (!line.Taken())
+        return false;
     int at = cell;
     const SYSTEMTIME stamp = Get_Time();
     if (Get_Frame_Cell(at) == target)
@@ -165,6 +175,9 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
 
 int16_t Cycle_Range_Mode(int mode)
 {
+    const Line_Exchange line(QStringLiteral("range mode change"));
+    if (!line.Taken())
+        return 0;
     if (mode == 0) {
         Process_Frame(Get_Frame());
         mode = Live_Frame.Range_Mode;

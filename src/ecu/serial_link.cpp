@@ -10,6 +10,7 @@
 #include "core/time_stamps.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_end.h"
 #include "platform/clock.h"
 #include "platform/com_port_table.h"
@@ -339,15 +340,25 @@ void Probe_Com_Ports()
     Set_Port_Buffers();
 }
 
-void Send_Command(const std::string& text)
+bool Send_Command(const std::string& text)
 {
+    // One owner of the line: while an exchange holds it, only its own code
+    // speaks (a key or timer served in its yields does not).
+    if (!May_Send()) {
+        Note_Refused_Send(text);
+        return false;
+    }
     Note_Command(text);
-    Live_End().Output(text); // a command sent while the port is closed is lost
+    return Live_End().Output(text); // a command sent while the port is closed is lost
 }
 
 void Send_Command_Repeat(const std::string& text, int count, int wait)
 {
     for (int i = 0; i < count; ++i) {
+        if (!May_Send()) {
+            Note_Refused_Send(text);
+            return;
+        }
         Send_Command(text);
         if (wait == 0)
             wait = Serial.Default_Wait;

@@ -85,7 +85,11 @@ bool Set_Port_Buffers();
 // with a device do not).
 void Probe_Com_Ports();
 
-void Send_Command(const std::string& text);
+// Sends a command to the ECU. False when it was refused (another exchange
+// holds the line: see line_hold.h) or the port did not take it.
+bool Send_Command(const std::string& text);
+// A burst: `count` times the command, each followed by its waits and a yield.
+// It stops at the first refusal.
 void Send_Command_Repeat(const std::string& text, int count, int wait);
 void Wait_For_Bytes(int n);
 // Throws away what waits (bytes that came before, at whatever speed); the

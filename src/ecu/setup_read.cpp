@@ -8,6 +8,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/lambda_types.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "platform/dialogs.h"
 #include "platform/numeric.h"
@@ -156,6 +157,9 @@ void Load_ECU_Setup()
 {
     Setup.Setup_Repaired = false;
     if (Called_Off())
+        return;
+    const Line_Exchange line(QStringLiteral("setup read"));
+    if (!line.Taken())
         return;
     Process_Frame(Read_Frame()); // which chip is answering
 

@@ -68,6 +68,7 @@ Bar_Map_Screen::Bar_Map_Screen(const QString& caption, const Screen_Rules& rules
     Ramp_Engine::Host ramp_host;
     ramp_host.Still_Loaded = [this] { return Is_Loaded(); };
     ramp_host.Last_Run_Cell = [this](int) { return Stepper.End_Cell(); };
+    ramp_host.Window = this;
     Ramp.Set_Host(ramp_host);
 }
 

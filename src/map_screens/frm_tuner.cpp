@@ -100,7 +100,7 @@ void frm_Tuner::Reset_Tuner_State()
 {
     Display_On = false;
     Shown_Range_Mode = 0;
-    Ramp.Ramp_Active = false;
+    Ramp.Drop();
     Auto_Load_On = false;
     Auto_Rpm_On = false;
     Fuel_Graph_Selected = false;

@@ -42,8 +42,12 @@ void Default_Status(bool running)
 
 void Ramp_Engine::Reset()
 {
+    // The hold object stays: a step still on the stack acts through it.
+    line_->Release();
+    std::unique_ptr<Line_Hold> line = std::move(line_);
     Ramp_Engine fresh(rules_, std::move(host_));
     *this = std::move(fresh);
+    line_ = std::move(line);
 }
 
 bool Ramp_Engine::Mark(int index) const
@@ -68,14 +72,20 @@ bool Ramp_Engine::Toggle_Mark(int index)
 
 void Ramp_Engine::Clear_Marks() { marks_.fill(false); }
 
-void Ramp_Engine::Start(bool active)
+bool Ramp_Engine::Start(bool active)
 {
-    Ramp_Active = active;
     const auto status = host_.Show_Status ? host_.Show_Status : Default_Status;
-    if (!active) {
-        status(false);
-        return;
+    if (active && !line_->Take(QStringLiteral("ramp"), host_.Window)) {
+        Ramp_Active = false;
+        return false;
     }
+    Ramp_Active = active;
+    if (!active) {
+        line_->Release();
+        status(false);
+        return true;
+    }
+    const Line_Hold::Acting acting(*line_);
     // A start never counts an arrival from before: the cursor must reach the
     // new first cell before anything is stepped.
     Ramp_Arrived = false;
@@ -84,6 +94,13 @@ void Ramp_Engine::Start(bool active)
     status(true);
     Calculate();
     Next_Cell();
+    return true;
+}
+
+void Ramp_Engine::Drop()
+{
+    Ramp_Active = false;
+    line_->Release();
 }
 
 int16_t Ramp_Engine::Held(int target) const
@@ -242,6 +259,11 @@ void Ramp_Engine::Note_Cursor(int cursor)
 
 void Ramp_Engine::Step()
 {
+    if (!Ramp_Active) {
+        line_->Release();
+        return;
+    }
+    const Line_Hold::Acting acting(*line_);
     // The page or the chip changed under the ramp: its targets are another
     // page's, and every command from now on would land there.
     if (!Shows_Own_Page()) {

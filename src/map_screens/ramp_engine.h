@@ -13,8 +13,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "ecu/line_hold.h"
+
+class QWidget;
 
 class Ramp_Engine {
 public:
@@ -55,12 +60,13 @@ public:
         // Selects a cell of the page; by default the ECU's cell command.
         std::function<void(int cell)> Select_Cell;
         // Reads one frame from the port and enters it; true when a frame was
-        // taken. By default the link's (a failed read declares the connection
-        // lost, which closes the screen).
+        // taken. By default the link's.
         std::function<bool()> Fresh_Frame;
         // Passes the frame on its way, sent before the last burst; by default
         // the link's wait for the end of the frame in progress.
         std::function<void()> Pass_Frame;
+        // The screen whose keys stay its own while the ramp holds the line.
+        QWidget* Window = nullptr;
     };
 
     Ramp_Engine() = default;
@@ -83,8 +89,12 @@ public:
     // ---- the ramp
     // Start_Auto_Ramp: with `active` the status shows, the targets are
     // computed and the cursor is sent to the first cell; without it the status
-    // is cleared. Every start waits for the cursor to arrive again.
-    void Start(bool active);
+    // is cleared. Every start waits for the cursor to arrive again. A ramp
+    // holds the line from its start to its end: false (and no ramp) while
+    // another exchange holds it.
+    bool Start(bool active);
+    // The ramp is over without a word (the screen's state is reset).
+    void Drop();
     // Fills Ramp_Target and the three ramp cells from the marks and Live_Frame.
     void Calculate();
     // Sends the cursor to Ramp_Current_Cell, or ends the ramp past the last cell.
@@ -131,4 +141,6 @@ private:
     int burst_result_ = 0;
     // Ramp steps since the last command the ramp sent.
     int steps_waited_ = 0;
+    // The line, held from the start to the end of a ramp.
+    std::unique_ptr<Line_Hold> line_ = std::make_unique<Line_Hold>();
 };

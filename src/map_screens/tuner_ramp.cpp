@@ -37,6 +37,7 @@ void frm_Tuner::Configure_Ramp()
         return std::nullopt;
     };
     host.Still_Loaded = [this] { return Is_Loaded(); };
+    host.Window = this;
     Ramp.Set_Rules(Ramp_Engine::Rules{});
     Ramp.Set_Host(host);
 }
@@ -50,7 +51,9 @@ void frm_Tuner::Start_Auto_Ramp()
         com_Ramp->Set_Button_Status(false);
         return;
     }
-    Ramp.Start(Ramp.Ramp_Active);
+    // Another exchange holding the line refuses the ramp: the button springs back.
+    if (!Ramp.Start(Ramp.Ramp_Active))
+        com_Ramp->Set_Button_Status(false);
 }
 
 void frm_Tuner::Toggle_Ramp_Mark(int Mark_Index)

@@ -34,6 +34,7 @@ public:
 
 Real_Clock real_clock;
 Clock* current_clock = &real_clock;
+int event_nesting = 0;
 
 } // namespace
 
@@ -53,8 +54,16 @@ Clock& Current_Clock() { return *current_clock; }
 int64_t Now_Utc_Ms() { return current_clock->Utc_Ms(); }
 int64_t Now_Monotonic_Ms() { return current_clock->Monotonic_Ms(); }
 void Sleep_Ms(int ms) { current_clock->Sleep_Ms(ms); }
-void Yield_Events() { current_clock->Yield_Events(); }
 bool Wait_Readable(int fd, int ms) { return current_clock->Wait_Readable(fd, ms); }
+void Yield_Events()
+{
+    const Event_Nesting_Scope nested;
+    current_clock->Yield_Events();
+}
+
+int Event_Nesting() { return event_nesting; }
+Event_Nesting_Scope::Event_Nesting_Scope() { ++event_nesting; }
+Event_Nesting_Scope::~Event_Nesting_Scope() { --event_nesting; }
 
 QDateTime Local_Now() { return QDateTime::fromMSecsSinceEpoch(Now_Utc_Ms()).toLocalTime(); }
 

@@ -41,3 +41,15 @@ QDateTime Local_Now();
 void Sleep_Ms(int ms);
 void Yield_Events();
 bool Wait_Readable(int fd, int ms);
+
+// How deep in nested event loops the code on the stack runs now: a yield, a
+// message box or a file dialog serves events one level below its caller. A
+// key or a timer served there comes from outside the code that yielded.
+int Event_Nesting();
+class Event_Nesting_Scope {
+public:
+    Event_Nesting_Scope();
+    ~Event_Nesting_Scope();
+    Event_Nesting_Scope(const Event_Nesting_Scope&) = delete;
+    Event_Nesting_Scope& operator=(const Event_Nesting_Scope&) = delete;
+};

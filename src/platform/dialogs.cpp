@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/clock.h"
 #include "platform/key_focus.h"
 
 namespace {
@@ -148,6 +149,7 @@ Box_Result Message_Box(const QString& text, Box_Buttons buttons, Box_Icon icon, 
     // The box takes the keyboard while it is open; it goes back where it was
     // after, not to the box's parent.
     const Key_Focus::Keys_Kept keys;
+    const Event_Nesting_Scope nested; // the box serves events while it is up
     if (message_box_handler)
         return message_box_handler(request);
     return Show_Message_Box(request);
@@ -164,6 +166,7 @@ void Beep()
 QString File_Dialog(const File_Dialog_Request& request)
 {
     const Key_Focus::Keys_Kept keys;
+    const Event_Nesting_Scope nested;
     if (file_dialog_handler)
         return file_dialog_handler(request);
     return Show_File_Dialog(request);

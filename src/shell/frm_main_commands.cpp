@@ -10,10 +10,10 @@
 #include "core/link_table.h"
 #include "core/picture_store.h"
 #include "core/shell_services.h"
-#include "core/shutdown.h"
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "logging/frm_log.h"
@@ -32,6 +32,7 @@
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
+#include "shell/startup.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
 #include "transfer/frm_log_save.h"
@@ -84,8 +85,20 @@ void frm_Main::Connect_Menu_Commands()
         {submnu_Data_Log, &frm_Main::submnu_Data_Log_Click},
         {submnu_Key, &frm_Main::submnu_Key_Click},
     };
-    for (const auto& [action, command] : commands)
-        connect(action, &QAction::triggered, this, command);
+    // While an exchange holds the line (a write, a transfer, a ramp, ...) no
+    // menu command or shortcut acts: a beep, and nothing reaches the ECU.
+    // Disconnect and Exit talk to no ECU: they end the exchange with the
+    // connection, Exit once an exchange on its way has ended.
+    for (const auto& [action, command] : commands) {
+        const bool always = action == submnu_Disconnect || action == submnu_Exit;
+        connect(action, &QAction::triggered, this, [this, command = command, always] {
+            if (Line_Held() && !always) {
+                Beep();
+                return;
+            }
+            (this->*command)();
+        });
+    }
     // "RPM Time Logging - T" has no action.
 }
 
@@ -145,11 +158,14 @@ void frm_Main::submenu_Data_Log_Click()
     if (Connection.Connection_State != State_Connected)
         return;
     // Switch the ECU to its aux chip, which keeps the log.
-    for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
+    {
+        const Line_Exchange line(QStringLiteral("chip switch"));
+        for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
+            Send_Command("W");
+            Process_Frame(Read_Frame());
+        }
         Send_Command("W");
-        Process_Frame(Read_Frame());
     }
-    Send_Command("W");
     if (Live_Frame.Chip_Code != Chip_Aux) {
         Message_Box(QStringLiteral("The ECU did not switch to its aux chip (chip code 40), which keeps the log. "
                                    "The upload was not started."),
@@ -161,7 +177,7 @@ void frm_Main::submenu_Data_Log_Click()
     frm_Log_Save::Instance().Show_Window();
 }
 
-void frm_Main::submnu_Exit_Click() { Request_Orderly_Shutdown(); }
+void frm_Main::submnu_Exit_Click() { End_Program(); }
 
 void frm_Main::submnu_Config_Click()
 {

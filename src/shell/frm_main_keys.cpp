@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "ecu/line_hold.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/key_state.h"
 #include "shell/frm_main.h"
 
@@ -68,6 +70,12 @@ void frm_Main::tmr_Keyboard_Timer()
         if (!key_pending_[i])
             continue;
         key_pending_[i] = false;
+        // An exchange holds the line: the letter is refused, as the menus are
+        // (X ends the program once the exchange has ended).
+        if (Line_Held() && actions[i].second != &frm_Main::submnu_Exit_Click) {
+            Beep();
+            return;
+        }
         if (i == 0)
             Sleep_Ms(200);
         if (actions[i].first->isEnabled())

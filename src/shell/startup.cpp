@@ -1,18 +1,41 @@
 #include "shell/startup.h"
 
+#include <QTimer>
+
 #include "core/debug_log.h"
 #include "core/link_table.h"
 #include "core/shutdown.h"
 #include "ecu/connection.h"
 #include "ecu/lambda_types.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/tables.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/end_signals.h"
 #include "platform/key_focus.h"
 #include "platform/key_state.h"
 #include "platform/vb_font.h"
 #include "shell/frm_main.h"
 #include "shell/frm_menu.h"
+
+namespace {
+
+// How long the end waits for an exchange on the line to end.
+constexpr int End_Wait_Limit_Ms = 10000;
+
+void End_When_Line_Is_Free(int64_t since_ms)
+{
+    if (Exchange_On_Stack() && Now_Monotonic_Ms() - since_ms < End_Wait_Limit_Ms) {
+        QTimer::singleShot(50, [since_ms] { End_When_Line_Is_Free(since_ms); });
+        return;
+    }
+    Request_Orderly_Shutdown();
+}
+
+} // namespace
+
+void End_Program() { End_When_Line_Is_Free(Now_Monotonic_Ms()); }
 
 void Main()
 {
@@ -41,6 +64,8 @@ void Main()
         if (frm_Menu::Is_Loaded())
             frm_Menu::Instance().Unload();
     });
+    // SIGTERM, SIGINT and SIGHUP end the program as Exit does.
+    Watch_End_Signals(End_Program);
     main_window.Load();
     main_window.showMaximized();
 }

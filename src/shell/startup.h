@@ -1,3 +1,8 @@
 #pragma once
 // Start-up: prepares the shared state in its fixed order, then shows the main window.
 void Main();
+
+// Ends the program as Exit does: the orderly shutdown, once no exchange with
+// the ECU runs on the stack (a write or a transfer cut in its middle would
+// leave the ECU half-written); one that runs on past its time is cut.
+void End_Program();

@@ -5,6 +5,7 @@
 #include "core/broadcasts.h"
 #include "core/path_helpers.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "platform/dialogs.h"
@@ -78,6 +79,13 @@ bool frm_File_Load::Load_Chip(const QString& name, int chip_index)
 
 void frm_File_Load::Run_Action()
 {
+    // The whole sequence holds the line, from its first chip command to the
+    // "C" after its last chip: no key, menu or window reaches the ECU between.
+    const Line_Exchange line(QStringLiteral("map load"));
+    if (!line.Taken()) {
+        Beep();
+        return;
+    }
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
         const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
         if (Exists(name))

@@ -4,6 +4,7 @@
 
 #include "core/path_helpers.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
 #include "transfer/chip_selection.h"
@@ -58,6 +59,13 @@ void frm_File_Save::Close_If_Hidden()
 
 void frm_File_Save::Run_Action()
 {
+    // The whole sequence holds the line, from its first chip command to the
+    // "C" after its last chip: no key, menu or window reaches the ECU between.
+    const Line_Exchange line(QStringLiteral("map save"));
+    if (!line.Taken()) {
+        Beep();
+        return;
+    }
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
         const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
         Set_Path_Text(name);

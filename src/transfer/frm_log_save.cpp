@@ -4,6 +4,7 @@
 
 #include "core/path_helpers.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
 
@@ -23,6 +24,13 @@ Browse_Values frm_Log_Save::Browse_Settings() const
 
 void frm_Log_Save::Run_Action()
 {
+    // The whole sequence holds the line, from its first chip command to the
+    // "C" after its last chip: no key, menu or window reaches the ECU between.
+    const Line_Exchange line(QStringLiteral("log upload"));
+    if (!line.Taken()) {
+        Beep();
+        return;
+    }
     if (Live_Frame.Chip_Code != Chip_Aux) {
         // The user's file stays chosen; nothing goes anywhere else instead.
         Tell(QStringLiteral("The ECU is not on its aux chip (chip code 40), which keeps the log. "

@@ -319,7 +319,7 @@ TEST_F(Fuel_Ign_Lambda_Screen, FuelTabShowsItsItemsAndAppliesAListAndANumber)
     Apply_Expecting(ecu, before, {{28, 3}, {1, 5}});
 }
 
-TEST_F(Fuel_Ign_Lambda_Screen, IgnitionTabShowsItsItemsAndNeverWritesTheColdAdvance)
+TEST_F(Fuel_Ign_Lambda_Screen, IgnitionTabShowsItsItemsAndSaysTheColdAdvanceIsNeverWritten)
 {
     Test_Ecu ecu;
     Open(ecu);
@@ -350,7 +350,16 @@ TEST_F(Fuel_Ign_Lambda_Screen, IgnitionTabShowsItsItemsAndNeverWritesTheColdAdva
     EXPECT_TRUE(Numeric("key_Ign_Preset")->hasFocus());
 
     const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
-    // Byte 17 stays as the Setup tab holds it.
+    // Byte 17 is written from the Setup tab: the advance's edit has no way
+    // out, and the user is told so before anything is sent.
+    ecu.Clear_Received();
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_TRUE(script.Boxes()[0].Text.contains(QStringLiteral("Cold Accel Mode (Ignition tab)")));
+    EXPECT_TRUE(Screen().Is_Loaded());
+    EXPECT_EQ(ecu.Received(), "");
+    QTest::keyClick(Numeric("key_Cold_Ign_Adv"), Qt::Key_PageUp);
+    script.Clear();
     Apply_Expecting(ecu, before, {{2, 3}});
 }
 

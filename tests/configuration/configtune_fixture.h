@@ -6,14 +6,14 @@
 #include "configuration/frm_configtune.h"
 #include "controls/key_cust.h"
 #include "controls/key_desc.h"
-#include "map_screens/tuner_fixture.h"
+#include "map_screens/tuner_ramp_fixture.h"
 
-class Configtune_Fixture : public Tuner_Fixture {
+class Configtune_Fixture : public Tuner_Ramp_Fixture {
 protected:
     void TearDown() override
     {
         Screen().Unload();
-        Tuner_Fixture::TearDown();
+        Tuner_Ramp_Fixture::TearDown();
     }
 
     static frm_Configtune& Screen() { return frm_Configtune::Instance(); }

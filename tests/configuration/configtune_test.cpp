@@ -342,6 +342,157 @@ TEST_F(Configtune_Test, NothingInterruptsAWriteAndACloseWaitsForItsEnd)
     EXPECT_FALSE(Screen().Is_Loaded()); // the Close, once the write ended
 }
 
+TEST_F(Configtune_Test, AWriteHoldsTheLineAndKeysOfTheMainWindowAreRefusedWithABeep)
+{
+    // F5 and F on the main window while a write steps its items: they would
+    // switch chips and pages under the write. Refused, with a beep each.
+    const struct {
+        const char* Name;
+        int Tab;
+        const char* Editor;
+        int Byte;
+        size_t Chip; // of Images(): trig, fuel, aux
+        Qt::Key Key;
+        bool Quick; // the D key, else Apply
+    } cases[] = {
+        {"F5 during Apply on the Trigger tab", 1, "Key_Config_T2", 2, 0, Qt::Key_F5, false},
+        {"F5 during D on the Trigger tab", 1, "Key_Config_T2", 2, 0, Qt::Key_F5, true},
+        {"F during Apply on the Setup tab", 0, "key_Cylinders", 0, 1, Qt::Key_F, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Test_Ecu ecu;
+        for (int byte : {0, 4, 12, 13, 14, 19}) // trig items inside their editors' ranges
+            ecu.Set_Memory(Ecu_Chip::Trig, 62 * 32 + byte, 1);
+        Open(ecu);
+        if (c.Tab != 0)
+            Screen().SSTab->setCurrentIndex(c.Tab);
+        Key_Desc* editor = Screen().List(QString::fromLatin1(c.Editor));
+        ASSERT_NE(editor, nullptr);
+        editor->List()->setFocus();
+        QTest::keyClick(editor->List(), Qt::Key_PageDown);
+        const int chosen = editor->var_Raw();
+        ecu.Set_Lag_Frames(5);
+        const std::vector<std::string> before = Images(ecu);
+        ecu.Clear_Received();
+        script.Clear();
+        int pressed = 0;
+        QTimer keys;
+        keys.setInterval(40);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            if (ecu.Received().find_first_of("IDUB") != std::string::npos && pressed < 5) {
+                QTest::keyClick(&Main_Window(), c.Key);
+                ++pressed;
+            }
+        });
+        keys.start();
+        if (c.Quick)
+            QTest::keyClick(editor->List(), Qt::Key_D);
+        else
+            QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+        keys.stop();
+
+        EXPECT_GT(pressed, 0);
+        EXPECT_GE(script.Beeps(), pressed);
+        std::vector<std::string> expected = before;
+        expected[c.Chip][static_cast<size_t>(62 * 32 + c.Byte)] = static_cast<char>(chosen);
+        EXPECT_EQ(Changes(expected, Images(ecu)), "");
+        // Between its first step and its "J" the write sent steps and cells only.
+        const std::string sent = ecu.Received();
+        const size_t first = sent.find_first_of("IDUB");
+        const size_t keep = sent.find('J');
+        ASSERT_NE(keep, std::string::npos) << sent;
+        for (const char command : sent.substr(first, keep - first))
+            EXPECT_TRUE(std::string("IDUB").find(command) != std::string::npos || static_cast<uint8_t>(command) <= 64)
+                << static_cast<int>(static_cast<uint8_t>(command));
+        EXPECT_EQ(Screen().Is_Loaded(), c.Quick);
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        TearDown();
+    }
+}
+
+TEST_F(Configtune_Test, ApplyAndDWriteTheEditsOfEveryChipAndNothingTheUserLeftAlone)
+{
+    // A fuel edit on the Setup tab, then a trig edit on the Trigger tab: both
+    // chips get exactly their edit. Bytes the user never touched keep what the
+    // ECU holds, also where it lies outside the editor's range (fuel byte 10
+    // of 2, trig bytes of 0 that their editors show as 1).
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "D" : "Apply");
+        Test_Ecu ecu;
+        ecu.Set_Memory(Ecu_Chip::Fuel, 62 * 32 + 10, 2);
+        Open(ecu);
+        Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
+        QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
+        const int fuel_chosen = cylinders->var_Raw();
+        Screen().SSTab->setCurrentIndex(1);
+        Key_Desc* trig_item = Screen().List(QStringLiteral("Key_Config_T2"));
+        trig_item->List()->setFocus();
+        QTest::keyClick(trig_item->List(), Qt::Key_PageDown);
+        const int trig_chosen = trig_item->var_Raw();
+        std::vector<std::string> expected = Images(ecu);
+        ASSERT_NE(static_cast<uint8_t>(expected[1][62 * 32]), fuel_chosen);
+        ASSERT_NE(static_cast<uint8_t>(expected[0][62 * 32 + 2]), trig_chosen);
+        expected[1][62 * 32] = static_cast<char>(fuel_chosen);
+        expected[0][62 * 32 + 2] = static_cast<char>(trig_chosen);
+        ecu.Clear_Received();
+
+        if (quick)
+            QTest::keyClick(trig_item->List(), Qt::Key_D);
+        else
+            QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+        EXPECT_EQ(Changes(expected, Images(ecu)), "");
+        const std::string sent = ecu.Received();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 2) << sent; // each chip keeps its own
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        EXPECT_EQ(Screen().Is_Loaded(), quick);
+        if (quick) {
+            // D leaves the ECU on the chip of the tab shown, and a second D has nothing to write.
+            EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Trig);
+            EXPECT_EQ(ecu.Page(), 62);
+            ecu.Clear_Received();
+            QTest::keyClick(trig_item->List(), Qt::Key_D);
+            EXPECT_EQ(ecu.Received().find_first_of("IDUB"), std::string::npos) << ecu.Received();
+            EXPECT_EQ(Changes(expected, Images(ecu)), "");
+        }
+        TearDown();
+        script.Clear();
+    }
+}
+
+TEST_F(Configtune_Test, AnEditNoWriteCarriesIsNamedBeforeAnythingIsSent)
+{
+    // The Ignition tab's cold advance shows byte 17, which the Setup tab's
+    // cold accel mode writes: its edit would be lost without a word.
+    Test_Ecu ecu;
+    Open(ecu);
+    QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
+    Screen().SSTab->setCurrentIndex(3);
+    key_Cust* advance = Screen().Numeric(QStringLiteral("key_Cold_Ign_Adv"));
+    QTest::keyClick(advance, Qt::Key_PageDown);
+    const std::vector<std::string> before = Images(ecu);
+    ecu.Clear_Received();
+
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Write Error"));
+    EXPECT_TRUE(script.Boxes()[0].Text.contains(QStringLiteral("Cold Accel Mode (Ignition tab)")))
+        << script.Boxes()[0].Text.toStdString();
+    EXPECT_TRUE(Screen().Is_Loaded());
+    EXPECT_TRUE(Screen().pic_Back->isVisible());
+    Run_For(200);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_EQ(Changes(before, Images(ecu)), "");
+
+    // Put back, the other edit goes out.
+    QTest::keyClick(advance, Qt::Key_PageUp);
+    script.Clear();
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_FALSE(Screen().Is_Loaded());
+    EXPECT_NE(ecu.Memory(Ecu_Chip::Fuel, 62 * 32), static_cast<uint8_t>(before[1][62 * 32]));
+}
+
 TEST_F(Configtune_Test, LinksPauseRunAndBringItToTheFront)
 {
     Test_Ecu ecu;

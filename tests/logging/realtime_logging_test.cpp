@@ -1,15 +1,24 @@
 // Real-time logging in the running program: the L key, the status panel, the
 // file written at the end, the hour's limit, a lost connection and Exit.
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <termios.h>
+#include <unistd.h>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/shutdown.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/serial_link.h"
 #include "logging/log_file.h"
 #include "logging/log_path_setting.h"
 #include "logging/log_recorder.h"
+#include "platform/comm_port.h"
 #include "shell/frm_main.h"
 #include "support/manual_clock.h"
 #include "support/program_fixture.h"
@@ -34,6 +43,18 @@ protected:
         QTest::keyPress(&Main_Window(), key);
         Run_For(120);
         QTest::keyRelease(&Main_Window(), key);
+    }
+
+    // The line settings of a serial device as the system holds them now.
+    static std::optional<termios> Line_Settings(const std::string& device)
+    {
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return std::nullopt;
+        termios settings {};
+        const bool read = ::tcgetattr(fd, &settings) == 0;
+        ::close(fd);
+        return read ? std::optional<termios>(settings) : std::nullopt;
     }
 
     static QString Log_Caption() { return Main_Window().submnu_Log->text(); }
@@ -143,6 +164,42 @@ TEST_F(Realtime_Logging_Test, ExitWhileRecordingSavesTheRecording)
     ASSERT_TRUE(log);
     EXPECT_GE(log->Samples.size(), 3u);
     Expect_Whole_File(*log);
+}
+
+TEST_F(Realtime_Logging_Test, TermIntAndHupEndTheProgramAsExitDoes)
+{
+    // A session logging out, `kill`, Ctrl+C or a closed terminal: the
+    // recording is saved and the serial line gets its settings back.
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        QFile::remove(log_path);
+        Test_Ecu ecu;
+        const std::optional<termios> before = Line_Settings(ecu.Slave_Path());
+        ASSERT_TRUE(before);
+        Connect_To(ecu);
+        Use_Log_Path(log_path);
+        Tap(Qt::Key_L);
+        ASSERT_TRUE(Run_Until([] { return Realtime_Recorder.Log_Sample_Count() >= 3; }, 3000));
+
+        ASSERT_EQ(::raise(signal_number), 0);
+        ASSERT_TRUE(Run_Until([this] { return QFile::exists(log_path); }, 5000));
+        EXPECT_TRUE(Shutdown_Requested());
+        EXPECT_FALSE(Recording());
+        const auto log = Written_Log();
+        ASSERT_TRUE(log);
+        EXPECT_GE(log->Samples.size(), 3u);
+        Expect_Whole_File(*log);
+        EXPECT_FALSE(PORT().PortOpen());
+        const std::optional<termios> after = Line_Settings(ecu.Slave_Path());
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->c_iflag, before->c_iflag);
+        EXPECT_EQ(after->c_oflag, before->c_oflag);
+        EXPECT_EQ(after->c_cflag, before->c_cflag);
+        EXPECT_EQ(after->c_lflag, before->c_lflag);
+        EXPECT_EQ(cfgetospeed(&*after), cfgetospeed(&*before));
+        EXPECT_EQ(std::memcmp(after->c_cc, before->c_cc, sizeof before->c_cc), 0);
+        TearDown();
+    }
 }
 
 TEST_F(Realtime_Logging_Test, TheHourEndsTheRecordingAcrossMidnightWithItsMessage)

@@ -312,13 +312,14 @@ TEST_F(Tuner_Ramp_Test, AFollowedRowChangeEndsTheRampBeforeTheNewPage)
     EXPECT_EQ(Changes(images, Images(ecu), 14), ""); // only page 14 of the fuel chip may change
 }
 
-TEST_F(Tuner_Ramp_Test, AChipChangedWhileThePausedRampWaitsNeverStepsThatChip)
+TEST_F(Tuner_Ramp_Test, APausedRampKeepsTheLineAndGoesOnOnRun)
 {
-    // Another window pauses the screen under a ramp and switches the ECU to
-    // its aux chip; "Run" brings the screen back to its chip and page, so the
-    // ramp's steps reach only the fuel chip's page 2, never the aux chip.
+    // Another window pauses the screen under a ramp and would switch the ECU
+    // to its aux chip: the ramp holds the line, so its command is refused
+    // and the ECU stays on the ramp's page. "Run" lets the ramp go on to its end.
     Test_Ecu ecu;
     Connect(ecu);
+    const std::vector<std::string> images = Images(ecu);
     Ramp_Between_Three_And_Seven(ecu);
     ASSERT_TRUE(Run_Until([&] { return ecu.Received().find_first_of("IDUB") != std::string::npos; }, 10000))
         << "the ramp never stepped";
@@ -329,12 +330,13 @@ TEST_F(Tuner_Ramp_Test, AChipChangedWhileThePausedRampWaitsNeverStepsThatChip)
     };
     link("Pause");
     ASSERT_TRUE(Tuner().Ramp.Ramp_Active); // a paused ramp waits
-    Switch_Chip(ecu, Ecu_Chip::Aux);
+    EXPECT_FALSE(Send_Command("W"));
     Run_Frames(ecu, 5);
-    const std::vector<std::string> images = Images(ecu);
+    EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
 
     link("Run");
-    ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == Ecu_Chip::Fuel && ecu.Page() == 2; }, 5000));
-    Run_Frames(ecu, 40); // a burst left from before the pause is waited out first
-    EXPECT_EQ(Changes(images, Images(ecu), 2), ""); // the aux chip above all
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 20000));
+    EXPECT_EQ(Panel_Text(2), QString());
+    EXPECT_EQ(Changes(images, Images(ecu), 2), ""); // only page 2 of the fuel chip changed
+    EXPECT_EQ(Cells(ecu, 2, 3, 7), (std::vector<int>{10, 12, 15, 18, 20}));
 }
