@@ -12,10 +12,9 @@ jobs="${JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 benches="receive_path_bench tuner_receive_bench transfer_bench log_graph_bench recorder_memory_bench"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_TESTS=ON -DOSTREVANE_BENCH=ON >/dev/null
-rm -f "$build"/*_autogen/timestamp # new headers get their moc files
 # shellcheck disable=SC2086 # one target a word
-cmake --build "$build" -j "$jobs" --target $benches >&2
+sh tools/build.sh . "$build" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_TESTS=ON -DOSTREVANE_BENCH=ON" \
+    -j "$jobs" --target $benches >&2
 
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT

@@ -3,9 +3,11 @@
 # otherwise names the packages to install.
 set -e
 packages="cmake ninja-build g++ ccache qt6-base-dev libgtest-dev fonts-liberation clang libclang-rt-14-dev python3"
+# One query for them all: a start of the program pays for it every time.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' $packages 2>/dev/null | awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
 missing=""
 for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    printf '%s\n' "$installed" | grep -qx "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ]; then

@@ -3,10 +3,9 @@
 # simulated ECU; pass --online to search the serial ports for a real ECU.
 set -e
 cd "$(dirname "$0")/.."
-sh tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_TESTS=OFF >/dev/null
-rm -f build/*_autogen/timestamp # new headers get their moc files
-cmake --build build --target ostrevane
+# A configured build had its packages: an up-to-date start stays quick.
+[ -f build/build.ninja ] || sh tools/install-deps.sh
+sh tools/build.sh . build "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_TESTS=OFF" --target ostrevane
 if [ "$1" = "--online" ]; then
     exec ./build/ostrevane
 fi

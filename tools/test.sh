@@ -7,14 +7,10 @@ sh tools/install-deps.sh
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-rm -f build-test/*_autogen/timestamp # new headers get their moc files
-cmake --build build-test -j "$jobs"
+sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
 ctest --test-dir build-test -j "$jobs" --output-on-failure
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF >/dev/null
-rm -f build-asan/*_autogen/timestamp
-cmake --build build-asan -j "$jobs"
+sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=Debug -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF" -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 

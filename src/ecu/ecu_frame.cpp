@@ -4,6 +4,14 @@
 
 Ecu_Frame Live_Frame{};
 
+namespace {
+
+uint64_t frames_entered = 0;
+
+} // namespace
+
+uint64_t Frames_Entered() { return frames_entered; }
+
 bool Process_Frame(const std::string& text)
 {
     // A read that gave no frame changes nothing: the watchdog, which only a
@@ -12,6 +20,7 @@ bool Process_Frame(const std::string& text)
         return false;
     std::memcpy(Live_Frame.Bytes(), text.data(), Frame_Length);
     Clamp_Cursor();
+    ++frames_entered;
     return true;
 }
 

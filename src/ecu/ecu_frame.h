@@ -93,6 +93,8 @@ inline const std::array<std::string, Command_Table_Size> Cell_Command_Table = []
 // Copies an 86-character text into Live_Frame; any other length (a read that
 // gave no frame) is refused and leaves it as it was.
 bool Process_Frame(const std::string& text);
+// Frames copied into Live_Frame since the program started.
+uint64_t Frames_Entered();
 // Process_Frame, then the load column is clamped to 31 and the cursor to 63.
 bool Process_Frame_Clamped(const std::string& text);
 void Clamp_Cursor();

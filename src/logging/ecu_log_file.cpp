@@ -43,12 +43,12 @@ std::optional<Ecu_Log_Bytes> Read_Ecu_Log_Bytes(const QString& path, QString* wh
     };
     if (path.isEmpty())
         return refuse(QStringLiteral("no file was chosen"));
-    const QFileInfo info(path);
+    const QFileInfo info(Disk_File_Name(path));
     if (!info.exists())
         return refuse(QStringLiteral("the file does not exist"));
     if (info.isDir())
         return refuse(QStringLiteral("it is a folder, not a file"));
-    QFile file(path);
+    QFile file(Disk_File_Name(path));
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
     const QByteArray text = file.read(Read_Limit + 1);

@@ -2,7 +2,6 @@
 #include "logging/frm_log.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -148,7 +147,7 @@ bool frm_Log::Save_Log_File(const QString& path)
 {
     if (path.isEmpty() || Log_Viewer_Samples.empty())
         return false;
-    if (QFileInfo::exists(path)) {
+    if (File_Exists(path)) {
         const Box_Result answer = Message_Box(QStringLiteral("Are u sure you want to Overwrite \r\n") + path +
                                                   QStringLiteral(" ?"),
                                               Box_Buttons::Yes_No, Box_Icon::Question);

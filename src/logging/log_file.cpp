@@ -134,7 +134,7 @@ std::optional<Log_File_Data> Decode_Log_File(const QByteArray& bytes, QString* e
 std::optional<Log_File_Data> Read_Log_File(const QString& path, QString* error)
 {
     const QString prefix = QStringLiteral("Cannot read the log file %1:\r\n").arg(path);
-    QFile file(path);
+    QFile file(Disk_File_Name(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Set_Error(error, prefix + file.errorString());
         return std::nullopt;

@@ -59,6 +59,8 @@ std::optional<Log_Sample> Take_Sample(const Log_Elapsed& elapsed)
 void Log_Recorder::Start(int64_t monotonic_ms)
 {
     samples_.clear();
+    fresh_samples_ = 0;
+    last_sample_ms_ = -1;
     start_ms_ = monotonic_ms;
     chip_code_ = 0;
     running_ = true;
@@ -78,10 +80,19 @@ Log_Recorder::Tick_Result Log_Recorder::Tick(int64_t monotonic_ms, QString* stat
     }
     if (status_text)
         *status_text = Logged_Time_Text(elapsed);
+    const int64_t at_ms = monotonic_ms - start_ms_;
+    if (at_ms <= last_sample_ms_)
+        return Tick_Result::No_Sample;
     const std::optional<Log_Sample> sample = Take_Sample(elapsed);
     if (!sample)
         return Tick_Result::No_Sample;
+    // The first sample shows the frame at hand; a later one a newer frame or
+    // the one before again.
+    if (samples_.empty() || Frames_Entered() != frames_at_sample_)
+        fresh_samples_ = samples_.size() + 1;
+    frames_at_sample_ = Frames_Entered();
     samples_.push_back(*sample);
+    last_sample_ms_ = at_ms;
     chip_code_ = static_cast<int16_t>(Live_Frame.Chip_Code);
     return Tick_Result::Sampled;
 }

@@ -43,8 +43,13 @@ public:
     void Start(int64_t monotonic_ms);
     // Stops sampling; the samples stay for saving (and saving again).
     void Stop() { running_ = false; }
+    // Drops the samples taken after the last frame the ECU sent (a line that
+    // fell silent is declared lost only seconds later): the recording ends
+    // with the last frame received.
+    void End_At_Last_Frame() { samples_.resize(fresh_samples_); }
     // One tick of the 30 ms timer at this monotonic time. The status text is
-    // the elapsed time for Sampled and No_Sample.
+    // the elapsed time for Sampled and No_Sample. A second tick in the same
+    // millisecond adds no sample: the samples' times always rise.
     Tick_Result Tick(int64_t monotonic_ms, QString* status_text = nullptr);
 
     bool Running() const { return running_; }
@@ -68,6 +73,11 @@ public:
 
 private:
     std::vector<Log_Sample> samples_;
+    // The samples up to the last one taken from a frame newer than the
+    // sample before, and the frame count at the last sample.
+    size_t fresh_samples_ = 0;
+    uint64_t frames_at_sample_ = 0;
+    int64_t last_sample_ms_ = -1;
     int64_t start_ms_ = 0;
     int16_t chip_code_ = 0;
     bool running_ = false;

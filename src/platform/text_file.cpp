@@ -20,9 +20,14 @@ bool Is_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r
 
 } // namespace
 
+QString Disk_File_Name(const QString& path)
+{
+    return path.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + path : path;
+}
+
 QString Write_Bytes_Atomic(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
+    QSaveFile file(Disk_File_Name(path));
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     // Qt 6.4's commit() ignores an error of the final flush (a partial write
@@ -65,7 +70,7 @@ bool Save_Text_Lines(const QString& path, const std::vector<std::string>& lines,
 
 std::optional<std::vector<std::string>> Read_Text_Lines(const QString& path, QString* error)
 {
-    QFile file(path);
+    QFile file(Disk_File_Name(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Set_Error(error, QStringLiteral("Cannot read the file %1: %2").arg(Shown_Path(path), file.errorString()));
         return std::nullopt;

@@ -9,6 +9,11 @@
 #include <QByteArray>
 #include <QString>
 
+// The name Qt's file classes must be given for the file `path` names on
+// disk: a name starting with ":" would otherwise name one of Qt's built-in
+// resources, which cannot be written and never holds the user's file.
+QString Disk_File_Name(const QString& path);
+
 // Lines are raw bytes; each is followed by CR LF (crlf) or LF. On failure
 // returns false and, when error is given, a reason a user can read.
 bool Save_Text_Lines(const QString& path, const std::vector<std::string>& lines, bool crlf,

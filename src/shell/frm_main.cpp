@@ -15,6 +15,7 @@
 #include "ecu/serial_link.h"
 #include "ecu/sim/port_sim.h"
 #include "ecu/sim/sim_end.h"
+#include "logging/log_recorder.h"
 #include "platform/key_state.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
@@ -230,8 +231,10 @@ void frm_Main::Process_Link_Data()
     const Link_Entry& link = Link_Table[static_cast<size_t>(slot)];
     if (link.Link_Source != QLatin1String("Auto") || link.Link_Command != QLatin1String("Close"))
         return;
-    if (Logging_Active)
+    if (Logging_Active) {
+        Realtime_Recorder.End_At_Last_Frame(); // a lost line's last seconds repeat its last frame
         Stop_Logging();
+    }
 }
 
 void frm_Main::Disable_Menus()

@@ -312,6 +312,13 @@ void frm_Main::Stop_Logging()
 
 void frm_Main::Save_Recorded_Log()
 {
+    // A recording without a sample (offline, or the ECU never on a fuel chip)
+    // never replaces the last log.
+    if (Realtime_Recorder.Log_Sample_Count() == 0) {
+        Realtime_Recorder.Mark_Saved();
+        Set_Status_Text(QStringLiteral("Nothing was logged: the last log is kept."), 3, 0);
+        return;
+    }
     // Written whole and renamed over the old file; on failure the samples
     // stay in memory, so nothing recorded is lost.
     const QString reason = Realtime_Recorder.Save(Default_Log_File());

@@ -26,7 +26,7 @@ std::optional<Chip_Bytes> Parse_Map_Text(const QByteArray& text, QString* why)
 
 std::optional<Chip_Bytes> Read_Map_File(const QString& path, QString* why)
 {
-    QFile file(path);
+    QFile file(Disk_File_Name(path));
     if (!file.open(QIODevice::ReadOnly)) {
         if (why)
             *why = file.errorString();

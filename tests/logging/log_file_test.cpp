@@ -1,4 +1,5 @@
 // The real-time log file: its exact bytes, reading back, and damaged files.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -180,4 +181,21 @@ TEST(Log_File, AFailedWriteIsReportedAndLeavesTheOldFile)
     QString read_error;
     EXPECT_FALSE(Read_Log_File(missing_folder, &read_error));
     EXPECT_TRUE(read_error.startsWith(QStringLiteral("Cannot read the log file %1:\r\n").arg(missing_folder)));
+}
+
+TEST(Log_File, ANameStartingWithAColonIsAFileOnDiskWrittenAndReadBack)
+{
+    // Such a name is relative: it is made in the current folder.
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const Small_Recording recording;
+    const QString written = Write_Log_File(QStringLiteral(":run.osl"), recording.Header, recording.Samples);
+    QString error;
+    const auto log = Read_Log_File(QStringLiteral(":run.osl"), &error);
+    QDir::setCurrent(before);
+    EXPECT_EQ(written, QString());
+    ASSERT_TRUE(log) << error.toStdString();
+    EXPECT_EQ(log->Samples.size(), 2u);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/:run.osl")));
 }

@@ -1,5 +1,6 @@
 // The recorder's samples and time axis, driven by a test clock and a frame
 // set by hand.
+#include <string>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,7 @@ TEST_F(Log_Recorder_Test, ChannelsFollowTheChipCode)
     EXPECT_EQ(fuel.Channel_Value[9], 10.0f); // load column counted from 1
 
     On_Chip(Chip_Single_A);
+    clock.Advance_Ms(30);
     ASSERT_EQ(recorder.Tick(clock.Monotonic_Ms()), Log_Recorder::Tick_Result::Sampled);
     const Log_Sample single = recorder.Log_Samples().back();
     EXPECT_EQ(single.Channel_Value[7], Injection_Ms_2());
@@ -152,4 +154,29 @@ TEST_F(Log_Recorder_Test, TheHeaderCarriesTheChipCodeOfTheSamplesAndTheLambdaTyp
     EXPECT_EQ(recorder.Log_Sample_Count(), 1);
     recorder.Start(clock.Monotonic_Ms());
     EXPECT_EQ(recorder.Log_Sample_Count(), 0);
+}
+
+TEST_F(Log_Recorder_Test, SamplesRiseInTimeAndALostLineEndsWithItsLastFrame)
+{
+    On_Chip(Chip_Fuel);
+    const std::string frame(reinterpret_cast<const char*>(Live_Frame.Bytes()), Frame_Length);
+    recorder.Start(clock.Monotonic_Ms());
+    EXPECT_EQ(recorder.Tick(clock.Monotonic_Ms()), Log_Recorder::Tick_Result::Sampled);
+    // A late timer that fires twice in one millisecond adds one sample.
+    EXPECT_EQ(recorder.Tick(clock.Monotonic_Ms()), Log_Recorder::Tick_Result::No_Sample);
+    for (int tick = 1; tick <= 4; ++tick) {
+        clock.Advance_Ms(30);
+        ASSERT_TRUE(Process_Frame(frame));
+        recorder.Tick(clock.Monotonic_Ms());
+    }
+    // The line falls silent: the samples hold the last frame until the loss is declared.
+    for (int tick = 0; tick < 100; ++tick) {
+        clock.Advance_Ms(30);
+        recorder.Tick(clock.Monotonic_Ms());
+    }
+    EXPECT_EQ(recorder.Log_Sample_Count(), 105);
+    recorder.End_At_Last_Frame();
+    recorder.Stop();
+    ASSERT_EQ(recorder.Log_Sample_Count(), 5);
+    EXPECT_EQ(recorder.Log_Samples().back().Elapsed_Ms, 120);
 }

@@ -139,13 +139,44 @@ TEST_F(Realtime_Logging_Test, ALostConnectionWritesTheFileWithoutAMessage)
     ASSERT_TRUE(Run_Until([] { return Realtime_Recorder.Log_Sample_Count() >= 3; }, 3000));
 
     ecu.Stop_Streaming();
+    const int at_silence = Realtime_Recorder.Log_Sample_Count();
     ASSERT_TRUE(Run_Until([] { return !Recording(); }, 8000));
     EXPECT_EQ(Log_Caption(), QStringLiteral("Activate Logging - L"));
     EXPECT_TRUE(script.Boxes().empty());
     const auto log = Written_Log();
     ASSERT_TRUE(log);
     EXPECT_EQ(static_cast<int>(log->Samples.size()), Realtime_Recorder.Log_Sample_Count());
+    // The samples end with the last frame received (frames on their way when
+    // the ECU fell silent), not with the seconds until the loss was declared.
+    EXPECT_LE(static_cast<int>(log->Samples.size()), at_silence + 5);
     Expect_Whole_File(*log);
+}
+
+TEST_F(Realtime_Logging_Test, AnEmptyRecordingOfflineKeepsTheLastLog)
+{
+    Start_Program();
+    Use_Log_Path(log_path);
+    const QByteArray last_log("the last recording's bytes");
+    {
+        QFile file(log_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(last_log);
+    }
+    frm_Main& main_window = Main_Window();
+    main_window.Go_Offline();
+    ASSERT_TRUE(main_window.submnu_Log->isEnabled());
+    Tap(Qt::Key_L);
+    ASSERT_TRUE(Run_Until([] { return Recording(); }, 2000));
+    Run_For(100);
+    Tap(Qt::Key_L);
+    ASSERT_TRUE(Run_Until([] { return !Recording(); }, 2000));
+    EXPECT_EQ(Realtime_Recorder.Log_Sample_Count(), 0);
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(main_window.lbl_Panel(3)->text(), QStringLiteral("  Nothing was logged: the last log is kept."));
+    QFile file(log_path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), last_log);
+    EXPECT_FALSE(Realtime_Recorder.Unsaved());
 }
 
 TEST_F(Realtime_Logging_Test, ExitWhileRecordingSavesTheRecording)
