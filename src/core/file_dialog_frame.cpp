@@ -298,7 +298,11 @@ void File_Dialog_Frame::Save_Recent_List()
 {
     if (!lst_Recent)
         return;
-    const Setting_Save result = Recent_Files::Write(Recent_Entries(), values_.Recent_Limit);
+    QStringList list = Recent_Files::Read();
+    const QStringList shown = Recent_Entries();
+    for (auto entry = shown.rbegin(); entry != shown.rend(); ++entry)
+        Recent_Files::Add(list, *entry);
+    const Setting_Save result = Recent_Files::Write(list, values_.Recent_Limit);
     if (!result) {
         Set_Not_Top_Most(this);
         Report_Setting_Not_Saved(result);
@@ -312,7 +316,8 @@ void File_Dialog_Frame::Load_Recent_List()
         return;
     const QSignalBlocker block(lst_Recent);
     lst_Recent->clear();
-    const QStringList entries = Recent_Files::Read();
+    QStringList entries = Recent_Files::Read();
+    entries.removeIf([this](const QString& path) { return !Uses_Name(path); });
     lst_Recent->addItems(entries);
     if (entries.isEmpty()) {
         pic_No_Recent->setGeometry(lst_Recent->rect());
@@ -324,6 +329,19 @@ void File_Dialog_Frame::Load_Recent_List()
     lst_Recent->setCurrentRow(0);
     cmb_Recent->setText(entries.front());
     com_Action->setEnabled(true);
+}
+
+bool File_Dialog_Frame::Uses_Name(const QString& path) const
+{
+    if (values_.Name_Extensions.isEmpty())
+        return true;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!name.contains(QLatin1Char('.')))
+        return true;
+    for (const QString& extension : values_.Name_Extensions)
+        if (name.endsWith(extension, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 Box_Result File_Dialog_Frame::Ask(const QString& text, Box_Buttons buttons, Box_Icon icon)

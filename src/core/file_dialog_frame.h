@@ -33,6 +33,10 @@ struct File_Dialog_Values {
     QString Help_Above_List;
     QString Help_Beside_Browse;
     bool Recent_List = true;          // false: the path box alone, no list kept
+    // The extensions of the names this dialog makes (".kvl"); the recent list
+    // shows the names that end in one of them or have none, so its default is
+    // a name the dialog can use. Empty: every name.
+    QStringList Name_Extensions;
     bool Close_Button = false;        // a close button in the title bar
     bool Action_Without_Path = false; // Enter runs the action on an empty box too
 };
@@ -71,8 +75,11 @@ public:
     QString Browse_File();
     void Set_File_Name(const QString& path);
     void Add_Recent(const QString& path);
-    // Writes the list; a failure is told to the user.
+    // Writes the list, ahead of the names of the other dialogs that the store
+    // keeps; a failure is told to the user.
     void Save_Recent_List();
+    // Whether the recent list shows `path` here.
+    bool Uses_Name(const QString& path) const;
     void Load_Recent_List();
 
     // True while the action runs.

@@ -21,6 +21,7 @@ File_Dialog_Values Log_Load_Values()
     values.Action_Colour = Vb_Rgb(224, 224, 224);
     values.Action_Bold = true;
     values.Recent_Limit = 10;
+    values.Name_Extensions = {QStringLiteral(".kvl")};
     values.Empty_List_Text = QStringLiteral("No Recently loaded files found.");
     values.Save_Box = false;
     values.Title_Label = false;

@@ -252,6 +252,11 @@ void frm_Main::Enable_Menus()
                            submnu_Save, submnu_tuner, submnu_Auxillary_Maps, submnu_Fuel_Correction, submnu_Data_Log,
                            submnu_Exit, submnu_Connect, submnu_View_Log})
         entry->setEnabled(true);
+    // A recording keeps the map transfers off until it stops.
+    if (Logging_Active) {
+        submnu_Load->setEnabled(false);
+        submnu_Save->setEnabled(false);
+    }
 }
 
 void frm_Main::Disable_all_Menus()

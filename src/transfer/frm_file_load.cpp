@@ -24,6 +24,7 @@ File_Dialog_Values Load_Values()
     values.Action_Caption = QStringLiteral("&Load");
     values.Action_Colour = Vb_Rgb(0, 192, 0);
     values.Recent_Limit = 10;
+    values.Name_Extensions = Map_File_Extensions();
     values.Empty_List_Text = QStringLiteral("No Recently loaded files found.");
     values.Save_Box = false;
     values.Heading = QStringLiteral("Engine Control Unit file Upload");

@@ -18,7 +18,7 @@ frm_File_Save& frm_File_Save::Instance()
     return *window;
 }
 
-frm_File_Save::frm_File_Save() : Transfer_Dialog(Save_Dialog_Values()) { com_Save = com_Action; }
+frm_File_Save::frm_File_Save() : Transfer_Dialog(Save_Dialog_Values(Map_File_Extensions())) { com_Save = com_Action; }
 
 Browse_Values frm_File_Save::Browse_Settings() const
 {
@@ -38,8 +38,9 @@ bool frm_File_Save::May_Overwrite(const QString& name)
 frm_File_Save::Step frm_File_Save::Save_Chip(const QString& name, int chip_index)
 {
     if (!Make_Path(name)) {
+        // The chips' files share their folder: one box says it for them all.
         Tell(QStringLiteral("The Path ") + name + QStringLiteral(" is invalid."));
-        return Step::Skipped;
+        return Step::Stop;
     }
     const Hand_Over_Result result = Hand_Over(QStringLiteral("SFile"), name, Transfer_Kind::Chip_Read);
     if (result == Hand_Over_Result::Done)

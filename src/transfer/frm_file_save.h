@@ -19,9 +19,8 @@ private:
     frm_File_Save();
     // The overwrite question; true to go on.
     bool May_Overwrite(const QString& name);
-    // Makes the name's folders and hands it to the chip read. False when the
-    // save must stop.
-    enum class Step { Go_On, Skipped, Stop };
+    // Makes the name's folders and hands it to the chip read.
+    enum class Step { Go_On, Stop };
     Step Save_Chip(const QString& name, int chip_index);
     // A dialog loaded again for a later chip must not stay hidden and loaded.
     void Close_If_Hidden();

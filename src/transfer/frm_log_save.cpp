@@ -14,7 +14,7 @@ frm_Log_Save& frm_Log_Save::Instance()
     return *window;
 }
 
-frm_Log_Save::frm_Log_Save() : Transfer_Dialog(Save_Dialog_Values()) { com_Save = com_Action; }
+frm_Log_Save::frm_Log_Save() : Transfer_Dialog(Save_Dialog_Values({QStringLiteral(".kvl")})) { com_Save = com_Action; }
 
 Browse_Values frm_Log_Save::Browse_Settings() const
 {

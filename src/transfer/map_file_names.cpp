@@ -42,6 +42,12 @@ QString Map_File_Extension(Map_File_Kind kind)
     return QString();
 }
 
+QStringList Map_File_Extensions()
+{
+    return {QStringLiteral(".kvt"), QStringLiteral(".kvi"), QStringLiteral(".kvf"), QStringLiteral(".kva"),
+            QStringLiteral(".map")};
+}
+
 QString Map_File_Name(const QString& text, Map_File_Kind kind)
 {
     const QString extension = Map_File_Extension(kind);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <QString>
+#include <QStringList>
 
 enum class Map_File_Kind { Single, Trig, Fuel, Aux };
 
@@ -23,6 +24,8 @@ struct Map_Chip {
 extern const std::array<Map_Chip, 3> Map_Chips;
 
 QString Map_File_Extension(Map_File_Kind kind);
+// Every extension of a map-file name the dialogs make or take (".kvi" too).
+QStringList Map_File_Extensions();
 
 // The completed map-file name of `kind` built from `text`.
 QString Map_File_Name(const QString& text, Map_File_Kind kind);

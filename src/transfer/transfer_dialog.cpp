@@ -8,10 +8,8 @@
 Transfer_Dialog::Transfer_Dialog(const File_Dialog_Values& values) : File_Dialog_Frame(values) {}
 
 Transfer_Dialog::Hand_Over_Result Transfer_Dialog::Hand_Over(const QString& source, const QString& name,
-                                                                 Transfer_Kind kind)
+                                                         Transfer_Kind kind)
 {
-    Add_Recent(name);
-    Save_Recent_List();
     Transfer_Window_Access& access = Transfer_Access(kind);
     Link_Window* target = access.Window ? access.Window() : nullptr;
     if (!target) {
@@ -30,13 +28,19 @@ Transfer_Dialog::Hand_Over_Result Transfer_Dialog::Hand_Over(const QString& sour
         Clear_Link(slot);
     if (Connection.Connection_State != State_Connected)
         return Hand_Over_Result::Connection_Lost;
-    return access.Succeeded && access.Succeeded() ? Hand_Over_Result::Done : Hand_Over_Result::Failed;
+    if (!access.Succeeded || !access.Succeeded())
+        return Hand_Over_Result::Failed;
+    // Only a file the transfer completed heads the recent list.
+    Add_Recent(name);
+    Save_Recent_List();
+    return Hand_Over_Result::Done;
 }
 
 // The save dialogs of map files and of the ECU's log look alike.
-File_Dialog_Values Save_Dialog_Values()
+File_Dialog_Values Save_Dialog_Values(const QStringList& name_extensions)
 {
     File_Dialog_Values values;
+    values.Name_Extensions = name_extensions;
     values.Caption = QStringLiteral("Save to File");
     values.Action_Name = QStringLiteral("com_Save");
     values.Action_Caption = QStringLiteral("&Save");

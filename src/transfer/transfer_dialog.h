@@ -4,8 +4,9 @@
 #include "core/file_dialog_frame.h"
 #include "transfer/transfer_access.h"
 
-// The values of the two save dialogs (map files and the ECU's log).
-File_Dialog_Values Save_Dialog_Values();
+// The values of the two save dialogs (map files and the ECU's log), which
+// make names of these extensions.
+File_Dialog_Values Save_Dialog_Values(const QStringList& name_extensions);
 
 class Transfer_Dialog : public File_Dialog_Frame {
     Q_OBJECT
@@ -13,8 +14,8 @@ protected:
     explicit Transfer_Dialog(const File_Dialog_Values& values);
 
     enum class Hand_Over_Result { Done, Failed, Connection_Lost, No_Window };
-    // Hands `name` to the transfer window on a link (source, "Start"), the
-    // name first put at the head of the recent list; the dialog closes
-    // before the transfer runs. Returns how the transfer ended.
+    // Hands `name` to the transfer window on a link (source, "Start"); the
+    // dialog closes before the transfer runs. A completed transfer puts the
+    // name at the head of the recent list. Returns how the transfer ended.
     Hand_Over_Result Hand_Over(const QString& source, const QString& name, Transfer_Kind kind);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -138,6 +139,15 @@ void Transfer_Window::On_Load()
     lbl_prog_title->adjustSize();
 }
 
+void Transfer_Window::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    Program_Window::closeEvent(event);
+}
+
 int32_t Transfer_Window::Percent(int32_t count, int32_t length)
 {
     return Round_To<int32_t>(100.0 / static_cast<double>(length) * static_cast<double>(count));
@@ -162,7 +172,9 @@ void Transfer_Window::Process_Link_Data()
 
     Label1->clear();
     last_outcome_ = Outcome::None;
+    running_ = true;
     const Outcome outcome = Run_Transfer();
+    running_ = false;
     last_outcome_ = outcome;
     Data_Phase = false;
     // After a lost connection the menus stay as the watchdog left them.

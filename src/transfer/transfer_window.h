@@ -77,6 +77,8 @@ protected:
     virtual int32_t Length() const = 0;
 
     void On_Load() override;
+    // The user's close (Alt+F4) waits for the transfer: the window stays until it ends.
+    void closeEvent(QCloseEvent* event) override;
 
     void Set_Progress_Max(int32_t max);
     void Set_Progress(int32_t value);
@@ -119,4 +121,5 @@ private:
     int64_t last_byte_ms_ = 0;
     bool received_ = false; // a character came since the queue was last served
     Outcome last_outcome_ = Outcome::None;
+    bool running_ = false;
 };

@@ -244,6 +244,30 @@ TEST_F(File_Dialogs_Test, TheListIsReadUpToTheFirstGapNewestSelected)
     }
 }
 
+TEST_F(File_Dialogs_Test, EachDialogOffersTheRecentNamesItCanUseAndKeepsTheOthers)
+{
+    // An upload's log and a saved map in the one list the dialogs share.
+    Store_Recent({"/m/run1.kvl", "/m/day1.kva", "/m/plain", "/m/old.KVL"});
+    Start_Program();
+    for (const Dialog_Case& dialog : Dialogs) {
+        File_Dialog_Frame& window = dialog.Window();
+        window.Show_Window();
+        const bool log = window.Uses_Name(QStringLiteral("/m/run1.kvl"));
+        const QStringList usable = log ? QStringList{"/m/run1.kvl", "/m/plain", "/m/old.KVL"}
+                                       : QStringList{"/m/day1.kva", "/m/plain"};
+        EXPECT_EQ(window.Recent_Entries(), usable) << dialog.Name;
+        EXPECT_EQ(window.Path_Text(), usable.front()) << dialog.Name;
+        window.Unload();
+    }
+    // A name remembered by one dialog leaves the others' names in the store.
+    File_Dialog_Frame& map_load = frm_File_Load::Instance();
+    map_load.Show_Window();
+    map_load.Add_Recent(QStringLiteral("/m/day2.kvt"));
+    map_load.Save_Recent_List();
+    EXPECT_EQ(Stored_Recent(), (QStringList{"L0=/m/day2.kvt", "L1=/m/day1.kva", "L2=/m/plain", "L3=/m/run1.kvl",
+                                            "L4=/m/old.KVL"}));
+}
+
 TEST_F(File_Dialogs_Test, EachDialogWritesItsListUpToItsLimit)
 {
     QStringList paths;

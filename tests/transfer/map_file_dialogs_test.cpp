@@ -204,6 +204,27 @@ TEST_F(Map_File_Dialogs_Test, TheSaveStopsWhenAChipDoesNotAnswerOrATransferFails
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The save was stopped: the fuel and aux chips were not saved."));
     EXPECT_EQ(Links_Used, 0);
+    // Only the file the read completed heads the recent list.
+    EXPECT_EQ(Stored_Recent(), QStringList{"L0=" + folder + "/run.kvt"});
+}
+
+TEST_F(Map_File_Dialogs_Test, APathThatCannotBeMadeIsToldOnceForAllThreeChips)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    Fake_Transfer reader;
+    reader.Install(Transfer_Kind::Chip_Read);
+    QDir().mkpath(folder);
+    QFile plain(folder + QStringLiteral("/plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly)); // a file where the folder would have to be
+    plain.close();
+    Run_Dialog(frm_File_Save::Instance(), folder + QStringLiteral("/plain/run"));
+    EXPECT_TRUE(reader.Calls.empty());
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes().front().Text, "The Path " + folder + "/plain/run.kvt is invalid.");
+    EXPECT_TRUE(frm_File_Save::Instance().isVisible()); // the name can be mended
+    EXPECT_TRUE(Stored_Recent().isEmpty());
+    EXPECT_EQ(Links_Used, 0);
 }
 
 TEST_F(Map_File_Dialogs_Test, TheLoadSkipsAMissingFileAndAlwaysEndsWithTheReset)

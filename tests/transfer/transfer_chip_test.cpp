@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/link_table.h"
 #include "ecu/connection.h"
@@ -221,6 +222,48 @@ TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
     EXPECT_EQ(file, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
     EXPECT_EQ(frm_Log_Data::Instance().Label1->text(), path + " - Reading Logged Data");
     EXPECT_EQ(Ecu_Log_Buffer[0], 0);
+}
+
+TEST_F(Transfer_Test, ACloseDuringAnUploadWaitsForItAndARecordingKeepsTheMapTransfersOff)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    frm_Main& main_window = Main_Window();
+    main_window.submnu_Log->trigger();
+    ASSERT_TRUE(main_window.Logging_Active);
+    const QString path = dir.filePath("log.kvl");
+    frm_Log_Data& upload = frm_Log_Data::Instance();
+
+    // Alt+F4 on the transfer window while the log comes in.
+    bool shown_after_close = false;
+    int closes = 0;
+    QTimer close_key;
+    close_key.setInterval(5);
+    QObject::connect(&close_key, &QTimer::timeout, [&] {
+        if (!upload.isVisible() || closes > 0)
+            return;
+        upload.close();
+        ++closes;
+        shown_after_close = upload.isVisible();
+    });
+    close_key.start();
+    Hand_Over(upload, QStringLiteral("SFile"), path);
+    close_key.stop();
+
+    ASSERT_EQ(closes, 1);
+    EXPECT_TRUE(shown_after_close);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(upload.Last_Outcome(), Transfer_Window::Outcome::Completed);
+    EXPECT_EQ(Read_All(path).count("\r\n"), 53248);
+    EXPECT_FALSE(upload.Is_Loaded());
+    // The recording runs on, and the map transfers stay off until it stops.
+    EXPECT_TRUE(main_window.Logging_Active);
+    EXPECT_FALSE(main_window.submnu_Load->isEnabled());
+    EXPECT_FALSE(main_window.submnu_Save->isEnabled());
+    EXPECT_TRUE(main_window.submnu_Data_Log->isEnabled());
+    main_window.submnu_Log->trigger();
+    EXPECT_TRUE(main_window.submnu_Load->isEnabled());
+    EXPECT_TRUE(main_window.submnu_Save->isEnabled());
 }
 
 // A line that hangs up once `Bytes` data bytes have passed after the
