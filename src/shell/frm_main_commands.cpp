@@ -248,6 +248,8 @@ void frm_Main::submnu_Log_Click()
         Stop_Logging();
         submnu_Load->setEnabled(true);
         submnu_Save->setEnabled(true);
+        if (Realtime_Recorder.Log_Sample_Count() == 0)
+            Set_Status_Text(QStringLiteral("Nothing was logged: the last log is kept."), 3, 0);
         return;
     }
     // The recorder's switch: panel 3 turns red while it records.
@@ -316,7 +318,6 @@ void frm_Main::Save_Recorded_Log()
     // never replaces the last log.
     if (Realtime_Recorder.Log_Sample_Count() == 0) {
         Realtime_Recorder.Mark_Saved();
-        Set_Status_Text(QStringLiteral("Nothing was logged: the last log is kept."), 3, 0);
         return;
     }
     // Written whole and renamed over the old file; on failure the samples
