@@ -184,6 +184,7 @@ void frm_Main::Reset_Search_State()
     search_start_after_ = 0;
     ports_left_ = 0;
     refusals_logged_.clear();
+    refusal_shown_ = 0;
     key_pending_.fill(false);
 }
 

@@ -176,6 +176,10 @@ private:
     int ports_left_ = 0;
     // Why ports were refused, as last written to the debug log.
     QString refusals_logged_;
+    // Status panel 1 holds one port's refusal whole; with several it shows
+    // each in turn, the next one at each look at the ports.
+    size_t refusal_shown_ = 0;
+    QString Next_Refusal(const QStringList& refusals);
     // Leaves offline work: the simulated ECU stops, the serial port is the live end again.
     void Leave_Offline();
 

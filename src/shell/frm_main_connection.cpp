@@ -23,16 +23,25 @@
 namespace {
 
 // Why the ports with a device that did not open at the last probe were refused.
-QString Port_Refusals()
+QStringList Port_Refusals()
 {
     QStringList texts;
     for (const QString& refusal : Serial.Port_Refusal)
         if (!refusal.isEmpty())
             texts << refusal;
-    return texts.join(QStringLiteral("; "));
+    return texts;
 }
 
 } // namespace
+
+QString frm_Main::Next_Refusal(const QStringList& refusals)
+{
+    if (refusals.isEmpty())
+        return QString();
+    const QString text = refusals[static_cast<qsizetype>(refusal_shown_ % static_cast<size_t>(refusals.size()))];
+    ++refusal_shown_;
+    return text;
+}
 
 void frm_Main::tmr_Auto_Detect_Timer()
 {
@@ -46,16 +55,17 @@ void frm_Main::tmr_Auto_Detect_Timer()
     // Every search looks at the ports afresh: an adapter plugged in, or a COM
     // setting changed, since the program started is found by itself.
     Probe_Com_Ports();
-    const QString refusals = Port_Refusals();
-    if (refusals != refusals_logged_) {
-        if (!refusals.isEmpty())
-            Debug_Log(refusals, true);
-        refusals_logged_ = refusals;
+    const QStringList refusals = Port_Refusals();
+    const QString all_refusals = refusals.join(QStringLiteral("; "));
+    if (all_refusals != refusals_logged_) {
+        if (!all_refusals.isEmpty())
+            Debug_Log(all_refusals, true);
+        refusals_logged_ = all_refusals;
     }
     if (std::none_of(Serial.Port_Present.begin(), Serial.Port_Present.end(), [](bool present) { return present; })) {
         // Nothing to listen to: the state, or why the ports were refused, until the next tick looks again.
         Show_Connection_Picture(1);
-        Show_Connection_Status(refusals);
+        Show_Connection_Status(Next_Refusal(refusals));
         return;
     }
     Scan_Running = true;
@@ -69,7 +79,7 @@ void frm_Main::tmr_Auto_Detect_Timer()
         return;
     Show_Connection_Picture(2);
     // Once per search: why a port was refused, else that the search runs.
-    Show_Connection_Status(refusals.isEmpty() ? QStringLiteral("Connecting to Zelt.") : refusals);
+    Show_Connection_Status(refusals.isEmpty() ? QStringLiteral("Connecting to Zelt.") : Next_Refusal(refusals));
     Close_Port();
     Scan_Port_Index = std::clamp(search_start_after_, 0, static_cast<int>(Port_Count));
     ports_left_ = Port_Count;

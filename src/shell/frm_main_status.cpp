@@ -5,6 +5,7 @@
 #include <QLayout>
 
 #include "core/shell_services.h"
+#include "platform/fitted_text.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
 #include "platform/vb_color.h"
@@ -42,6 +43,9 @@ void frm_Main::Build_Status_Bar()
     panel_labels_[0]->setFont(Vb_Font(QStringLiteral("Arial"), 8.25, true));
     panel_labels_[1]->setFont(Vb_Font(QStringLiteral("Arial"), 8.25, true));
     panel_labels_[2]->setFont(Vb_Font(QStringLiteral("MS Sans Serif"), 8.25, true));
+    // A text longer than its third of the bar is drawn smaller, never cut.
+    for (QLabel* label : panel_labels_)
+        Set_Fitted_Font_Size(label, 8.25);
     panel_labels_[2]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QPalette white_text = panel_labels_[2]->palette();
     white_text.setColor(QPalette::WindowText, Qt::white);
@@ -82,6 +86,8 @@ void frm_Main::Layout_Status_Bar()
     panel_labels_[0]->setGeometry(picture_width, 2, std::max(0, w - picture_width), back_height);
     panel_labels_[1]->setGeometry(0, 2, w, back_height);
     panel_labels_[2]->setGeometry(0, 2, w, back_height);
+    for (QLabel* label : panel_labels_)
+        Fit_Font_To_Text(label);
     pic_Status->show();
 }
 
@@ -92,16 +98,16 @@ void frm_Main::Set_Status_Text(const QString& text, int panel, int mode)
         return;
     const QString blanks = QStringLiteral("  ");
     if (mode == 1) {
-        label->setText(blanks + Saved_Status_Text);
+        Set_Fitted_Text(label, blanks + Saved_Status_Text);
     } else if (mode == 2 || text.isEmpty()) {
-        label->setText(blanks);
+        Set_Fitted_Text(label, blanks);
         Saved_Status_Text.clear();
     } else {
         const QString shown = label->text().trimmed();
         if (shown == text)
             return;
         Saved_Status_Text = shown;
-        label->setText(blanks + text);
+        Set_Fitted_Text(label, blanks + text);
     }
     // Drawn at once: long operations hold the event loop.
     label->repaint();

@@ -691,7 +691,7 @@ TEST_F(Connection_Test, AnAdapterPluggedInAfterStartIsFoundByItself)
 }
 
 
-TEST_F(Connection_Test, PortsThatCannotBeOpenedSayWhyInTheStatusPanel)
+TEST_F(Connection_Test, PortsThatCannotBeOpenedSayWhyInTheStatusPanelEachInTurnAndWhole)
 {
     // COM1 is missing, COM2 is held by another program, COM3 may not be opened.
     Pty_Pair held;
@@ -702,19 +702,39 @@ TEST_F(Connection_Test, PortsThatCannotBeOpenedSayWhyInTheStatusPanel)
     ASSERT_EQ(::chmod(forbidden.Slave_Path().c_str(), 0), 0);
     Without_Permission_Override as_a_user;
 
-    Label_Recorder status(Main_Window().lbl_Panel(1));
+    const QSize window = Main_Window().size();
+    QLabel* panel = Main_Window().lbl_Panel(1);
+    Label_Recorder status(panel);
+    const auto whole = [panel] {
+        return panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width()
+               && panel->geometry().right() < panel->parentWidget()->width();
+    };
+    bool always_whole = true;
     Start_Program({{1, "/nonexistent/ttyUSB5"}, {2, held.Slave_Path()}, {3, forbidden.Slave_Path()}});
-    const QString missing = QStringLiteral("COM1 (/nonexistent/ttyUSB5) does not exist");
-    const QString in_use = QStringLiteral("COM2 (%1) is in use by another program").arg(QString::fromStdString(held.Slave_Path()));
-    const QString not_permitted = QStringLiteral("COM3 (%1) may not be opened: add your user to the dialout group")
+    Main_Window().resize(1024, 768);
+    const QString missing = QStringLiteral("  COM1 (/nonexistent/ttyUSB5) does not exist");
+    const QString in_use = QStringLiteral("  COM2 (%1) is in use by another program").arg(QString::fromStdString(held.Slave_Path()));
+    const QString not_permitted = QStringLiteral("  COM3 (%1) may not be opened: add your user to the dialout group")
                                       .arg(QString::fromStdString(forbidden.Slave_Path()));
-    const QString all_three = missing + QStringLiteral("; ") + in_use + QStringLiteral("; ") + not_permitted;
-    EXPECT_TRUE(Run_Until([&] { return Panel_Text(1) == all_three; }, 5000)) << Panel_Text(1).toStdString();
+    const auto shown = [&](const QString& text) { return status.Texts.contains(text); };
+    EXPECT_TRUE(Run_Until(
+        [&] {
+            always_whole = always_whole && whole();
+            return shown(missing) && shown(in_use) && shown(not_permitted);
+        },
+        8000))
+        << status.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(always_whole);
     EXPECT_EQ(Connection.Connection_State, State_Not_Connected);
 
-    // Once the other program lets go, COM2 is a port again: the search listens to it.
+    // Once the other program lets go, COM2 is a port again: the search listens
+    // to it, and only the two others are refused.
     ::close(holder);
     EXPECT_TRUE(Run_Until([] { return Main_Window().Port_Listening && PORT().CommPort() == 2; }, 5000));
-    EXPECT_EQ(Panel_Text(1), missing + QStringLiteral("; ") + not_permitted);
+    status.Texts.clear();
+    EXPECT_TRUE(Run_Until([&] { return shown(missing) && shown(not_permitted); }, 8000))
+        << status.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown(in_use));
     EXPECT_TRUE(script.Boxes().empty());
+    Main_Window().resize(window);
 }
