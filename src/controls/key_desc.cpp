@@ -1,9 +1,15 @@
 #include "controls/key_desc.h"
 
+#include <algorithm>
+#include <cmath>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "platform/picture_box.h"
 #include "platform/vb_color.h"
@@ -13,6 +19,7 @@ Key_Desc::Key_Desc(QWidget* parent) : QWidget(parent)
     cmb_Val = new QComboBox(this);
     cmb_Val->setEditable(false);
     cmb_Val->setFont(Vb_Font(QStringLiteral("MS Sans Serif"), 8.25, true));
+    cmb_Val->view()->setFont(cmb_Val->font()); // the open list keeps the designed size
     cmb_Val->setFocusPolicy(Qt::StrongFocus); // no focus by the wheel
     cmb_Val->installEventFilter(this);
     setFocusProxy(cmb_Val);
@@ -95,6 +102,7 @@ void Key_Desc::Add_Line(const QString& line, int32_t Value)
     cmb_Val->addItem(line, Value < 0 ? position : Value);
     if (position == 0)
         cmb_Val->setCurrentIndex(-1); // a filled list starts with nothing chosen
+    Fit_Entries();
 }
 
 void Key_Desc::BackColor(uint32_t lColor) { BackColor(Vb_Color(lColor)); }
@@ -131,6 +139,7 @@ void Key_Desc::Choice_Made(int index)
     if (index < 0 || index >= cmb_Val->count())
         return;
     var_Raw_value = To_Raw16(cmb_Val->itemData(index).toInt());
+    Fit_Entries();
     emit ValChange(var_Raw_value, cmb_Val->itemText(index));
 }
 
@@ -176,7 +185,36 @@ void Key_Desc::resizeEvent(QResizeEvent* event)
     Lay_Out_List();
 }
 
-void Key_Desc::Lay_Out_List() { cmb_Val->setGeometry(0, 0, width(), cmb_Val->sizeHint().height()); }
+void Key_Desc::Lay_Out_List()
+{
+    cmb_Val->setGeometry(0, 0, width(), cmb_Val->sizeHint().height());
+    Fit_Entries();
+}
+
+void Key_Desc::Fit_Entries()
+{
+    QAbstractItemView* list = cmb_Val->view();
+    const QFontMetricsF entry_metrics(list->font());
+    double widest = 0;
+    for (int i = 0; i < cmb_Val->count(); ++i)
+        widest = std::max(widest, entry_metrics.horizontalAdvance(cmb_Val->itemText(i)));
+    // Beside the text: the entry's margins, the list's frame and its scroll bar.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2 * list->frameWidth()
+                        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    list->setMinimumWidth(static_cast<int>(std::ceil(widest)) + margins);
+
+    QStyleOptionComboBox option;
+    option.initFrom(cmb_Val);
+    const int room =
+        cmb_Val->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cmb_Val).width();
+    QFont font = list->font();
+    const QString text = cmb_Val->currentText();
+    constexpr double Step = 0.25;
+    while (font.pointSizeF() > 1 + Step && QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - Step);
+    if (cmb_Val->font() != font)
+        cmb_Val->setFont(font);
+}
 
 void Key_Desc::Set_List_Colors(const QColor& back, const QColor& fore)
 {

@@ -67,6 +67,9 @@ private:
     void Choice_Made(int index);
     bool Handle_Key(int key);
     void Lay_Out_List();
+    // Every entry whole: the open list as wide as its widest entry, and the
+    // chosen one drawn smaller where the closed field cannot hold it.
+    void Fit_Entries();
     void Set_List_Colors(const QColor& back, const QColor& fore);
 
     QComboBox* cmb_Val = nullptr;

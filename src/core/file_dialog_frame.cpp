@@ -1,6 +1,7 @@
 #include "core/file_dialog_frame.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,9 +17,30 @@
 #include "core/recent_files.h"
 #include "core/shell_services.h"
 #include "core/top_most.h"
+#include "platform/fitted_text.h"
 #include "platform/vb_color.h"
 
 namespace {
+
+// An entry of the recent list: the whole path is its data, the text the
+// path as the list's width shows it (folders left out of its middle).
+QString Entry_Path(const QListWidgetItem* item) { return item ? item->data(Qt::UserRole).toString() : QString(); }
+
+void Shorten_Entry(QListWidget* list, QListWidgetItem* item)
+{
+    const QString shown = Shortened_Path(Entry_Path(item), QFontMetricsF(list->font()), list->viewport()->width() - 8);
+    if (item->text() != shown)
+        item->setText(shown);
+}
+
+QListWidgetItem* New_Entry(QListWidget* list, const QString& path)
+{
+    auto* item = new QListWidgetItem();
+    item->setData(Qt::UserRole, path);
+    item->setText(path);
+    Shorten_Entry(list, item);
+    return item;
+}
 
 void Set_Background(QWidget* widget, uint32_t colour)
 {
@@ -74,6 +96,7 @@ File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
     if (values.Recent_List) {
         lst_Recent = new QListWidget(this);
         lst_Recent->setObjectName(QStringLiteral("lst_Recent"));
+        lst_Recent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // entries are shortened to fit
         layout->addWidget(lst_Recent, 1);
 
         // The panel laid over the list while it is empty.
@@ -124,11 +147,11 @@ File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
     if (lst_Recent) {
         connect(lst_Recent, &QListWidget::currentRowChanged, this, [this](int row) {
             if (row >= 0)
-                cmb_Recent->setText(lst_Recent->item(row)->text());
+                cmb_Recent->setText(Entry_Path(lst_Recent->item(row)));
         });
         connect(lst_Recent, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
             if (item)
-                cmb_Recent->setText(item->text());
+                cmb_Recent->setText(Entry_Path(item));
             Start_Action();
         });
     }
@@ -145,6 +168,8 @@ File_Dialog_Frame::File_Dialog_Frame(const File_Dialog_Values& values)
                            static_cast<QWidget*>(com_Cancel)})
         if (child)
             child->installEventFilter(this);
+    if (lst_Recent)
+        lst_Recent->viewport()->installEventFilter(this); // the entries follow its width
     resize(480, 360);
 }
 
@@ -156,7 +181,7 @@ QStringList File_Dialog_Frame::Recent_Entries() const
 {
     QStringList entries;
     for (int i = 0; lst_Recent && i < lst_Recent->count(); ++i)
-        entries << lst_Recent->item(i)->text();
+        entries << Entry_Path(lst_Recent->item(i));
     return entries;
 }
 
@@ -209,6 +234,13 @@ void File_Dialog_Frame::Text_Changed() { com_Action->setEnabled(!cmb_Recent->tex
 
 bool File_Dialog_Frame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The empty list's panel covers the whole list, and the entries fit it, at
+    // whatever size the window gives it.
+    if (watched == lst_Recent && event->type() == QEvent::Resize && pic_No_Recent)
+        pic_No_Recent->setGeometry(lst_Recent->rect());
+    if (lst_Recent && watched == lst_Recent->viewport() && event->type() == QEvent::Resize)
+        for (int i = 0; i < lst_Recent->count(); ++i)
+            Shorten_Entry(lst_Recent, lst_Recent->item(i));
     if (watched == cmb_Recent) {
         // The main window must not take the letters typed here. A focus event
         // that comes late, after the dialog closed, must not leave the keys off.
@@ -287,9 +319,9 @@ void File_Dialog_Frame::Add_Recent(const QString& path)
     if (path.isEmpty() || !lst_Recent)
         return;
     for (int i = lst_Recent->count() - 1; i >= 0; --i)
-        if (lst_Recent->item(i)->text() == path)
+        if (Entry_Path(lst_Recent->item(i)) == path)
             delete lst_Recent->takeItem(i);
-    lst_Recent->insertItem(0, path);
+    lst_Recent->insertItem(0, New_Entry(lst_Recent, path));
     lst_Recent->setCurrentRow(0);
     cmb_Recent->setText(path);
 }
@@ -318,7 +350,8 @@ void File_Dialog_Frame::Load_Recent_List()
     lst_Recent->clear();
     QStringList entries = Recent_Files::Read();
     entries.removeIf([this](const QString& path) { return !Uses_Name(path); });
-    lst_Recent->addItems(entries);
+    for (const QString& entry : entries)
+        lst_Recent->addItem(New_Entry(lst_Recent, entry));
     if (entries.isEmpty()) {
         pic_No_Recent->setGeometry(lst_Recent->rect());
         pic_No_Recent->show();

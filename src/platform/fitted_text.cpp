@@ -4,6 +4,7 @@
 #include <cmath>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QStringList>
 #include <QStyle>
 
 namespace {
@@ -100,4 +101,27 @@ void Fit_Font_To_Text(QLabel* label)
     }
     if (label->font() != font)
         label->setFont(font);
+}
+
+QString Shortened_Path(const QString& path, const QFontMetricsF& metrics, double width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    QStringList folders = path.split(QLatin1Char('/'));
+    if (folders.size() < 2)
+        return path;
+    const QString name = folders.takeLast();
+    const QString gap = QStringLiteral("\u2026");
+    // Fewer and fewer folders kept, half from the front (the root, home) and
+    // half from the back (the folders nearest the file).
+    for (qsizetype kept = folders.size() - 1; kept > 0; --kept) {
+        const qsizetype front = (kept + 1) / 2;
+        const qsizetype back = kept / 2;
+        QStringList shown = folders.mid(0, front);
+        shown << gap << folders.mid(folders.size() - back) << name;
+        const QString text = shown.join(QLatin1Char('/'));
+        if (metrics.horizontalAdvance(text) <= width)
+            return text;
+    }
+    return gap + QLatin1Char('/') + name;
 }

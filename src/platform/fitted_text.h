@@ -2,6 +2,7 @@
 // Texts drawn whole in fixed geometry.
 #include <QString>
 
+class QFontMetricsF;
 class QLabel;
 
 // Texts drawn whole where the geometry is fixed: a number never loses digits
@@ -22,3 +23,8 @@ void Set_Fitted_Text(QLabel* label, const QString& text);
 // Fits the label's text again after the label was moved or resized (a
 // Panel_Label does so itself).
 void Fit_Font_To_Text(QLabel* label);
+
+// A path shortened to `width` pixels by leaving out folders from its middle
+// ("/home/…/maps/run1.kvf"), never any of the file name; at the shortest,
+// "…/run1.kvf". A path that fits, or has no folders, is returned as it is.
+QString Shortened_Path(const QString& path, const QFontMetricsF& metrics, double width);

@@ -42,7 +42,7 @@ uint8_t frm_Pro_Load::Substitute(uint8_t value)
 QString frm_Pro_Load::Progress_Caption() const
 {
     const QString suffix = Chip_Caption_Suffix(QStringLiteral("Writing"), Live_Frame.Chip_Code);
-    return suffix.isEmpty() ? Label1->text() : Transfer_File + suffix;
+    return suffix.isEmpty() ? Shown_Caption() : Transfer_File + suffix;
 }
 
 void frm_Pro_Load::Send_Image_Byte(int32_t index)

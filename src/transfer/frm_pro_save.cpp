@@ -32,5 +32,5 @@ QString Chip_Caption_Suffix(const QString& verb, int chip_code)
 QString frm_Pro_Save::Progress_Caption() const
 {
     const QString suffix = Chip_Caption_Suffix(QStringLiteral("Reading"), Live_Frame.Chip_Code);
-    return suffix.isEmpty() ? Label1->text() : Transfer_File + suffix;
+    return suffix.isEmpty() ? Shown_Caption() : Transfer_File + suffix;
 }

@@ -4,10 +4,10 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPainter>
 
 #include "controls/cnt_pro.h"
 #include "core/link_table.h"
@@ -19,6 +19,7 @@
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fitted_text.h"
 #include "platform/numeric.h"
 #include "platform/vb_font.h"
 
@@ -43,31 +44,9 @@ QRect Pixels(const QRect& twips)
     return QRect(twips.x() / Twips, twips.y() / Twips, twips.width() / Twips, twips.height() / Twips);
 }
 
-// A path longer than the label loses its middle, not the chip named at its
-// end; text() keeps the whole caption.
-class Elided_Label : public QLabel {
-public:
-    using QLabel::QLabel;
-    // A sibling the text stops short of (the percentage beside it).
-    const QWidget* Clear_Of = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QRect room = contentsRect();
-        if (Clear_Of && Clear_Of->x() > x())
-            room.setWidth(std::min(room.width(), Clear_Of->x() - x()));
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
-        painter.drawText(room, static_cast<int>(alignment()), shown);
-    }
-};
-
-QLabel* Make_Label(QWidget* parent, const QRect& twips, bool bold, bool elided = false)
+QLabel* Make_Label(QWidget* parent, const QRect& twips, bool bold)
 {
-    QLabel* label = elided ? new Elided_Label(parent) : new QLabel(parent);
+    auto* label = new QLabel(parent);
     label->setGeometry(Pixels(twips));
     label->setFont(Vb_Font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"), 8.25, bold));
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -114,9 +93,12 @@ Transfer_Window::Transfer_Window(const Look& look) : Program_Window(look.Caption
     pic_Pro->hide();
     Pro = new cnt_Pro(pic_Pro);
     Pro->setGeometry(Pixels(at.Pro));
-    Label1 = Make_Label(pic_Pro, at.Label1, true, true);
+    Label1 = Make_Label(pic_Pro, at.Label1, true);
     lbl_Pro_Val = Make_Label(pic_Pro, at.Pro_Val, true);
-    static_cast<Elided_Label*>(Label1)->Clear_Of = lbl_Pro_Val;
+    // The caption stops short of the percentage beside it.
+    if (lbl_Pro_Val->x() > Label1->x())
+        Label1->resize(std::min(Label1->width(), lbl_Pro_Val->x() - Label1->x()), Label1->height());
+    Set_Fitted_Font_Size(Label1, 8.25);
     lbl_Pro_Val->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QPalette blue = lbl_Pro_Val->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 64));
@@ -129,7 +111,8 @@ Transfer_Window::Transfer_Window(const Look& look) : Program_Window(look.Caption
     lbl_Pro_Val->setAutoFillBackground(true);
     Image1 = Make_Label(this, at.Image1, false);
     Label6 = Make_Label(this, at.Label6, true);
-    Label6->setText(look.Fixed_Text);
+    Set_Fitted_Font_Size(Label6, 8.25);
+    Set_Fitted_Text(Label6, look.Fixed_Text);
     lbl_prog_title = Make_Label(this, at.Title, false);
 }
 
@@ -170,7 +153,7 @@ void Transfer_Window::Process_Link_Data()
     Enable_Main_Window(false);
     Set_Top_Most(this);
 
-    Label1->clear();
+    Show_Caption(QString());
     last_outcome_ = Outcome::None;
     running_ = true;
     const Outcome outcome = Run_Transfer();
@@ -286,9 +269,24 @@ bool Transfer_Window::Wait_For_Char(char wanted, int ms)
     }
 }
 
+void Transfer_Window::Show_Caption(const QString& caption)
+{
+    caption_ = caption;
+    // The path loses folders from its middle, never its file name, and the
+    // chip after it stays whole; what is still too long is drawn smaller.
+    QString shown = caption;
+    if (caption.startsWith(Transfer_File) && !Transfer_File.isEmpty()) {
+        const QString rest = caption.mid(Transfer_File.size());
+        const QFontMetricsF metrics(Label1->font());
+        shown = Shortened_Path(Transfer_File, metrics, Label1->contentsRect().width() - metrics.horizontalAdvance(rest))
+                + rest;
+    }
+    Set_Fitted_Text(Label1, shown);
+}
+
 void Transfer_Window::On_Receive()
 {
-    Label1->setText(Progress_Caption());
+    Show_Caption(Progress_Caption());
     Take_Data();
 }
 
@@ -331,7 +329,7 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
         const int64_t now = Now_Utc_Ms();
         if (!came || now - served_at >= Serve_Every_Ms) {
             if (received_) // the caption follows the receive events, as it did when each came alone
-                Label1->setText(Progress_Caption());
+                Show_Caption(Progress_Caption());
             received_ = false;
             Yield_Events();
             served_at = now;

@@ -73,6 +73,9 @@ protected:
     virtual void Data_Step(uint8_t byte) = 0;
     // Label1 at each receive event.
     virtual QString Progress_Caption() const = 0;
+    // The caption Label1 shows, whole (Label1 may show its path shortened).
+    const QString& Shown_Caption() const { return caption_; }
+    void Show_Caption(const QString& caption);
     // N: past it characters are counted and dropped.
     virtual int32_t Length() const = 0;
 
@@ -122,4 +125,5 @@ private:
     bool received_ = false; // a character came since the queue was last served
     Outcome last_outcome_ = Outcome::None;
     bool running_ = false;
+    QString caption_;
 };

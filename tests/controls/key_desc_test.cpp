@@ -1,7 +1,10 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -196,4 +199,28 @@ TEST_F(List_Editor_Test, TheFocusGoesIntoTheListWhichShowsTheHighlight)
     editor->resize(240, 40);
     EXPECT_EQ(editor->List()->geometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(editor->List()->width(), 240);
+}
+
+TEST_F(List_Editor_Test, EveryEntryIsWholeOpenAndTheChosenOneClosed)
+{
+    Fill({{"Off", 0}, {"WBo2 2E0 +5v Wideband Lambda Unit and then some more", 1}});
+    QComboBox* list = editor->List();
+    const QFont designed = list->view()->font();
+    // Open: the list as wide as its widest entry, at the designed size.
+    list->showPopup();
+    const int widest = QFontMetrics(designed).horizontalAdvance(list->itemText(1));
+    EXPECT_GE(list->view()->viewport()->width(), widest);
+    list->hidePopup();
+
+    // Closed: the short entry at the designed size, the long one smaller and whole.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    const int room = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+    Bind(0, 0);
+    EXPECT_EQ(list->font(), designed);
+    Bind(0, 1);
+    ASSERT_EQ(list->currentIndex(), 1);
+    EXPECT_LT(list->font().pointSizeF(), designed.pointSizeF());
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(list->currentText()), room);
+    EXPECT_EQ(list->view()->font(), designed);
 }

@@ -204,6 +204,11 @@ TEST_F(File_Dialogs_Test, AnEmptyStoreShowsTheEmptyListTextAndTheButtonFollowsTh
         window.Show_Window();
         EXPECT_TRUE(window.pic_No_Recent->isVisible()) << dialog.Name;
         EXPECT_EQ(window.lbl_No_Recent->text(), dialog.Empty_Text) << dialog.Name;
+        // The text stands whole on the list, which the panel covers.
+        Run_For(50);
+        EXPECT_EQ(window.pic_No_Recent->geometry(), window.lst_Recent->rect()) << dialog.Name;
+        const QLabel* empty = window.lbl_No_Recent;
+        EXPECT_LE(empty->fontMetrics().horizontalAdvance(empty->text()), empty->contentsRect().width()) << dialog.Name;
         EXPECT_EQ(window.com_Action->text(), dialog.Action) << dialog.Name;
         EXPECT_TRUE(window.Path_Text().isEmpty()) << dialog.Name;
         EXPECT_FALSE(window.com_Action->isEnabled()) << dialog.Name;
@@ -266,6 +271,30 @@ TEST_F(File_Dialogs_Test, EachDialogOffersTheRecentNamesItCanUseAndKeepsTheOther
     map_load.Save_Recent_List();
     EXPECT_EQ(Stored_Recent(), (QStringList{"L0=/m/day2.kvt", "L1=/m/day1.kva", "L2=/m/plain", "L3=/m/run1.kvl",
                                             "L4=/m/old.KVL"}));
+}
+
+TEST_F(File_Dialogs_Test, AnEntryLongerThanTheListLosesFoldersNotItsNameAndIsUsedWhole)
+{
+    const QString path = QStringLiteral("/home/tuner/.local/share/Ostrevane/Maps/Kvt/customers/the red car of 2025/"
+                                        "after the second dyno day/run1");
+    Store_Recent({path, QStringLiteral("/m/b")});
+    Start_Program();
+    for (const Dialog_Case& dialog : Dialogs) {
+        File_Dialog_Frame& window = dialog.Window();
+        window.Show_Window();
+        Run_For(50);
+        const QListWidget* list = window.lst_Recent;
+        const QString shown = list->item(0)->text();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("/run1"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(shown), list->viewport()->width()) << dialog.Name;
+        EXPECT_EQ(list->item(1)->text(), QStringLiteral("/m/b"));
+        // The box and the list the dialog keeps hold the whole path.
+        EXPECT_EQ(window.Path_Text(), path) << dialog.Name;
+        EXPECT_EQ(window.Recent_Entries(), (QStringList{path, QStringLiteral("/m/b")})) << dialog.Name;
+        window.Unload();
+    }
 }
 
 TEST_F(File_Dialogs_Test, EachDialogWritesItsListUpToItsLimit)

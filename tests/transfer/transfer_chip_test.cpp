@@ -123,7 +123,10 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
     std::string image = Image_With_Awkward_Bytes();
     const char head[] = {87, 88, 89, 72, 86, 90, 73};
     std::copy(std::begin(head), std::end(head), image.begin() + 5);
-    const QString path = dir.filePath("chip.kvf");
+    // A path longer than the window: the caption drops folders, not the file name.
+    const QString folders = QStringLiteral("maps of the red car/season two thousand and twenty five/after the dyno day");
+    QDir(dir.path()).mkpath(folders);
+    const QString path = dir.filePath(folders + QStringLiteral("/chip.kvf"));
     Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
 
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
@@ -141,7 +144,13 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
         << "after the data: " << received.substr(std::min(received.size(), start + 2049), 20);
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), sent);
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Write), 1);
-    EXPECT_EQ(frm_Pro_Load::Instance().Label1->text(), path + " - Writing Fuel Chip");
+    const QLabel* caption = frm_Pro_Load::Instance().Label1;
+    EXPECT_TRUE(caption->text().endsWith(QString::fromUtf8("\u2026/after the dyno day/chip.kvf - Writing Fuel Chip"))
+                || caption->text().endsWith(QString::fromUtf8("\u2026/chip.kvf - Writing Fuel Chip")))
+        << caption->text().toStdString();
+    EXPECT_TRUE(caption->text().startsWith(QStringLiteral("/"))) << caption->text().toStdString();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width());
+    EXPECT_LE(caption->x() + caption->width(), frm_Pro_Load::Instance().lbl_Pro_Val->x());
     EXPECT_EQ(frm_Pro_Load::Instance().lbl_Pro_Val->text(), "100%");
     EXPECT_TRUE(Main_Window().submnu_Load->isEnabled());
 }
