@@ -290,13 +290,13 @@ void Transfer_Window::On_Receive()
     Take_Data();
 }
 
-void Transfer_Window::Take_Data()
+void Transfer_Window::Take_Data(int most)
 {
     if (!Data_Phase || !Own_End)
         return;
     // One character per step; the ECU sends the next only after our answer,
     // so more than one waits only when it did not keep to the pace.
-    while (Data_Phase) {
+    for (int taken = 0; Data_Phase && taken < most; ++taken) {
         const std::string read = Own_End->Input(1);
         if (read.empty())
             break;
@@ -336,7 +336,11 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
             if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms)
                 return Outcome::Interrupted;
         }
-        Take_Data();
+        // The character that came, and no look for another: the ECU sends
+        // the next only after the answer, so the look would find the line
+        // empty. Characters that came off the pace are taken when a wait
+        // finds no new one.
+        Take_Data(came ? 1 : INT32_MAX);
         if (complete()) {
             Last_Exchange_Seconds = static_cast<double>(exchange.nsecsElapsed()) / 1e9;
             return Outcome::Completed;

@@ -118,7 +118,8 @@ protected:
 private:
     void On_Receive();
     // Takes every character waiting on the own end, one data step each.
-    void Take_Data();
+    // Takes and answers up to `most` waiting characters.
+    void Take_Data(int most = INT32_MAX);
 
     Look look_;
     int64_t last_byte_ms_ = 0;

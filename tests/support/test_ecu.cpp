@@ -112,15 +112,24 @@ void Test_Ecu::Run()
     const int master = pty_.Master_Fd();
     std::unique_lock lock(mutex_);
     next_deadline_ = Clock::now();
+    // What the last sleep saw on the line; unknown after a sleep that did not
+    // watch it (a closed slave).
+    bool line_seen = false;
+    short line_events = 0;
     while (!quit_) {
         const auto now = Clock::now();
 
-        // Who is at the other end, and at what speed: read before the input,
-        // since a byte sent at the wrong speed arrives garbled.
-        program_baud_ = Read_Program_Baud(master);
-        pollfd probe{master, POLLIN, 0};
-        if (poll(&probe, 1, 0) < 0)
+        pollfd probe{master, POLLIN, line_events};
+        if (!line_seen && poll(&probe, 1, 0) < 0)
             probe.revents = 0;
+        line_seen = false;
+        // Who is at the other end, and at what speed: read before the input,
+        // since a byte sent at the wrong speed arrives garbled; and before
+        // anything is sent. Not on every pass: the look costs as much as the
+        // byte exchange itself.
+        if ((probe.revents & POLLIN) || !replies_.empty() || !pending_.empty()
+            || (!paced_ && bulk_ == Bulk_Mode::None) || now >= next_deadline_)
+            program_baud_ = Read_Program_Baud(master);
         if (probe.revents & POLLIN)
             Read_Input(master, now);
         slave_open_ = (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
@@ -191,7 +200,10 @@ void Test_Ecu::Run()
         };
         timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
         lock.unlock();
-        ppoll(fds, 2, &timeout, nullptr);
+        if (ppoll(fds, 2, &timeout, nullptr) >= 0 && fds[0].fd >= 0) {
+            line_seen = true;
+            line_events = fds[0].revents;
+        }
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t n = read(wake_fd_, &count, sizeof count);
@@ -210,6 +222,8 @@ bool Test_Ecu::Read_Input(int master, Clock::time_point now)
             for (ssize_t i = 0; i < n; ++i)
                 Receive_Byte(buffer[i], now);
             any = true;
+            if (static_cast<size_t>(n) < sizeof buffer)
+                break; // a short read: what comes next wakes the next sleep
             continue;
         }
         if (n < 0 && errno == EINTR)
