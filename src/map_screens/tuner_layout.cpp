@@ -80,13 +80,6 @@ void Set_Back(QWidget* widget, const QColor& colour)
     widget->setAutoFillBackground(true);
 }
 
-void Set_Font_Size(QWidget* widget, int points)
-{
-    QFont font = widget->font();
-    font.setPointSize(points > 0 ? points : 1);
-    widget->setFont(font);
-}
-
 // The command-button frame and its four buttons as the form places them,
 // one above the other at the frame's top, clear of the gauge button at its
 // foot. The screen's load sizes them from here on every opening.

@@ -448,6 +448,25 @@ TEST_P(Config_Page_Layout_Test, EachChipsOwnItemsAreSeenWholeAboveTheGauges)
             Expect_Seen_Whole_Above_The_Gauges(t, chip.Captions[i], gauge_top);
             Expect_Seen_Whole_Above_The_Gauges(t, chip.Values[i], gauge_top);
         }
+
+        // Page Up steps the shown chip's byte under the cursor, in a row near
+        // the gauges, and the user sees it change there; no other chip's byte moves.
+        constexpr int cell = 28;
+        constexpr int address = 62 * 32 + cell;
+        const auto memory = [&] {
+            return std::array{ecu.Memory(Ecu_Chip::Fuel, address), ecu.Memory(Ecu_Chip::Trig, address),
+                              ecu.Memory(Ecu_Chip::Aux, address)};
+        };
+        ecu.Set_Cursor(cell);
+        Wait_For_Frame(ecu);
+        auto expected = memory();
+        const QString shown = chip.Values[cell]->text();
+        Press(Qt::Key_PageUp);
+        ++expected[static_cast<size_t>(chip.Chip == Ecu_Chip::Fuel ? 0 : chip.Chip == Ecu_Chip::Trig ? 1 : 2)];
+        ASSERT_TRUE(Run_Until([&] { return memory() == expected && chip.Values[cell]->text() != shown; }, 3000))
+            << chip.Values[cell]->text().toStdString() << ", bytes " << int(memory()[0]) << " " << int(memory()[1])
+            << " " << int(memory()[2]);
+        Expect_Seen_Whole_Above_The_Gauges(t, chip.Values[cell], gauge_top);
     }
     EXPECT_EQ(t.M1_Data_Trig[32 + 1]->text(), "MERC 722.6 5SPB");
     EXPECT_EQ(t.Config_T[32 + 6]->text(), "RPM Block G_Dwn:");

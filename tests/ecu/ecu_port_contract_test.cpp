@@ -177,8 +177,9 @@ TEST_P(Ecu_Port_Contract, BytesComeInOrderAndEveryByteTakenOrThrownAwayIsCounted
     const int cleared = end.Clear_Input();
     EXPECT_GE(cleared, Frame_Length);
     EXPECT_EQ(end.Bytes_Taken(), before_clear + static_cast<uint64_t>(cleared));
-    if (under_test->Quiet())
+    if (under_test->Quiet()) {
         EXPECT_EQ(end.Bytes_Waiting(), 0);
+    }
 }
 
 TEST_P(Ecu_Port_Contract, ArrivalIsAnnouncedFromTheEventLoopAndAClosedEndTakesNothing)

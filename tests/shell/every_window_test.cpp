@@ -261,16 +261,25 @@ private:
     std::vector<QLabel*> labels_;
 };
 
+// The windows in two halves, each a test of its own, so that neither runs
+// long on a busy machine or under the sanitizers.
+enum class Part { Screens, Files };
+
 struct Mode {
     QSize Screen;
     bool Online;
+    Part Windows;
 };
 
-std::string Mode_Name(const ::testing::TestParamInfo<Mode>& info)
+std::string Mode_Text(const Mode& mode)
 {
-    return std::to_string(info.param.Screen.width()) + "x" + std::to_string(info.param.Screen.height())
-           + (info.param.Online ? "_Connected" : "_Offline");
+    return std::to_string(mode.Screen.width()) + "x" + std::to_string(mode.Screen.height())
+           + (mode.Online ? "_Connected" : "_Offline") + (mode.Windows == Part::Screens ? "_Screens" : "_Files");
 }
+
+std::string Mode_Name(const ::testing::TestParamInfo<Mode>& info) { return Mode_Text(info.param); }
+
+void PrintTo(const Mode& mode, std::ostream* out) { *out << Mode_Text(mode); }
 
 // Folders deep enough that a path to them is wider than any control.
 const QString Deep_Folders =
@@ -312,10 +321,12 @@ protected:
                 << "," << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
                 << window->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
         }
-        for (QMdiSubWindow* sub : Main_Window().Mdi_Area()->subWindowList())
-            if (sub->isVisible())
+        for (QMdiSubWindow* sub : Main_Window().Mdi_Area()->subWindowList()) {
+            if (sub->isVisible()) {
                 EXPECT_TRUE(Main_Window().Mdi_Area()->viewport()->rect().contains(sub->geometry()))
                     << what.toStdString() << ": " << Name_Of(sub) << " lies off the screen";
+            }
+        }
         for (const Cut_Text& cut : cuts)
             ADD_FAILURE() << what.toStdString() << ": " << cut.Where << " \"" << cut.Text << "\" needs " << cut.Needed
                           << " px of " << cut.Room;
@@ -369,8 +380,9 @@ protected:
     // has pages 0 to 26 and 62 only: it is given the time the ECU would take.
     void Wait_For_Page(int page)
     {
-        if (Online())
+        if (Online()) {
             EXPECT_TRUE(Run_Until([page] { return Get_Page(Live_Frame.Page_Echo) == page; }, 5000)) << page;
+        }
         Run_For(200);
     }
 
@@ -452,11 +464,13 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
     // windows are seen connected only.
     struct Window_Case {
         const char* Name;
+        Part Windows;
         bool Connected_Only;
         std::function<void()> Visit;
     };
     const Window_Case windows[] = {
         {"Fuel and Ignition Management (F)",
+         Part::Screens,
          false,
          [&] {
              Look(QStringLiteral("tuner fuel"));
@@ -480,9 +494,14 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
                  if (!Online())
                      break;
              }
-             Key(&tuner, Qt::Key_F);
+             // Back to the fuel chip's first map by the commands alone: F is
+             // also the main window's letter, acted on after the next key.
+             Send_Command("Y");
+             Send_Command("a");
+             Wait_For_Page(0);
          }},
         {"Configuration and Setup (F5)",
+         Part::Screens,
          true,
          [&] {
              Key(&Main_Window(), Qt::Key_F5);
@@ -491,11 +510,13 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              for (int tab = 0; tab < setup.SSTab->count(); ++tab) {
                  setup.SSTab->setCurrentIndex(tab);
                  Run_For(500);
+                 EXPECT_EQ(Main_Window().Mdi_Area()->activeSubWindow(), setup.Frame_Widget());
                  Look(QStringLiteral("setup tab %1").arg(setup.SSTab->tabText(tab)));
              }
              setup.Unload();
          }},
         {"Fuel Correction Maps 1 (F6)",
+         Part::Screens,
          false,
          [&] {
              Key(&Main_Window(), Qt::Key_F6);
@@ -509,6 +530,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              screen.Unload();
          }},
         {"Fuel Correction Maps 2 (F7)",
+         Part::Screens,
          false,
          [&] {
              Key(&Main_Window(), Qt::Key_F7);
@@ -521,6 +543,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              screen.Unload();
          }},
         {"Auxillary Maps (F8)",
+         Part::Screens,
          true,
          [&] {
              Key(&Main_Window(), Qt::Key_F8);
@@ -534,6 +557,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              screen.Unload();
          }},
         {"Save to File (F4), and the chips read into map files",
+         Part::Files,
          false,
          [&] {
              Key(&Main_Window(), Qt::Key_F4);
@@ -554,6 +578,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              frm_File_Save::Instance().Unload();
          }},
         {"Load from File (F3), and the map files written to the chips",
+         Part::Files,
          false,
          [&] {
              Look_While(
@@ -570,6 +595,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              frm_File_Load::Instance().Unload();
          }},
         {"Upload Datalogging, and the upload",
+         Part::Files,
          true,
          [&] {
              Main_Window().submenu_Data_Log->trigger();
@@ -586,6 +612,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
                  });
          }},
         {"Logging Screen (F9), and an uploaded log on its charts",
+         Part::Files,
          false,
          [&] {
              const QString log = deep + QStringLiteral("/the last run.kvl");
@@ -600,6 +627,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              frm_Logged_Maps::Instance().Unload();
          }},
         {"Show Logged Data (S): a log of half an hour",
+         Part::Files,
          false,
          [&] {
              Write_Test_Log(Default_Log_File(), Make_Log_Samples(60000, [](int h, int c) {
@@ -611,6 +639,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
              frm_Log::Instance().Unload();
          }},
         {"Default Logging Path (P)",
+         Part::Files,
          false,
          [&] {
              Look_While(
@@ -618,6 +647,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
                  [] { Main_Window().submnu_Log_Path->trigger(); }, [] { frm_Log_Path::Instance().Unload(); });
          }},
         {"Key assignments (M)",
+         Part::Files,
          false,
          [&] {
              Main_Window().submnu_Key->trigger();
@@ -626,7 +656,7 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
          }},
     };
     for (const Window_Case& window : windows) {
-        if (window.Connected_Only && !Online())
+        if (window.Windows != GetParam().Windows || (window.Connected_Only && !Online()))
             continue;
         SCOPED_TRACE(window.Name);
         window.Visit();
@@ -638,6 +668,12 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Every_Window_Test,
-                         ::testing::Values(Mode{QSize(1024, 768), true}, Mode{QSize(1280, 1024), true},
-                                           Mode{QSize(1024, 768), false}, Mode{QSize(1280, 1024), false}),
+                         ::testing::ValuesIn([] {
+                             std::vector<Mode> modes;
+                             for (const Part windows : {Part::Screens, Part::Files})
+                                 for (const bool online : {true, false})
+                                     for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)})
+                                         modes.push_back({screen, online, windows});
+                             return modes;
+                         }()),
                          Mode_Name);
