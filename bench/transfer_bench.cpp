@@ -98,11 +98,11 @@ bool Report(const char* name, const Figures& figures, int exchanged, double floo
                 wire, share);
     std::printf("  %.1f us a byte, of which the pseudo-terminal's bare round trip is %.1f us\n",
                 figures.Exchange / exchanged * 1e6, floor_per_byte * 1e6);
-    std::printf("  share above the pseudo-terminal's round trip: %.3f (target <= 0.25)\n", own_share);
-    Print_Figure(std::string(name) + ", share of the wire time above the pty", own_share, 3, "", "<= 0.25",
-                 Met_If(own_share <= 0.25));
+    std::printf("  share above the pseudo-terminal's round trip: %.3f (target <= 0.1)\n", own_share);
+    Print_Figure(std::string(name) + ", share of the wire time above the pty", own_share, 3, "", "<= 0.1",
+                 Met_If(own_share <= 0.1));
     Print_Figure(std::string(name) + ", share of the wire time, pty included", share, 3, "");
-    return own_share <= 0.25;
+    return own_share <= 0.1;
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 // off, then in air-fuel target mode (key V: the eight targets drawn over the
 // fuel graph and the read-out), and last with all 64 bars repainted on every
 // frame, the worst case. Prints the UI thread's time per frame and its share
-// of the frame period at 230400 baud (3.73 ms); the targets: at most 5 % for
-// the first run, and the air-fuel target mode within 1.5 times the first.
+// of the frame period at 230400 baud (3.73 ms); the targets: at most 2 % for
+// the first run, the air-fuel target mode within 1.5 times the first, and at
+// most 10 % with every bar repainted.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -27,6 +28,8 @@
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
 #include "shell/startup.h"
+#include "support/bench_events.h"
+#include "support/bench_program.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
 #include "support/test_ecu.h"
@@ -74,26 +77,6 @@ struct Figures {
     double Share = 0;
 };
 
-// Serves the event loop for a while, sleeping in it while nothing happens.
-void Run_Event_Loop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool Run_Events_Until(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,24 +90,13 @@ int main(int argc, char** argv)
     Test_Ecu_Options options;
     options.Baud = 230400;
     Test_Ecu ecu(options);
-    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 0, 11);  // six cylinders
-    ecu.Set_Cell(Ecu_Chip::Fuel, 62, 1, 1);
-    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 25); // trigger degrees
-    for (int c = 0; c < 32; ++c) {
-        ecu.Set_Cell(Ecu_Chip::Fuel, 2, c, static_cast<uint8_t>(8 * c));
-        ecu.Set_Cell(Ecu_Chip::Fuel, 3, c, static_cast<uint8_t>(3 * c));
-    }
+    Set_Tuning_Maps(ecu);
     ecu.Set_Live_Byte(Frame_Byte::Load_Site, 9);
     Com_Port_Setup ports({{1, ecu.Slave_Path()}});
 
-    QApplication::setQuitOnLastWindowClosed(false);
-    Main();
-    frm_Tuner& tuner = frm_Tuner::Instance();
-    if (!Run_Events_Until([&] { return Connection.Connection_State == State_Connected && !Connection.Comm_Busy && tuner.Display_On; },
-                          30000)) {
-        std::fprintf(stderr, "the program did not connect and open the tuning screen\n");
+    if (!Start_On_Tuning_Screen())
         return 1;
-    }
+    frm_Tuner& tuner = frm_Tuner::Instance();
     Redraw_Window redraw(tuner, ecu);
     Window_Registry::Load(&redraw);
     ecu.Select_Page(2);
@@ -204,22 +176,27 @@ int main(int argc, char** argv)
 
     redraw.Repaint_All = true;
     const Figures worst = measure("every bar of both graphs repainted on every frame");
-    const bool met = redrawing.Frames > 0 && redrawing.Share <= 5.0;
+    const bool met = redrawing.Frames > 0 && redrawing.Share <= 2.0;
     const bool afr_met = afr_ratio > 0 && afr_ratio <= 1.5;
-    std::printf("target: at most 5 %% of the frame period with the screen redrawing: %s\n", met ? "met" : "NOT met");
+    const bool worst_met = worst.Frames > 0 && worst.Share <= 10.0;
+    std::printf("target: at most 2 %% of the frame period with the screen redrawing: %s\n", met ? "met" : "NOT met");
+    std::printf("target: at most 10 %% of the frame period with every bar repainted: %s\n",
+                worst_met ? "met" : "NOT met");
     std::printf("target: air-fuel target mode within 1.5 times the normal mode's share: %s\n",
                 afr_met ? "met" : "NOT met");
 
-    Print_Figure("tuning screen redrawing, share of the frame period", redrawing.Share, 2, "%", "<= 5 %",
+    Print_Figure("tuning screen redrawing, share of the frame period", redrawing.Share, 2, "%", "<= 2 %",
                  Met_If(met));
+    Print_Figure("tuning screen's own part of it (drawing on less off)",
+                 std::max(0.0, redrawing.Share - alone.Share), 2, "%");
     Print_Figure("air-fuel target mode, share of the frame period", median(afr_us) / period_us * 100.0, 2, "%",
                  "<= 1.5 x normal mode", Met_If(afr_met));
     Print_Figure("air-fuel target mode against normal mode", afr_ratio, 2, "x", "<= 1.5", Met_If(afr_met));
     Print_Figure("program streaming, screen drawing off, share", alone.Share, 2, "%");
-    Print_Figure("tuning screen repainting every bar, share", worst.Share, 2, "%");
+    Print_Figure("tuning screen repainting every bar, share", worst.Share, 2, "%", "<= 10 %", Met_If(worst_met));
 
     Window_Registry::Unload(&redraw);
     frm_Main::Instance().Unload();
     Remove_Test_Seams();
-    return met && afr_met ? 0 : 1;
+    return met && afr_met && worst_met ? 0 : 1;
 }

@@ -10,7 +10,7 @@ sh tools/install-deps.sh
 build="${BUILD_DIR:-build-test}"
 jobs="${JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-benches="receive_path_bench tuner_receive_bench transfer_bench log_graph_bench recorder_memory_bench"
+benches="receive_path_bench tuner_receive_bench program_cpu_bench transfer_bench map_save_load_bench log_graph_bench recorder_memory_bench"
 
 # shellcheck disable=SC2086 # one target a word
 sh tools/build.sh . "$build" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_TESTS=ON -DOSTREVANE_BENCH=ON" \

@@ -12,6 +12,9 @@
 Program_Window::Program_Window(const QString& caption, Window_Kind kind) : caption_(caption), kind_(kind)
 {
     setWindowTitle(caption);
+    // Opaque: a label without a background of its own that changes on every
+    // frame repaints the window under it, not the work area's frame around it.
+    setAutoFillBackground(true);
 }
 
 void Program_Window::Set_Caption(const QString& caption)

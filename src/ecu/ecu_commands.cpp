@@ -57,6 +57,8 @@ void Wait_For_Value(int& cell, int expected, const SYSTEMTIME& stamp)
     }
 }
 
+// The frames the ECU is given to show a page command's echo before it is sent again.
+constexpr int Echo_Wait_Frames = 12;
 } // namespace
 
 bool Send_Command_Wait_Echo(const std::string& command, int frames)
@@ -66,9 +68,14 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
         return false;
     const int expected = command == "C" ? Config_Page_Echo : 0;
     Send_Command(command);
-    Sleep_Ms(100);
-    Process_Frame(Get_Frame());
-    Sleep_Ms(100);
+    // The frames after the command, until one taken after it shows its echo
+    // and the chip selected before it, for as many frames as the ECU is given
+    // to act on them; only then is the command sent again.
+    int read = 0;
+    do
+        Process_Frame(Get_Frame());
+    while ((Live_Frame.Page_Echo != expected || !Selection_Confirmed(Live_Selection())) && ++read < Echo_Wait_Frames
+           && Live_End().Is_Open());
     bool retried = false;
     while (Live_Frame.Page_Echo != expected) {
         if (retried) {
@@ -106,7 +113,8 @@ bool Select_Page(int page)
     const std::string& command = Page_Command_Table[static_cast<size_t>(page)];
     SYSTEMTIME stamp = Get_Time();
     Send_Command(command);
-    Sleep_Ms(100);
+    // No pause for the ECU to act: the frames below are read until one shows
+    // the page, and a frame on its way before the command shows the old one.
     Yield_Events();
     Process_Frame_Clamped(Get_Frame());
     int time_outs = 0;

@@ -144,8 +144,12 @@ void frm_Tuner::Reset_Ign_Bar_Cache() { Ign_Graph.Forget(Ign_Cache_Unset); }
 void frm_Tuner::Show_Page(int16_t& Repaint_All)
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
-    QLabel* big = Panel->Big_Analog;
-    Set_Point_Size(big, big->height() * Twips_Per_Pixel / 25.0);
+    // The size the big read-out is designed with; it draws a long text smaller.
+    // Set again only when it changes: setting it undoes that fitting.
+    Panel_Label* big = Panel->Big_Analog;
+    const double big_points = big->height() * Twips_Per_Pixel / 25.0;
+    if (big->Font_Size() != big_points)
+        big->Set_Font_Size(big_points);
     Size_Graph_Area(page);
     if (page == Config_Page) {
         Show_Config_Page(Config_Panes());

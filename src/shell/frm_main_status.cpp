@@ -97,6 +97,7 @@ void frm_Main::Set_Status_Text(const QString& text, int panel, int mode)
     if (!label)
         return;
     const QString blanks = QStringLiteral("  ");
+    const QString before = label->text();
     if (mode == 1) {
         Set_Fitted_Text(label, blanks + Saved_Status_Text);
     } else if (mode == 2 || text.isEmpty()) {
@@ -109,8 +110,10 @@ void frm_Main::Set_Status_Text(const QString& text, int panel, int mode)
         Saved_Status_Text = shown;
         Set_Fitted_Text(label, blanks + text);
     }
-    // Drawn at once: long operations hold the event loop.
-    label->repaint();
+    // Drawn at once: long operations hold the event loop. A text that did not
+    // change is not drawn again (the panels are set on every tick).
+    if (label->text() != before)
+        label->repaint();
 }
 
 QString frm_Main::Status_Text(int panel) const

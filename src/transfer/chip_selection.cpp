@@ -9,20 +9,25 @@ namespace {
 
 bool Connected() { return Connection.Connection_State == State_Connected; }
 
-// Serves the event queue (and so the receive event, which alone changes the
-// chip code) for `ms`, or until the connection is gone. The whole pause is
-// kept even when the chip shows early: the ECU is given it to settle on the
-// new chip before a transfer starts.
-void Wait_After_Chip_Command(int ms)
+// Serves the event queue (and so the receive event, which alone takes frames)
+// until a frame after the chip command just sent shows the chip: the ECU is
+// on it then, and the transfer may start. False after `ms` without one, or
+// once the connection is gone.
+bool Wait_For_Chip_Frame(uint8_t code, int ms)
 {
+    const uint64_t mark = Live_Selection().Chip.Mark;
     const int64_t start = Now_Utc_Ms();
     while (Connected()) {
+        const Selection_Record& record = Live_Selection();
+        if (Frame_Taken_After(record, mark) && Shows_Chip(code, record.Frame_Chip))
+            return true;
         const int64_t elapsed = Now_Utc_Ms() - start;
         if (elapsed < 0 || elapsed >= ms)
-            return;
+            return false;
         Yield_Events();
-        Sleep_Ms(5);
+        Sleep_Ms(1);
     }
+    return false;
 }
 
 } // namespace
@@ -31,17 +36,17 @@ Chip_Selection Select_Map_Chip(const Map_Chip& chip)
 {
     // The trig command goes out at least once: a 10 is also what an ECU that
     // has not been switched yet shows.
-    bool send = chip.Code == Chip_Trig;
-    for (int tries = 0; send || Live_Frame.Chip_Code != chip.Code; ++tries) {
-        send = false;
+    if (chip.Code != Chip_Trig && Live_Frame.Chip_Code == chip.Code)
+        return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
+    for (int tries = 0;; ++tries) {
         if (!Connected())
             return Chip_Selection::Connection_Lost;
         if (tries == Chip_Command_Tries)
             return Chip_Selection::No_Answer;
         Send_Command(chip.Command);
-        Wait_After_Chip_Command(Chip_Command_Interval_Ms);
+        if (Wait_For_Chip_Frame(static_cast<uint8_t>(chip.Code), Chip_Command_Interval_Ms))
+            return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
     }
-    return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
 }
 
 QString Chip_Selection_Failure_Text(Chip_Selection result, const Map_Chip& chip, const QString& action)

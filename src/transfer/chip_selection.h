@@ -1,6 +1,6 @@
 #pragma once
 // Brings the ECU to one of its chips for a map-file transfer: the chip
-// command goes out every 500 ms until a processed frame shows the chip's
+// command goes out every 500 ms until a frame taken after it shows the chip's
 // code, for about 5 s at most.
 #include "transfer/map_file_names.h"
 

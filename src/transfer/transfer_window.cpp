@@ -27,7 +27,6 @@ namespace {
 
 constexpr int Twips = 15;
 constexpr int Width_Twips = 6705;
-constexpr int Take_Pause_Ms = 200;
 // A line counts as quiet once no byte came for this long: longer than the
 // gap between two bytes of a frame at the slowest speed.
 constexpr int Quiet_Line_Ms = 30;
@@ -213,7 +212,6 @@ bool Transfer_Window::Take_Port()
         return false;
     }
     connect(Own_End, &Ecu_Port::Data_Arrived, this, &Transfer_Window::On_Receive, Qt::UniqueConnection);
-    Sleep_Ms(Take_Pause_Ms);
     Shell().NoComm_Status_Reset();
     return true;
 }
