@@ -1,5 +1,6 @@
 #include "platform/key_state.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <unordered_set>
@@ -16,6 +17,8 @@ std::function<bool()> typing_elsewhere;
 // A key can change its code between press and release (Shift let go first:
 // "!" pressed, "1" released); the physical key ties the two together.
 std::unordered_map<quint32, int> key_of_scan_code;
+std::unordered_map<int, uint64_t> press_order;
+uint64_t presses = 0;
 QPointer<Key_State> instance;
 
 } // namespace
@@ -46,6 +49,24 @@ void Key_State::Start_New_Poll() { pressed_since_poll.clear(); }
 
 void Key_State::Set_Tap_Filter(std::function<bool()> filter) { typing_elsewhere = std::move(filter); }
 
+uint64_t Key_State::Press_Order(int qt_key)
+{
+    const auto found = press_order.find(qt_key);
+    return found == press_order.end() ? 0 : found->second;
+}
+
+uint64_t Key_State::Newest_Press_Except(std::initializer_list<int> qt_keys)
+{
+    uint64_t newest = 0;
+    for (const auto& [key, order] : press_order) {
+        const bool modifier =
+            key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+        if (!modifier && std::find(qt_keys.begin(), qt_keys.end(), key) == qt_keys.end())
+            newest = std::max(newest, order);
+    }
+    return newest;
+}
+
 void Key_State::Release_All()
 {
     keys_down.clear();
@@ -64,7 +85,8 @@ bool Key_State::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: { // a key taken by a shortcut arrives only as this
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() != 0 && key->key() != Qt::Key_unknown) {
-            keys_down.insert(key->key());
+            if (keys_down.insert(key->key()).second) // once per press, not per receiver
+                press_order[key->key()] = ++presses;
             if (!typing_elsewhere || !typing_elsewhere())
                 pressed_since_poll.insert(key->key());
             if (key->nativeScanCode() != 0)

@@ -2,7 +2,9 @@
 // The polled key state: an application-wide event filter records which keys
 // are held. Auto-repeat is ignored, and every key reads as up while the
 // program is not the active application.
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <QObject>
 
 class QWidget;
@@ -23,6 +25,11 @@ public:
     // dialog) are not kept for the next poll: by then the field or the
     // dialog may be gone, and the letter must not act as a command.
     static void Set_Tap_Filter(std::function<bool()> typing_elsewhere);
+    // Presses are numbered in the order they came (0: never pressed), so a
+    // poll can tell whether another key came after a letter it holds.
+    static uint64_t Press_Order(int qt_key);
+    // The newest press of any key but these and the modifiers.
+    static uint64_t Newest_Press_Except(std::initializer_list<int> qt_keys);
     static void Release_All();
     static QWidget* Active_Window();
 

@@ -186,6 +186,7 @@ void frm_Main::Reset_Search_State()
     refusals_logged_.clear();
     refusal_shown_ = 0;
     key_pending_.fill(false);
+    key_pending_press_.fill(0);
 }
 
 bool frm_Main::eventFilter(QObject* watched, QEvent* event)

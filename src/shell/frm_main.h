@@ -167,6 +167,9 @@ private:
 
     // Keys seen down and not yet acted on, in the order F, M, L, S, X, P.
     std::array<bool, 6> key_pending_{};
+    // The order of each pending letter's press: another key pressed after it
+    // (F, then F5 before F is seen let go) takes over, and the letter acts no more.
+    std::array<uint64_t, 6> key_pending_press_{};
     // The uploaded-log picker interrupted a search; it resumes when the picker closes.
     bool search_waits_for_log_picker_ = false;
     // The next search starts after this port: one that talked but was no

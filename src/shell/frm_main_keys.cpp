@@ -54,9 +54,12 @@ void frm_Main::tmr_Keyboard_Timer()
     for (size_t i = 0; i < keys.size(); ++i) {
         if (Key_State::Was_Down(keys[i])) {
             key_pending_[i] = true;
+            key_pending_press_[i] = Key_State::Press_Order(keys[i]);
             return;
         }
     }
+    const uint64_t newest_other_key =
+        Key_State::Newest_Press_Except({Qt::Key_F, Qt::Key_M, Qt::Key_L, Qt::Key_S, Qt::Key_X, Qt::Key_P});
 
     const std::array<std::pair<QAction*, void (frm_Main::*)()>, 6> actions = {{
         {submnu_tuner, &frm_Main::submnu_tuner_Click},
@@ -70,6 +73,8 @@ void frm_Main::tmr_Keyboard_Timer()
         if (!key_pending_[i])
             continue;
         key_pending_[i] = false;
+        if (newest_other_key > key_pending_press_[i])
+            return;
         // An exchange holds the line: the letter is refused, as the menus are
         // (X ends the program once the exchange has ended).
         if (Line_Held() && actions[i].second != &frm_Main::submnu_Exit_Click) {

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -141,6 +143,23 @@ TEST_F(Menu_Commands_Test, F5ShowsTheConfigurationPageAndOpensTheSetupScreen)
     EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
     EXPECT_TRUE(Main_Window().Is_Form_Loaded(QStringLiteral("frm_Configtune")));
     EXPECT_FALSE(Main_Window().Is_Form_Loaded(QStringLiteral("frm_configtune")));
+}
+
+TEST_F(Menu_Commands_Test, ALetterFollowedByAnotherKeyBeforeItActsActsNoMore)
+{
+    // F tapped, then F5 before the next look at the letters: the
+    // configuration screen keeps the keys, the tuning screen stays closed.
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    QTest::keyClick(&Main_Window(), Qt::Key_F);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(ecu.Wait_For_Received("YC", 2000)) << ecu.Received();
+    frm_Configtune::Instance().SSTab->tabBar()->setFocus(); // the tabs, not an editor, have the keys
+    for (int poll = 0; poll < 3; ++poll)
+        emit Main_Window().tmr_Keyboard->Timer();
+    Run_For(500);
+    EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
+    EXPECT_EQ(Main_Window().Mdi_Area()->activeSubWindow(), frm_Configtune::Instance().Frame_Widget());
 }
 
 TEST_F(Menu_Commands_Test, F8SelectsTheAuxChipAndItsFirstPage)

@@ -1,6 +1,7 @@
 // What Test_Ecu puts on the line: frame layout, pacing, speed mismatch, the
 // other device kinds, and the line faults a test can ask for.
 #include <bitset>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <vector>
 #include <thread>
@@ -221,14 +222,18 @@ TEST(Test_Ecu_Stream, Nothing_Is_Written_While_The_Slave_Is_Closed)
     EXPECT_EQ(ecu.Frames_Sent(), frames);
 
     // Reopened without clearing its input: no stale backlog from the closed time.
+    const auto opened_at = std::chrono::steady_clock::now();
     const int reopened = open(ecu.Slave_Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reopened, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     char buffer[65536];
     const ssize_t n = read(reopened, buffer, sizeof buffer);
+    // A busy machine may sleep longer than asked: the line time that really passed is the bound.
+    const auto open_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened_at).count();
     close(reopened);
     EXPECT_GT(n, 0) << "frames resume on reopening";
-    EXPECT_LE(n, 576 + 4 * Frame_Length) << "100 ms of line time at most";
+    EXPECT_LE(n, 5760 * (open_ms + 1) / 1000 + 4 * Frame_Length) << "only the line time since reopening";
 }
 
 TEST(Test_Ecu_Stream, Hang_Up_Ends_The_Line)
