@@ -11,6 +11,7 @@
 #include "ecu/lambda_types.h"
 #include "ecu/setup_read.h"
 #include "platform/fitted_text.h"
+#include "platform/key_focus.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -43,7 +44,9 @@ void Show_Panes(const Config_Page_Panes& panes, bool trig, bool aux, QWidget* fo
     Set_Shown(panes.Config_Fuel, true);
     Set_Shown(panes.Config_Trig_0, trig);
     Set_Shown(panes.Config_Trig_1, aux);
-    if (focus && !focus->hasFocus())
+    // The pane shown takes the keys from the hidden graphs, but never from
+    // another window in front (a viewer opened over the screen).
+    if (focus && !focus->hasFocus() && Key_Focus::Keys_In_Window_Of(focus))
         focus->setFocus(Qt::OtherFocusReason);
 }
 

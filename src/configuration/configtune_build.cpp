@@ -1,6 +1,7 @@
 // The configuration screen's tab pages, built from the item tables at each
 // opening, and the binding of every editor to its byte and rules.
 #include <algorithm>
+#include <set>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -201,8 +202,9 @@ void frm_Configtune::Bind(const QString& name, const Config_Item& item, QWidget*
     const QString previous_else = item.Previous_Else;
     const QString next_else = item.Next_Else;
     auto to = [this, previous, next, previous_else, next_else](const QString& target) {
-        const QString otherwise = target == previous ? previous_else : next_else;
-        return [this, target, otherwise] { Focus_Either(target, otherwise); };
+        const bool forward = target == next;
+        const QString otherwise = forward ? next_else : previous_else;
+        return [this, target, otherwise, forward] { Focus_Either(target, otherwise, forward); };
     };
     // Each kind raises the same four exits.
     if (editor.Cust) {
@@ -291,14 +293,35 @@ void frm_Configtune::Focus_Editor(const QString& name)
         widget->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_Configtune::Focus_Either(const QString& name, const QString& otherwise)
+bool frm_Configtune::Can_Take_Focus(const QString& name) const
 {
     const auto found = editors_.find(name);
     const QWidget* widget = found == editors_.end() ? nullptr : found->second.Widget();
     // A list editor may hide its list alone.
     const bool list_hidden = widget && found->second.Desc && found->second.Desc->List()->isHidden();
-    const bool can_take = widget && !widget->isHidden() && !list_hidden && widget->isEnabled();
-    Focus_Editor(can_take || otherwise.isEmpty() ? name : otherwise);
+    return widget && widget->isVisibleTo(this) && !list_hidden && widget->isEnabled();
+}
+
+void frm_Configtune::Focus_Either(const QString& name, const QString& otherwise, bool forward)
+{
+    // Along the ring in the arrow's direction, past every editor that is
+    // hidden or disabled now; the focus stays where it is when none can take it.
+    for (QString candidate : {name, otherwise}) {
+        std::set<QString> seen;
+        while (!candidate.isEmpty() && seen.insert(candidate).second) {
+            if (Can_Take_Focus(candidate)) {
+                Focus_Editor(candidate);
+                return;
+            }
+            const auto found = editors_.find(candidate);
+            if (found == editors_.end())
+                break;
+            const Config_Item& item = *found->second.Item;
+            const QString& further = forward ? item.Next : item.Previous;
+            const QString& instead = forward ? item.Next_Else : item.Previous_Else;
+            candidate = !instead.isEmpty() && Can_Take_Focus(instead) ? instead : further;
+        }
+    }
 }
 
 void frm_Configtune::Show_Editor(const QString& name, bool shown)

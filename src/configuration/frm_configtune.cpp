@@ -2,6 +2,7 @@
 // leaving without applying.
 #include "configuration/frm_configtune.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,8 +91,38 @@ frm_Configtune::frm_Configtune() : Program_Window(QStringLiteral(" Setup Z"))
     Watch_Keys(this);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab change tabs, as in any tabbed dialog. The
+// work area takes them for its child windows before any widget sees them, so
+// this looks at the application's keys, and only at those for the screen.
+class frm_Configtune::Tab_Keys : public QObject {
+public:
+    explicit Tab_Keys(frm_Configtune* screen) : QObject(screen), screen_(screen) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab_key = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!tab_key || !(key->modifiers() & Qt::ControlModifier)
+            || (widget != screen_ && !screen_->isAncestorOf(widget)))
+            return false;
+        screen_->Step_Tab(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+
+private:
+    frm_Configtune* screen_;
+};
+
 void frm_Configtune::On_Load()
 {
+    // Installed last, so it sees the keys before the work area does.
+    if (!tab_keys_)
+        tab_keys_ = new Tab_Keys(this);
+    qApp->installEventFilter(tab_keys_);
     applied_ = false;
     close_after_write_ = false;
     chip_read_.fill(false);
@@ -127,6 +158,7 @@ void frm_Configtune::On_Load()
 
 void frm_Configtune::On_Unload()
 {
+    qApp->removeEventFilter(tab_keys_);
     tmr_keylock->Set_Enabled(false);
     // Every way out but a successful Apply leaves the configuration as it was.
     if (!applied_) {
@@ -201,10 +233,19 @@ bool frm_Configtune::eventFilter(QObject* watched, QEvent* event)
 {
     // The screen sees its keys before any editor does.
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::KeyPress && widget && (widget == this || isAncestorOf(widget))
-        && Key(static_cast<QKeyEvent*>(event)->key()))
-        return true;
+    if (event->type() == QEvent::KeyPress && widget && (widget == this || isAncestorOf(widget))) {
+        if (Key(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    }
     return Program_Window::eventFilter(watched, event);
+}
+
+void frm_Configtune::Step_Tab(bool back)
+{
+    if (writing_ || !SSTab || SSTab->count() == 0 || !SSTab->isVisible())
+        return;
+    const int count = SSTab->count();
+    SSTab->setCurrentIndex((SSTab->currentIndex() + (back ? count - 1 : 1)) % count);
 }
 
 void frm_Configtune::Mdi_Activated(QMdiSubWindow* window)

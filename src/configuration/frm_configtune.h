@@ -84,6 +84,8 @@ public:
 protected:
     void On_Load() override;
     void On_Unload() override;
+    // The next tab (or the one before), for Ctrl+Tab and Ctrl+Shift+Tab.
+    void Step_Tab(bool back);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void Mdi_Activated(QMdiSubWindow* window) override;
@@ -108,8 +110,10 @@ private:
     void Setup_Item(const QString& editor);
     void Value_Changed(const QString& editor);
     void Focus_Editor(const QString& editor);
-    // The first of the two that can take the focus (shown and enabled).
-    void Focus_Either(const QString& editor, const QString& otherwise);
+    // The first of the two that can take the focus (shown and enabled), or
+    // the first further along the ring in the arrow's direction that can.
+    void Focus_Either(const QString& editor, const QString& otherwise, bool forward);
+    bool Can_Take_Focus(const QString& editor) const;
     void Watch_Keys(QWidget* widget);
 
     // configtune_tabs.cpp: reading and chip switching.
@@ -170,6 +174,8 @@ private:
     std::vector<Config_Chip> written_chips_;
     bool switching_tabs_ = false;
     bool writing_ = false;
+    class Tab_Keys;
+    Tab_Keys* tab_keys_ = nullptr;
     bool close_after_write_ = false;
     bool applied_ = false;
 };

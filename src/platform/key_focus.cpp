@@ -159,6 +159,14 @@ bool Keys_In_Or_Nowhere(const QWidget* window)
     return !focus || Inside(focus, window);
 }
 
+bool Keys_In_Window_Of(const QWidget* widget)
+{
+    if (!widget || !widget->isActiveWindow())
+        return false;
+    const QWidget* sub = Sub_Window_Of(const_cast<QWidget*>(widget));
+    return !sub || Inside(QApplication::focusWidget(), sub);
+}
+
 struct Keys_Kept::Saved {
     QPointer<QWidget> Focus;
     QPointer<QWidget> Window;

@@ -28,6 +28,10 @@ void Give_Keys_To_Top(const QWidget* leaving = nullptr);
 
 // Whether the keyboard is inside `window` (or nowhere at all).
 bool Keys_In_Or_Nowhere(const QWidget* window);
+// Whether the keyboard is in the window that `widget` belongs to (its child
+// window of the work area, or its own window): a window that moves the
+// keyboard between its own widgets must not take it from another.
+bool Keys_In_Window_Of(const QWidget* widget);
 
 void Set_Main_Window(QWidget* main_window);
 

@@ -240,6 +240,60 @@ TEST_F(Configtune_Test, TheDKeyWritesSavesAndStaysOpen)
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 'J'), 1) << sent;
     EXPECT_EQ(edge->var_Raw(), 1); // the editor did not take the letter
     EXPECT_TRUE(script.Boxes().empty());
+
+    // The keys stay with the screen through the write: Esc still leaves.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && Screen().isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "no widget");
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(Run_Until([] { return !Screen().Is_Loaded(); }, 3000));
+}
+
+namespace {
+
+// A key to whatever has the keyboard, which must be inside the screen.
+void Type_On_Screen(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && frm_Configtune::Instance().isAncestorOf(focus)) << "the keys left the screen";
+    QTest::keyClick(focus, key, modifiers);
+}
+
+} // namespace
+
+TEST_F(Configtune_Test, CtrlTabAndCtrlShiftTabChangeTabs)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    QTabWidget* tabs = Screen().SSTab;
+    Type_On_Screen(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == Ecu_Chip::Trig; }, 5000)); // the Trigger tab's chip
+    Type_On_Screen(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    Type_On_Screen(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1); // round from the first to the last
+}
+
+TEST_F(Configtune_Test, TheArrowsSkipHiddenEditors)
+{
+    // The Gpo Control tab with the anti-lag panel hidden: no arrow leads
+    // into it, and the keys never leave the editors shown.
+    Test_Ecu ecu;
+    Open(ecu);
+    QTabWidget* tabs = Screen().SSTab;
+    int gpo = 0;
+    while (gpo < tabs->count() && tabs->tabText(gpo) != QStringLiteral("Gpo Control"))
+        ++gpo;
+    tabs->setCurrentIndex(gpo);
+    ASSERT_TRUE(Run_Until([&] { return Screen().Chip_Read(Config_Chip::Fuel) && ecu.Selected_Chip() == Ecu_Chip::Fuel; }, 5000));
+    Run_For(100);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        for (int step = 0; step < 24; ++step) {
+            Type_On_Screen(key);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && focus->isVisible()) << "step " << step;
+        }
+    }
 }
 
 TEST_F(Configtune_Test, AFailedWriteSaysSoAndSavesNothing)

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,7 +21,9 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
+#include "core/path_helpers.h"
 #include "logging/frm_log.h"
+#include "logging/frm_log_path.h"
 #include "map_screens/frm_accel.h"
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/frm_correct_fuel.h"
@@ -27,6 +32,7 @@
 #include "support/log_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
+#include "transfer/frm_file_save.h"
 
 namespace {
 
@@ -54,6 +60,8 @@ protected:
                  &frm_Correct_Fuel::Instance(), &frm_Accel::Instance(), &frm_Auxillary_Maps::Instance(),
                  &frm_Configtune::Instance(), &frm_Log::Instance(), &frm_Tuner::Instance()})
             window->Unload();
+        frm_File_Save::Instance().Unload();
+        frm_Log_Path::Instance().Unload();
         frm_Tuner::Instance().Reset_Window_State();
         frm_Correct_Fuel::Instance().Reset_Window_State();
         frm_Auxillary_Maps::Instance().Reset_Window_State();
@@ -212,6 +220,10 @@ TEST_F(Screen_Joints_Test, EveryScreenJoint)
     auto correction = [] { return static_cast<Program_Window*>(&frm_Correct_Fuel::Instance()); };
     auto accel = [] { return static_cast<Program_Window*>(&frm_Accel::Instance()); };
     auto aux = [] { return static_cast<Program_Window*>(&frm_Auxillary_Maps::Instance()); };
+    auto viewer = [] { return static_cast<Program_Window*>(&frm_Log::Instance()); };
+    auto save_dialog = [] { return static_cast<Program_Window*>(&frm_File_Save::Instance()); };
+    auto path_dialog = [] { return static_cast<Program_Window*>(&frm_Log_Path::Instance()); };
+    Write_Default_Test_Log(); // the viewer stays open only with a log to show
     const Joint_Row rows[] = {
         {"tuning screen as opened", [](Test_Ecu&) {}, tuner, Place{Chip_Fuel, 0}},
         {"F6", [](Test_Ecu&) { Type(Qt::Key_F6); }, correction, Place{Chip_Fuel, 59}},
@@ -270,6 +282,45 @@ TEST_F(Screen_Joints_Test, EveryScreenJoint)
              Type(Qt::Key_F8);
          },
          aux, Place{Chip_Aux, 33}},
+        // The viewer opened over the configuration page is in front, with the keys.
+        {"tuning screen 6 (fuel configuration), S",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_6);
+             Settle(ecu);
+             Tap(Qt::Key_S);
+         },
+         viewer},
+        // Boxes and the file box give the keys back to the dialog.
+        {"F4, an existing map's name, Enter, No",
+         [this](Test_Ecu& ecu) {
+             script.Answer(Box_Result::No);
+             const QString name = App_Path() + QStringLiteral("Maps/Kvt/old");
+             ASSERT_TRUE(QDir().mkpath(App_Path() + QStringLiteral("Maps/Kvt")));
+             QFile old(name + QStringLiteral(".kvt"));
+             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+             old.close();
+             Type(Qt::Key_F4);
+             Settle(ecu);
+             frm_File_Save::Instance().Set_Path_Text(name);
+             Type(Qt::Key_Return);
+         },
+         save_dialog},
+        {"F4, Browse cancelled",
+         [](Test_Ecu& ecu) {
+             Type(Qt::Key_F4);
+             Settle(ecu);
+             frm_File_Save::Instance().com_Browse->click();
+         },
+         save_dialog},
+        // (Shown as P shows it, without the command that waits for its closing.)
+        {"P, an invalid path, Enter",
+         [](Test_Ecu& ecu) {
+             frm_Log_Path::Instance().Show_Window();
+             Settle(ecu);
+             frm_Log_Path::Instance().Set_Path_Text(QStringLiteral("/proc/no/such/folder/Ostrevane.osl"));
+             Type(Qt::Key_Return);
+         },
+         path_dialog},
     };
     for (const Joint_Row& row : rows) {
         SCOPED_TRACE(row.Name);
