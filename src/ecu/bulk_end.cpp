@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ecu/connection.h"
 #include "ecu/serial_end.h"
 #include "ecu/serial_link.h"
 #include "platform/comm_port.h"
@@ -55,6 +56,13 @@ Ecu_Port* Take_Bulk_End(QString* why)
         if (end)
             taken_line = line;
         return end;
+    }
+    // Only the connected ECU's port: after a loss the search may be probing
+    // another device's.
+    if (Connection.Connection_State != State_Connected || PORT().CommPort() != Connection.Port_Number) {
+        if (why)
+            *why = QStringLiteral("the connection to the ECU was lost");
+        return nullptr;
     }
     Close_Port();
     Comm_Port& own = Own_Port();

@@ -7,7 +7,12 @@
 
 void Set_Comm_Busy() { Connection.Comm_Busy = true; }
 
-void Set_Connection_Status(int state) { Connection.Connection_State = static_cast<int16_t>(state); }
+void Set_Connection_Status(int state)
+{
+    if (state == State_Connected && Connection.Connection_State != State_Connected)
+        ++Connection.Connection_Count;
+    Connection.Connection_State = static_cast<int16_t>(state);
+}
 
 QString Connection_State_Text(int state)
 {

@@ -26,6 +26,9 @@ struct Connection_Info {
     bool Comm_Busy = true;
     // The tuning screen has been opened since the last identification.
     bool Tuner_Opened = false;
+    // Connections made since start: a window that began on one connection
+    // can tell whether it is still the same.
+    uint32_t Connection_Count = 0;
 };
 
 inline Connection_Info Connection;

@@ -243,15 +243,18 @@ bool Confirm_Place(const Shown_Place& place)
     // The chip first: a page command goes to the chip that shows.
     const bool chip_selected = !record.Chip.Sent || Shows_Chip(place.Chip, record.Chip.Value);
     const bool chip_shown = record.Frame_Taken && Shows_Chip(place.Chip, record.Frame_Chip);
+    // A command the ECU has not shown yet goes out again only once it had
+    // time to: a lagging ECU is not flooded with the same command each frame.
     if (!chip_selected || (!chip_shown && Frame_Taken_After(record, record.Chip.Mark))) {
         const std::string command = Chip_Command(place.Chip);
-        if (!command.empty())
+        if (!command.empty() && Reselect_Due(record, record.Chip, Chip_Of_Command(command)))
             Send_Command(command);
         return false;
     }
     if (!chip_shown)
         return false; // the chip command is on its way
-    Send_Command(place.Page == Config_Page_Echo ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
+    if (Reselect_Due(record, record.Page, static_cast<uint8_t>(place.Page)))
+        Send_Command(place.Page == Config_Page_Echo ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
     return false;
 }
 

@@ -109,3 +109,10 @@ Shown_Verdict Judge_Shown(const Selection_Record& record, uint8_t chip, uint8_t 
         return Shown_Verdict::Disagrees;
     return Shown_Verdict::Waiting;
 }
+
+bool Reselect_Due(const Selection_Record& record, const Selected_Item& newest, uint8_t value)
+{
+    if (!newest.Sent || newest.Value != value)
+        return true;
+    return Frame_Taken_After(record, newest.Mark + Reselect_Gap_Bytes);
+}

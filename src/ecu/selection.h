@@ -83,3 +83,15 @@ enum class Shown_Verdict {
     Disagrees  // a frame after the commands shows another, or (before one) another is selected
 };
 Shown_Verdict Judge_Shown(const Selection_Record& record, uint8_t chip, uint8_t page);
+
+// Stream bytes a command is given to show in the frames before the same
+// command goes out again: ten long frames. A lagging ECU shows a command
+// frames after it took it; sending it again at each frame meanwhile would
+// only flood the line.
+constexpr uint64_t Reselect_Gap_Bytes = 10 * 86;
+
+// Whether a command selecting `value` (a chip code for the chip, a page echo
+// for the page) should go out: `newest` (the record's newest command of that
+// kind) asks for something else, or it asked for the same and the newest frame
+// ended more than the gap after it without showing it.
+bool Reselect_Due(const Selection_Record& record, const Selected_Item& newest, uint8_t value);

@@ -86,8 +86,7 @@ void Note_Command(const std::string& text)
         return;
     if (chip != 0 && single_chip)
         return;
-    const uint64_t mark = Position() + static_cast<uint64_t>(std::max(Live_End().Bytes_Waiting(), 0));
-    Note_Selecting_Command(Lock().Selected, text, mark);
+    Note_Selecting_Command(Lock().Selected, text, Stream_Mark());
     if (chip != 0 && Lock().Chip_Known)
         Lock().Selected_Chips.set(chip);
 }
@@ -460,3 +459,5 @@ void Know_Chip(uint8_t chip_code)
 }
 
 const Selection_Record& Live_Selection() { return Lock().Selected; }
+
+uint64_t Stream_Mark() { return Position() + static_cast<uint64_t>(std::max(Live_End().Bytes_Waiting(), 0)); }

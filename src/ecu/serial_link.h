@@ -124,3 +124,6 @@ Sighting Sight_Ecu();
 void Know_Chip(uint8_t chip_code);
 // What the program last selected, and the newest frame taken.
 const Selection_Record& Live_Selection();
+// How far the stream has come now, the bytes already waiting included: a
+// frame the selection record notes as ending after it was sent after now.
+uint64_t Stream_Mark();

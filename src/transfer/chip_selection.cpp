@@ -1,11 +1,15 @@
 #include "transfer/chip_selection.h"
 
+#include <algorithm>
+
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 
 namespace {
+
+constexpr int Fresh_Frame_Wait_Ms = 1000;
 
 bool Connected() { return Connection.Connection_State == State_Connected; }
 
@@ -30,23 +34,53 @@ bool Wait_For_Chip_Frame(uint8_t code, int ms)
     return false;
 }
 
+// Whether a frame taken after `since` and after the newest chip command
+// shows the chip: a frame read before a key's chip command, or one still on
+// its way when a switch went out, shows where the ECU was, not where it is.
+bool Chip_Confirmed(uint8_t code, uint64_t since)
+{
+    const Selection_Record& record = Live_Selection();
+    if (record.Chip.Sent && !Shows_Chip(code, record.Chip.Value))
+        return false;
+    const uint64_t after = std::max(since, record.Chip.Sent ? record.Chip.Mark : 0);
+    return Frame_Taken_After(record, after) && Shows_Chip(code, record.Frame_Chip);
+}
+
+// Serves the event queue until a frame sent after `since` is taken, for a
+// second at most (the watchdog judges a line that brings none).
+void Wait_For_Fresh_Frame(uint64_t since)
+{
+    const int64_t start = Now_Utc_Ms();
+    while (Connected() && !Frame_Taken_After(Live_Selection(), since)) {
+        const int64_t elapsed = Now_Utc_Ms() - start;
+        if (elapsed < 0 || elapsed >= Fresh_Frame_Wait_Ms)
+            return;
+        Yield_Events();
+        Sleep_Ms(5);
+    }
+}
+
 } // namespace
 
 Chip_Selection Select_Map_Chip(const Map_Chip& chip)
 {
+    // Judged on a frame sent after now: the frame last drawn may be older
+    // than a chip command that went out since.
+    const uint64_t since = Stream_Mark();
+    Wait_For_Fresh_Frame(since);
     // The trig command goes out at least once: a 10 is also what an ECU that
     // has not been switched yet shows.
-    if (chip.Code != Chip_Trig && Live_Frame.Chip_Code == chip.Code)
-        return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
-    for (int tries = 0;; ++tries) {
+    bool send = chip.Code == Chip_Trig;
+    for (int tries = 0; send || !Chip_Confirmed(chip.Code, since); ++tries) {
+        send = false;
         if (!Connected())
             return Chip_Selection::Connection_Lost;
         if (tries == Chip_Command_Tries)
             return Chip_Selection::No_Answer;
         Send_Command(chip.Command);
-        if (Wait_For_Chip_Frame(static_cast<uint8_t>(chip.Code), Chip_Command_Interval_Ms))
-            return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
+        Wait_For_Chip_Frame(static_cast<uint8_t>(chip.Code), Chip_Command_Interval_Ms);
     }
+    return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
 }
 
 QString Chip_Selection_Failure_Text(Chip_Selection result, const Map_Chip& chip, const QString& action)

@@ -1,5 +1,7 @@
 #include "transfer/frm_file_load.h"
 
+#include <utility>
+#include <vector>
 #include <QPushButton>
 
 #include "core/broadcasts.h"
@@ -11,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
 #include "transfer/chip_selection.h"
+#include "transfer/map_file.h"
 #include "transfer/map_file_names.h"
 #include "transfer/map_file_sequence.h"
 
@@ -87,6 +90,8 @@ void frm_File_Load::Run_Action()
         Beep();
         return;
     }
+    if (!Connection_Kept())
+        return;
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
         const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
         if (Exists(name))
@@ -95,16 +100,31 @@ void frm_File_Load::Run_Action()
         return;
     }
 
+    // The whole set is read before the port is touched: a damaged file
+    // refuses the load before any chip is written, so the ECU never holds
+    // half of one set and half of another. A missing file is named, and its
+    // chip is left as it is.
+    std::vector<std::pair<int, QString>> files;
     QString text = Path_Text();
     for (int i = 0; i < static_cast<int>(Map_Chips.size()); ++i) {
-        const Map_Chip& chip = Map_Chips[static_cast<size_t>(i)];
-        // After a hand-over the dialog is closed; it is loaded again, unseen.
-        Load_Hidden();
-        Set_Path_Text(text);
-        const QString name = Map_File_Name(text, chip.Kind);
+        const QString name = Map_File_Name(text, Map_Chips[static_cast<size_t>(i)].Kind);
         text = name;
         if (!Exists(name))
             continue;
+        QString why;
+        if (!Read_Map_File(name, &why)) {
+            Set_Path_Text(name);
+            Tell(QStringLiteral("The map file %1 cannot be loaded: %2. No chip was written.").arg(name, why));
+            return; // the dialog stays open with the name
+        }
+        files.emplace_back(i, name);
+    }
+
+    for (const auto& [i, name] : files) {
+        const Map_Chip& chip = Map_Chips[static_cast<size_t>(i)];
+        // After a hand-over the dialog is closed; it is loaded again, unseen.
+        Load_Hidden();
+        Set_Path_Text(name);
         const Chip_Selection selection = Select_Map_Chip(chip);
         if (selection != Chip_Selection::Selected) {
             Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("load")));

@@ -67,6 +67,8 @@ void frm_File_Save::Run_Action()
         Beep();
         return;
     }
+    if (!Connection_Kept())
+        return;
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
         const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
         Set_Path_Text(name);

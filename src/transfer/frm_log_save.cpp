@@ -31,6 +31,8 @@ void frm_Log_Save::Run_Action()
         Beep();
         return;
     }
+    if (!Connection_Kept())
+        return;
     if (Live_Frame.Chip_Code != Chip_Aux) {
         // The user's file stays chosen; nothing goes anywhere else instead.
         Tell(QStringLiteral("The ECU is not on its aux chip (chip code 40), which keeps the log. "

@@ -7,6 +7,20 @@
 
 Transfer_Dialog::Transfer_Dialog(const File_Dialog_Values& values) : File_Dialog_Frame(values) {}
 
+void Transfer_Dialog::On_Load()
+{
+    File_Dialog_Frame::On_Load();
+    connection_ = Connection.Connection_Count;
+}
+
+bool Transfer_Dialog::Connection_Kept()
+{
+    if (Connection.Connection_State == State_Connected && Connection.Connection_Count == connection_)
+        return true;
+    Tell(QStringLiteral("The connection to the ECU was lost while this dialog was open. Nothing was sent."));
+    return false;
+}
+
 Transfer_Dialog::Hand_Over_Result Transfer_Dialog::Hand_Over(const QString& source, const QString& name,
                                                          Transfer_Kind kind)
 {

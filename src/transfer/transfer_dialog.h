@@ -12,10 +12,19 @@ class Transfer_Dialog : public File_Dialog_Frame {
     Q_OBJECT
 protected:
     explicit Transfer_Dialog(const File_Dialog_Values& values);
+    void On_Load() override;
+
+    // Whether the connection the dialog was opened on still stands; when it
+    // was lost meanwhile (even if another has been made since), the user is
+    // told and nothing may be sent.
+    bool Connection_Kept();
 
     enum class Hand_Over_Result { Done, Failed, Connection_Lost, No_Window };
     // Hands `name` to the transfer window on a link (source, "Start"); the
     // dialog closes before the transfer runs. A completed transfer puts the
     // name at the head of the recent list. Returns how the transfer ended.
     Hand_Over_Result Hand_Over(const QString& source, const QString& name, Transfer_Kind kind);
+
+private:
+    uint32_t connection_ = 0;
 };

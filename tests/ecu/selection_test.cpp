@@ -1,9 +1,12 @@
 // The record of what the program last selected, on plain values; and the
 // serial link keeping it from the commands it sends and the frames it takes.
+#include <algorithm>
 #include <string>
 #include <gtest/gtest.h>
 
+#include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "support/frame_builder.h"
@@ -103,22 +106,27 @@ class Selection_Link_Test : public Serial_Fixture {};
 TEST_F(Selection_Link_Test, FramesThatWaitedWhileACommandWentOutDoNotConfirmIt)
 {
     ASSERT_EQ(Get_Frame().size(), 86u);
-    ASSERT_TRUE(ecu.Wait_For_Frames(3, 2000)); // frames of page 0 wait unread
+    // Two frames of page 0 wait unread, wholly in the stream, as the command goes out.
+    for (int waits = 0; Live_End().Bytes_Waiting() < 2 * 86 && waits < 200; ++waits)
+        Live_End().Wait_For_Input(20);
+    ASSERT_GE(Live_End().Bytes_Waiting(), 2 * 86);
     Send_Command(Page_Command_Table[20]);
     ASSERT_TRUE(ecu.Wait_For_Received(Page_Command_Table[20], 2000));
     const Selection_Record& record = Live_Selection();
     EXPECT_EQ(record.Page.Value, 20);
     EXPECT_EQ(Judge_Shown(record, Chip_Fuel, 20), Shown_Verdict::Waiting);
-    // The waiting frames show page 0; they were on their way before the
-    // command, so they neither confirm nor gainsay it.
-    int frames = 0;
-    while (Judge_Shown(record, Chip_Fuel, 20) == Shown_Verdict::Waiting && frames < 40) {
+    // They were on their way before the command: they neither confirm nor
+    // gainsay it. (A frame that was still on the wire at the mark ends after
+    // it, so it may gainsay it; the frames after it confirm.)
+    for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(Read_Frame().size(), 86u);
-        ++frames;
+        EXPECT_EQ(record.Frame_Page, 0);
+        EXPECT_EQ(Judge_Shown(record, Chip_Fuel, 20), Shown_Verdict::Waiting) << "frame " << i;
     }
-    EXPECT_EQ(Judge_Shown(record, Chip_Fuel, 20), Shown_Verdict::Confirmed) << "after " << frames << " frames";
+    for (int frames = 0; frames < 40 && Judge_Shown(record, Chip_Fuel, 20) != Shown_Verdict::Confirmed; ++frames)
+        ASSERT_EQ(Read_Frame().size(), 86u);
+    EXPECT_EQ(Judge_Shown(record, Chip_Fuel, 20), Shown_Verdict::Confirmed);
     EXPECT_EQ(record.Frame_Page, 20);
-    EXPECT_GT(frames, 1);
     // A chip command that the ECU ignores is gainsaid by the next frames.
     ecu.Ignore_Command('W');
     Send_Command("W");
@@ -127,4 +135,58 @@ TEST_F(Selection_Link_Test, FramesThatWaitedWhileACommandWentOutDoNotConfirmIt)
         ASSERT_EQ(Read_Frame().size(), 86u);
     EXPECT_EQ(Judge_Shown(record, Chip_Aux, 20), Shown_Verdict::Disagrees);
     EXPECT_FALSE(Selection_Confirmed(record));
+}
+
+TEST(Selection_Record, TheSameSelectionGoesOutAgainOnlyAfterItsGap)
+{
+    Selection_Record record;
+    Note_Selecting_Command(record, Byte(97 + 20), 1000);
+    struct Row {
+        uint8_t Page;
+        uint64_t Frame_End; // 0: no frame yet
+        bool Due;
+    };
+    const Row rows[] = {
+        {5, 0, true},                                // another page: at once
+        {20, 0, false},                              // the same, no frame yet
+        {20, 1000 + 86, false},                      // the frame right after it
+        {20, 1000 + Reselect_Gap_Bytes, false},      // still within its gap
+        {20, 1000 + Reselect_Gap_Bytes + 1, true},   // past it, and still not shown
+    };
+    for (const Row& row : rows) {
+        if (row.Frame_End)
+            Note_Frame_Taken(record, Frame_Of(Chip_Fuel, 0), row.Frame_End);
+        EXPECT_EQ(Reselect_Due(record, record.Page, row.Page), row.Due) << int(row.Page) << " " << row.Frame_End;
+    }
+    EXPECT_TRUE(Reselect_Due(Selection_Record{}, Selected_Item{}, Chip_Fuel)); // nothing selected yet
+}
+
+// A window keeping its page on an ECU that shows each command frames late
+// sends its page once per gap, not once per frame, until a frame shows it.
+TEST_F(Selection_Link_Test, ALaggingEcuIsNotFloodedWithTheSamePageCommand)
+{
+    struct Row {
+        int Lag;
+        int Most_Commands;
+    };
+    const Row rows[] = {{0, 1}, {6, 1}, {25, 3}};
+    int page = 20;
+    for (const Row& row : rows) {
+        ecu.Set_Lag_Frames(row.Lag);
+        ecu.Clear_Received();
+        Shown_Place place;
+        place.Chip = Chip_Fuel;
+        place.Page = page;
+        int frames = 0;
+        while (!Confirm_Place(place) && frames < 80) {
+            ASSERT_EQ(Read_Frame().size(), 86u);
+            ++frames;
+        }
+        EXPECT_TRUE(Confirm_Place(place)) << "lag " << row.Lag;
+        const std::string sent = ecu.Received();
+        const auto commands = std::count(sent.begin(), sent.end(), Page_Command_Table[static_cast<size_t>(page)][0]);
+        EXPECT_GE(commands, 1) << "lag " << row.Lag;
+        EXPECT_LE(commands, row.Most_Commands) << "lag " << row.Lag << " after " << frames << " frames";
+        page += 5;
+    }
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -15,12 +16,14 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/text_file.h"
 #include "shell/frm_main.h"
 #include "support/dialog_test_support.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
+#include "transfer/frm_log_save.h"
 #include "transfer/frm_pro_load.h"
 
 using namespace Dialog_Test_Support;
@@ -91,6 +94,14 @@ protected:
         dialog.cmb_Recent->clear();
         QTest::keyClicks(dialog.cmb_Recent, path);
         QTest::keyClick(dialog.cmb_Recent, Qt::Key_Return);
+    }
+
+    static void Write_Map(const QString& path, const std::string& image)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
     }
 
     static QByteArray Read(const QString& path)
@@ -233,11 +244,8 @@ TEST_F(Map_File_Dialogs_Test, TheLoadSkipsAMissingFileAndAlwaysEndsWithTheReset)
     Connect_To(ecu);
     Fake_Transfer writer;
     writer.Install(Transfer_Kind::Chip_Write);
-    QDir().mkpath(folder);
-    for (const char* ext : {".kvt", ".kva"}) {
-        QFile file(folder + QStringLiteral("/run") + QLatin1String(ext));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    for (const char* ext : {".kvt", ".kva"})
+        Write_Map(folder + QStringLiteral("/run") + QLatin1String(ext), Image_Of(1));
     Live_Frame.Chip_Code = Chip_Trig;
     Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run.kvf"));
     EXPECT_EQ(writer.Files(), (QStringList{folder + "/run.kvt", folder + "/run.kva"}));
@@ -262,17 +270,16 @@ TEST_F(Map_File_Dialogs_Test, TheLoadSkipsAMissingFileAndAlwaysEndsWithTheReset)
     writer.Work = [](const QString&) { return false; };
     Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run"));
     EXPECT_EQ(writer.Files(), QStringList{folder + "/run.kvt"});
-    ASSERT_EQ(script.Boxes().size(), 1u);
-    EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The load was stopped: the fuel and aux chips were not written."));
+    // The whole set is looked at first: the missing file is named before any write.
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_EQ(script.Boxes()[0].Text, "The File " + folder + "/run.kvf does not exist.");
+    EXPECT_EQ(script.Boxes()[1].Text, QStringLiteral("The load was stopped: the fuel and aux chips were not written."));
     EXPECT_EQ(recorder.Received.count(QStringLiteral("LReset")), 1);
     EXPECT_FALSE(frm_File_Load::Instance().Is_Loaded());
     EXPECT_EQ(Links_Used, 0);
 
     // Stopped at the fuel chip, one chip is left out.
-    {
-        QFile fuel(folder + QStringLiteral("/run.kvf"));
-        ASSERT_TRUE(fuel.open(QIODevice::WriteOnly));
-    }
+    Write_Map(folder + QStringLiteral("/run.kvf"), Image_Of(2));
     script.Clear();
     writer.Calls.clear();
     writer.Work = [](const QString& file) { return !file.endsWith(QStringLiteral(".kvf")); };
@@ -280,6 +287,126 @@ TEST_F(Map_File_Dialogs_Test, TheLoadSkipsAMissingFileAndAlwaysEndsWithTheReset)
     EXPECT_EQ(writer.Files(), (QStringList{folder + "/run.kvt", folder + "/run.kvf"}));
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The load was stopped: the aux chip was not written."));
+}
+
+TEST_F(Map_File_Dialogs_Test, ADamagedFileOfASetIsFoundBeforeAnyChipIsWritten)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    const std::string images[] = {Image_Of(1), Image_Of(2), Image_Of(3)};
+    const char* extensions[] = {".kvt", ".kvf", ".kva"};
+    const std::string before = ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel)
+                               + ecu.Chip_Image(Ecu_Chip::Aux);
+    struct Row {
+        int File;
+        int Line; // from 0
+        QByteArray Text;
+    };
+    const Row rows[] = {{1, 200, "5O"}, {2, 0, "256"}, {2, 2047, "-1"}, {2, 2048, ""}, {0, 7, "x"}};
+    for (const Row& row : rows) {
+        for (int i = 0; i < 3; ++i)
+            Write_Map(folder + QStringLiteral("/run") + QLatin1String(extensions[i]), images[i]);
+        const QString damaged = folder + QStringLiteral("/run") + QLatin1String(extensions[row.File]);
+        QList<QByteArray> lines = Read(damaged).split('\n');
+        if (row.Text.isEmpty())
+            lines = lines.mid(0, 2047); // a line short
+        else
+            lines[row.Line] = row.Text + '\r';
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join('\n'));
+        file.close();
+        script.Clear();
+        ecu.Clear_Received();
+
+        Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run"));
+        const std::string where = damaged.toStdString() + " line " + std::to_string(row.Line);
+        ASSERT_EQ(script.Boxes().size(), 1u) << where << script.Box_Texts();
+        const QString text = script.Boxes().front().Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The map file ") + damaged + QStringLiteral(" cannot be loaded: ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(". No chip was written."))) << text.toStdString();
+        Run_For(200);
+        EXPECT_EQ(ecu.Received(), "") << where; // no chip command, no write
+        EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel) + ecu.Chip_Image(Ecu_Chip::Aux)
+                    == before)
+            << where;
+        // The dialog stays with the damaged file's name for another try.
+        EXPECT_TRUE(frm_File_Load::Instance().isVisible()) << where;
+        EXPECT_EQ(frm_File_Load::Instance().Path_Text(), damaged);
+        frm_File_Load::Instance().Unload();
+    }
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, AChipIsWrittenOnlyOnceAFrameAfterItsCommandShowsIt)
+{
+    // The frame last drawn shows the aux chip, but the ECU has been switched
+    // to its fuel chip since: the aux file still goes to the aux chip.
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    ASSERT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
+    const std::string fuel = ecu.Chip_Image(Ecu_Chip::Fuel);
+    Write_Map(folder + QStringLiteral("/run.kva"), Image_Of(3));
+    Live_Frame.Chip_Code = Chip_Aux;
+    Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run.kva"));
+    EXPECT_EQ(script.Boxes().size(), 2u) << script.Box_Texts(); // the missing trig and fuel files
+    EXPECT_EQ(Chip_Commands(ecu.Received()).substr(0, 1), "W");
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Aux) == As_Written(Image_Of(3)));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Fuel) == fuel);
+}
+
+TEST_F(Map_File_Dialogs_Test, ADialogWhoseConnectionWasLostSendsNothing)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    for (const char* ext : {".kvt", ".kvf", ".kva", ".map"})
+        Write_Map(folder + QStringLiteral("/run") + QLatin1String(ext), Image_Of(1));
+    const QString lost =
+        QStringLiteral("The connection to the ECU was lost while this dialog was open. Nothing was sent.");
+    File_Dialog_Frame* dialogs[] = {&frm_File_Load::Instance(), &frm_File_Save::Instance(), &frm_Log_Save::Instance()};
+    for (File_Dialog_Frame* dialog : dialogs) {
+        SCOPED_TRACE(dialog->Caption().toStdString());
+        Window_Registry::Load(&recorder);
+        dialog->Show_Window();
+        dialog->cmb_Recent->clear();
+        QTest::keyClicks(dialog->cmb_Recent, folder + QStringLiteral("/run"));
+        ecu.Clear_Received();
+        script.Clear();
+        // Lost under the open dialog (the search then probes other ports) ...
+        Set_Connection_Status(State_Lost);
+        QTest::keyClick(dialog->cmb_Recent, Qt::Key_Return);
+        // ... and found again: the dialog still belongs to the lost connection.
+        Set_Connection_Status(State_Connected);
+        QTest::keyClick(dialog->cmb_Recent, Qt::Key_Return);
+        Run_For(300);
+        EXPECT_EQ(ecu.Received(), "");
+        ASSERT_EQ(script.Boxes().size(), 2u) << script.Box_Texts();
+        EXPECT_EQ(script.Boxes()[0].Text, lost);
+        EXPECT_EQ(script.Boxes()[1].Text, lost);
+        EXPECT_TRUE(dialog->Is_Loaded());
+        dialog->Unload();
+        Window_Registry::Unload(&recorder);
+    }
+    // The upload dialog outlives a loss the watchdog finds, while the search
+    // probes the ports: Enter sends nothing anywhere.
+    Window_Registry::Load(&recorder);
+    frm_Log_Save& upload = frm_Log_Save::Instance();
+    upload.Show_Window();
+    upload.cmb_Recent->clear();
+    QTest::keyClicks(upload.cmb_Recent, folder + QStringLiteral("/log"));
+    ecu.Stop_Streaming();
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State != State_Connected; }, 15000));
+    ecu.Clear_Received();
+    script.Clear();
+    if (upload.Is_Loaded()) {
+        QTest::keyClick(upload.cmb_Recent, Qt::Key_Return);
+        ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+        EXPECT_EQ(script.Boxes()[0].Text, lost);
+    }
+    Run_For(300);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_FALSE(File_Exists(folder + QStringLiteral("/log.kvl")));
 }
 
 TEST_F(Map_File_Dialogs_Test, ASingleChipEcuHasOneMapFileAndNoChipCommands)
