@@ -92,6 +92,13 @@ void frm_File_Load::Run_Action()
     }
     if (!Connection_Kept())
         return;
+    const Shown_Place place = Place_Now();
+    Run_Sequence();
+    Return_To(place);
+}
+
+void frm_File_Load::Run_Sequence()
+{
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
         const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
         if (Exists(name))

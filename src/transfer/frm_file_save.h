@@ -16,6 +16,8 @@ protected:
     void Run_Action() override;
 
 private:
+    // What Run_Action does while it holds the line.
+    void Run_Sequence();
     frm_File_Save();
     // The overwrite question; true to go on.
     bool May_Overwrite(const QString& name);

@@ -33,6 +33,13 @@ void frm_Log_Save::Run_Action()
     }
     if (!Connection_Kept())
         return;
+    const Shown_Place place = Place_Now();
+    Run_Sequence();
+    Return_To(place);
+}
+
+void frm_Log_Save::Run_Sequence()
+{
     if (Live_Frame.Chip_Code != Chip_Aux) {
         // The user's file stays chosen; nothing goes anywhere else instead.
         Tell(QStringLiteral("The ECU is not on its aux chip (chip code 40), which keeps the log. "

@@ -16,5 +16,7 @@ protected:
     void Run_Action() override;
 
 private:
+    // What Run_Action does while it holds the line.
+    void Run_Sequence();
     frm_Log_Save();
 };

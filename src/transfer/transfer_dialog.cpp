@@ -3,7 +3,17 @@
 #include "core/link_table.h"
 #include "core/top_most.h"
 #include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/serial_link.h"
+#include "platform/clock.h"
 #include "platform/vb_color.h"
+
+namespace {
+
+// As long as a chip selection may take.
+constexpr int Return_Limit_Ms = 5000;
+
+} // namespace
 
 Transfer_Dialog::Transfer_Dialog(const File_Dialog_Values& values) : File_Dialog_Frame(values) {}
 
@@ -11,6 +21,31 @@ void Transfer_Dialog::On_Load()
 {
     File_Dialog_Frame::On_Load();
     connection_ = Connection.Connection_Count;
+}
+
+Shown_Place Transfer_Dialog::Place_Now()
+{
+    const Selection_Record& record = Live_Selection();
+    Shown_Place place;
+    if (record.Frame_Taken) {
+        place.Chip = record.Frame_Chip;
+        place.Page = record.Frame_Page;
+    }
+    return place;
+}
+
+void Transfer_Dialog::Return_To(const Shown_Place& place)
+{
+    if (!place.Known())
+        return;
+    const int64_t start = Now_Utc_Ms();
+    while (Connection.Connection_State == State_Connected && !Confirm_Place(place)) {
+        const int64_t elapsed = Now_Utc_Ms() - start;
+        if (elapsed < 0 || elapsed >= Return_Limit_Ms)
+            return;
+        Yield_Events();
+        Sleep_Ms(5);
+    }
 }
 
 bool Transfer_Dialog::Connection_Kept()

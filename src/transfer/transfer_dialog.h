@@ -2,6 +2,7 @@
 // A file dialog that hands its file to a transfer window: the map-file
 // dialogs and the ECU-log upload target.
 #include "core/file_dialog_frame.h"
+#include "ecu/selection.h"
 #include "transfer/transfer_access.h"
 
 // The values of the two save dialogs (map files and the ECU's log), which
@@ -18,6 +19,13 @@ protected:
     // was lost meanwhile (even if another has been made since), the user is
     // told and nothing may be sent.
     bool Connection_Kept();
+
+    // The chip and page the ECU shows now, before a sequence moves it.
+    static Shown_Place Place_Now();
+    // Brings the ECU back there after the sequence (the reads and writes end
+    // on the configuration page, another chip's maybe), so the screen that
+    // opened the dialog edits what it shows.
+    static void Return_To(const Shown_Place& place);
 
     enum class Hand_Over_Result { Done, Failed, Connection_Lost, No_Window };
     // Hands `name` to the transfer window on a link (source, "Start"); the

@@ -520,10 +520,12 @@ TEST_F(Load_Gpo_Screen, Byte45KeepsItsRetardOrTakesTheAntiLagModeChosen)
         Test_Ecu ecu;
         Open(ecu, {{8, c.Primary}, {45, c.Stored}, {14, 128}}, Gpo_Tab);
         if (c.Stored == 0) {
-            // Shift light: the trigger value is hidden and the arrows pass it by.
+            // Shift light: the trigger value and the anti-lag panel are
+            // hidden, and the arrows pass them by to the next editor shown.
             Press_On("key_Light_On_Rpm", Qt::Key_Down);
-            EXPECT_TRUE(Screen().List(QStringLiteral("Key_Anti_Method"))->isAncestorOf(QApplication::focusWidget()));
-            Press_On("Key_Anti_Method", Qt::Key_Up);
+            QWidget* list = Screen().List(QStringLiteral("Key_GPO1_Mode"))->List();
+            EXPECT_EQ(QApplication::focusWidget(), list);
+            QTest::keyClick(list, Qt::Key_Up);
             EXPECT_EQ(QApplication::focusWidget(), Screen().Numeric(QStringLiteral("key_Light_On_Rpm")));
         }
         Press_On("Key_GPO3_Mode", Qt::Key_PageDown, c.Presses);

@@ -32,7 +32,11 @@
 #include "support/log_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
+#include "ecu/sim/port_sim.h"
+#include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
+#include "transfer/frm_pro_load.h"
+#include "transfer/frm_pro_save.h"
 
 namespace {
 
@@ -331,5 +335,64 @@ TEST_F(Screen_Joints_Test, EveryScreenJoint)
         row.Action(ecu);
         Check_Joint(ecu, row.Top(), row.Expected);
         TearDown();
+    }
+}
+
+// Offline, the maps saved to files and loaded back leave the simulated ECU on
+// the page the tuning screen shows: its next Up changes that page's cell alone.
+TEST_F(Screen_Joints_Test, OfflineTransfersLeaveTheSimulatedEcuWhereTheScreenIs)
+{
+    Start_Program();
+    Main_Window().Go_Offline();
+    ASSERT_NE(objPortSim, nullptr);
+    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Display_On; }, 5000));
+    const QString base = App_Path() + QStringLiteral("Maps/Kvt/offline");
+    const auto memory = [] {
+        std::string bytes;
+        for (int i = 0; i < Sim_Memory_Size; ++i)
+            bytes += static_cast<char>(objPortSim->getDataValue(i));
+        return bytes;
+    };
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_F3}) {
+        SCOPED_TRACE(key == Qt::Key_F4 ? "F4" : "F3");
+        Type(key);
+        File_Dialog_Frame& dialog = key == Qt::Key_F4 ? static_cast<File_Dialog_Frame&>(frm_File_Save::Instance())
+                                                      : static_cast<File_Dialog_Frame&>(frm_File_Load::Instance());
+        ASSERT_TRUE(Run_Until([&] { return dialog.isVisible(); }, 5000));
+        dialog.Set_Path_Text(base);
+        Type(Qt::Key_Return);
+        ASSERT_TRUE(Run_Until([&] { return !dialog.Is_Loaded(); }, 30000));
+        Run_For(300);
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        const QStringList files = QDir(App_Path() + QStringLiteral("Maps/Kvt")).entryList({QStringLiteral("offline.*")});
+        EXPECT_FALSE(files.isEmpty());
+        EXPECT_TRUE(frm_Pro_Save::Instance().Last_Outcome() == Transfer_Window::Outcome::Completed);
+        if (key == Qt::Key_F3)
+            EXPECT_TRUE(frm_Pro_Load::Instance().Last_Outcome() == Transfer_Window::Outcome::Completed);
+        frm_Tuner& tuner = frm_Tuner::Instance();
+        ASSERT_EQ(Keys_Window(), &tuner);
+        ASSERT_TRUE(Run_Until(
+            [&] {
+                return Live_Frame.Page_Echo == tuner.Keeper.Place.Page && Live_Frame.Page_Echo != Config_Page;
+            },
+            5000))
+            << "the screen shows page " << tuner.Keeper.Place.Page << ", the simulated ECU "
+            << int(Live_Frame.Page_Echo);
+        const std::string before = memory();
+        const int page = Live_Frame.Page_Echo;
+        const int cursor = Live_Frame.Cursor_Cell;
+        ASSERT_LT(cursor, 32); // the fuel half: Up raises
+        Type(Qt::Key_Up);
+        ASSERT_TRUE(Run_Until([&] { return memory() != before; }, 3000));
+        Run_For(300);
+        const std::string after = memory();
+        std::string changes;
+        for (size_t a = 0; a < after.size(); ++a)
+            if (after[a] != before[a])
+                changes += std::to_string(a) + " " + std::to_string(static_cast<uint8_t>(before[a])) + "->"
+                           + std::to_string(static_cast<uint8_t>(after[a])) + "; ";
+        const size_t at = static_cast<size_t>(64 * page + cursor);
+        EXPECT_EQ(changes, std::to_string(at) + " " + std::to_string(static_cast<uint8_t>(before[at])) + "->"
+                               + std::to_string(static_cast<uint8_t>(before[at]) + 1) + "; ");
     }
 }
