@@ -1,5 +1,6 @@
 #include "transfer/frm_pro_load.h"
 
+#include <array>
 #include <QLabel>
 
 #include "core/shell_services.h"
@@ -39,9 +40,20 @@ uint8_t frm_Pro_Load::Substitute(uint8_t value)
     }
 }
 
+QString frm_Pro_Load::Chip_Name()
+{
+    switch (Live_Frame.Chip_Code) {
+    case Chip_Trig: return QStringLiteral("The trig chip");
+    case Chip_Fuel: return QStringLiteral("The fuel chip");
+    case Chip_Aux: return QStringLiteral("The aux chip");
+    default: return QStringLiteral("The chip");
+    }
+}
+
 QString frm_Pro_Load::Progress_Caption() const
 {
-    const QString suffix = Chip_Caption_Suffix(QStringLiteral("Writing"), Live_Frame.Chip_Code);
+    const QString verb = reading_back_ ? QStringLiteral("Checking") : QStringLiteral("Writing");
+    const QString suffix = Chip_Caption_Suffix(verb, Live_Frame.Chip_Code);
     return suffix.isEmpty() ? Shown_Caption() : Transfer_File + suffix;
 }
 
@@ -80,16 +92,73 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
     Byte_Count = 1;
     Send_Image_Byte(1);
     if (Transfer_Loop([this] { return Byte_Count >= Chip_Image_Size; }) == Outcome::Interrupted) {
-        Interrupt();
+        Interrupt(Chip_Name() + QStringLiteral(" is incomplete."));
         return Outcome::Interrupted;
     }
     Give_Back_After_Write();
+    const double write_seconds = Last_Exchange_Seconds; // the write's own exchange, not the check's
+    const Outcome checked = Read_Back();
+    Last_Exchange_Seconds = write_seconds;
     Hide_Progress();
-    return Outcome::Completed;
+    return checked;
 }
 
-void frm_Pro_Load::Data_Step(uint8_t /*byte*/)
+Transfer_Window::Outcome frm_Pro_Load::Read_Back()
 {
+    // A chip write is only a success once the chip reads back as written:
+    // the ECU confirms no byte of the write itself.
+    const QString chip = Chip_Name();
+    reading_back_ = true;
+    struct Done {
+        bool& Flag;
+        ~Done() { Flag = false; }
+    } done{reading_back_};
+    Set_Progress(0);
+    if (!Take_Port())
+        return Outcome::Failed;
+    Send_Own("G");
+    if (!Wait_For_Quiet_Line()) {
+        Fail(chip + QStringLiteral(" was written but could not be read back to check it (its frames never stopped). ")
+                 + chip + QStringLiteral(" may be incomplete."),
+             true);
+        return Outcome::Failed;
+    }
+    Byte_Count = 0;
+    Data_Phase = true;
+    Send_Own(".");
+    if (Transfer_Loop([this] { return Byte_Count > Chip_Image_Size; }) == Outcome::Interrupted) {
+        Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
+        return Outcome::Interrupted;
+    }
+    Give_Back_After_Read();
+    int differing = 0;
+    int first = 0;
+    for (int i = Chip_Image_Size; i >= 1; --i) {
+        if (read_back_[static_cast<size_t>(i)] != Chip_Image[static_cast<size_t>(i)]) {
+            ++differing;
+            first = i;
+        }
+    }
+    if (differing == 0)
+        return Outcome::Completed;
+    Fail(QStringLiteral("%1 did not read back as it was written: %2 of %3 bytes differ, the first at byte %4 (%5 "
+                        "written, %6 read back). %1 is incomplete.")
+             .arg(chip, QString::number(differing), QString::number(Chip_Image_Size), QString::number(first - 1),
+                  QString::number(Chip_Image[static_cast<size_t>(first)]),
+                  QString::number(read_back_[static_cast<size_t>(first)])),
+         false);
+    return Outcome::Failed;
+}
+
+void frm_Pro_Load::Data_Step(uint8_t byte)
+{
+    if (reading_back_) {
+        read_back_[static_cast<size_t>(Byte_Count)] = byte;
+        // The answer first: the ECU sends the next character while the progress is drawn.
+        Send_Own(".");
+        Set_Progress(Percent(Byte_Count, Chip_Image_Size));
+        return;
+    }
     // Any character releases the next byte; its value is not looked at.
     Send_Image_Byte(Byte_Count);
     Set_Progress(Percent(Byte_Count, Chip_Image_Size));

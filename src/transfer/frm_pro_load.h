@@ -21,4 +21,12 @@ protected:
 private:
     frm_Pro_Load();
     void Send_Image_Byte(int32_t index);
+    // Reads the chip back after the write and compares it with what was
+    // sent; false (the user told) when it differs or cannot be read.
+    Outcome Read_Back();
+    // "The fuel chip", "The chip": the chip the ECU shows.
+    static QString Chip_Name();
+
+    bool reading_back_ = false;
+    std::array<uint8_t, Chip_Image_Size + 1> read_back_{};
 };

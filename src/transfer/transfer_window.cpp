@@ -346,13 +346,14 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
     }
 }
 
-void Transfer_Window::Interrupt()
+void Transfer_Window::Interrupt(const QString& left)
 {
     Data_Phase = false;
     Release_Bulk_End();
     Own_End = nullptr;
     Set_Not_Top_Most(this);
-    Message_Box(QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") + look_.Second_Line,
+    Message_Box(QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") + look_.Second_Line
+                    + (left.isEmpty() ? QString() : QStringLiteral(" ") + left),
                 Box_Buttons::Ok, Box_Icon::Critical);
 }
 

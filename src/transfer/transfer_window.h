@@ -102,8 +102,9 @@ protected:
     bool Wait_For_Char(char wanted, int ms);
     // Serves the event queue until `complete` holds or the connection is lost.
     Outcome Transfer_Loop(const std::function<bool()>& complete);
-    // The connection was lost: own end closed, main port left closed, the box.
-    void Interrupt();
+    // The connection was lost: own end closed, main port left closed, the box
+    // (with `left`, what the cut leaves behind, after its second line).
+    void Interrupt(const QString& left = QString());
     // The order after a read or an upload: own end closed, main port
     // reopened, "C"; after a write: "T" first, then the same.
     void Give_Back_After_Read();

@@ -375,9 +375,11 @@ void Test_Ecu::Execute_Bulk(uint8_t value)
         break;
     case Bulk_Mode::Chip_Write:
         if (bulk_index_ < Chip_Size) {
-            Chip(chip_).Memory[static_cast<size_t>(bulk_index_++)] = value;
+            const bool misstored = bulk_index_ == misstore_address_;
+            Chip(chip_).Memory[static_cast<size_t>(bulk_index_++)] = misstored ? misstore_value_ : value;
             replies_.push_back('.');
         } else if (value == End_Marker_Char) {
+            misstore_address_ = -1;
             End_Bulk(true);
         }
         break;
@@ -668,6 +670,13 @@ void Test_Ecu::Drop_Next_Bytes(int count)
 {
     std::lock_guard lock(mutex_);
     drop_count_ += std::max(count, 0);
+}
+
+void Test_Ecu::Misstore_Next_Write(int address, uint8_t value)
+{
+    std::lock_guard lock(mutex_);
+    misstore_address_ = address;
+    misstore_value_ = value;
 }
 
 void Test_Ecu::Lose_Next_Received(uint8_t value)

@@ -96,6 +96,9 @@ public:
     void Ignore_Command(uint8_t command, bool ignore = true);
     void Set_Baud(int baud);
     void Set_Paced(bool paced);
+    // The next chip write stores `value` at `address` whatever came for it,
+    // as a worn chip cell would.
+    void Misstore_Next_Write(int address, uint8_t value);
     // The next frame goes out with only its first `keep` bytes, then the ECU
     // falls silent as if cut off; a Hang_Up() after it hangs up mid-frame.
     void Cut_Next_Frame(int keep);
@@ -216,6 +219,8 @@ private:
     int drop_count_ = 0;
     int lag_frames_ = 0;
     int cut_keep_ = -1; // the next frame's bytes that go out; -1: all of them
+    int misstore_address_ = -1;
+    uint8_t misstore_value_ = 0;
     std::string insert_;
     std::string replies_;  // bulk answers waiting to go out
     std::string pending_;  // rest of a chunk waiting for room (fast mode)

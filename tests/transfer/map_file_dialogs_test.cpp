@@ -91,6 +91,10 @@ protected:
     {
         Window_Registry::Load(&recorder);
         dialog.Show_Window();
+        // Typed where the keys are, as a user types: a letter sent past the
+        // focus would count as a polled key of the main window.
+        Run_Until([&] { return dialog.isActiveWindow(); }, 5000);
+        dialog.cmb_Recent->setFocus();
         dialog.cmb_Recent->clear();
         QTest::keyClicks(dialog.cmb_Recent, path);
         QTest::keyClick(dialog.cmb_Recent, Qt::Key_Return);
@@ -133,7 +137,11 @@ TEST_F(Map_File_Dialogs_Test, ThreeChipsSavedUnderOneNameLoadBackIntoABlankEcu)
     const QString base = folder + QStringLiteral("/sub/run");
     Run_Dialog(frm_File_Save::Instance(), base);
     EXPECT_TRUE(script.Boxes().empty()) << (script.Boxes().empty() ? "" : script.Boxes().front().Text.toStdString());
-    EXPECT_EQ(Chip_Commands(ecu.Received()), "XYW");
+    // Each chip selected on the wire first, and the ECU back on its fuel
+    // chip's page 0 after, where the screen that opened the dialog stands.
+    EXPECT_EQ(Chip_Commands(ecu.Received()), "XYWY");
+    EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
+    EXPECT_EQ(ecu.Page(), 0);
     for (const char* ext : {".kvt", ".kvf", ".kva"})
         EXPECT_TRUE(File_Exists(base + QLatin1String(ext))) << ext;
     EXPECT_EQ(Stored_Recent(), (QStringList{"L0=" + base + ".kva", "L1=" + base + ".kvf", "L2=" + base + ".kvt"}));

@@ -140,19 +140,57 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
     const std::string received = ecu.Received();
     const size_t start = received.find('O');
     ASSERT_NE(start, std::string::npos);
-    EXPECT_TRUE(received.compare(start, 2052, "O" + sent + "TC") == 0) // data may hold "C"
+    EXPECT_TRUE(received.compare(start, 2051, "O" + sent + "TC") == 0) // data may hold "C"
         << "after the data: " << received.substr(std::min(received.size(), start + 2049), 20);
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), sent);
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Write), 1);
     const QLabel* caption = frm_Pro_Load::Instance().Label1;
-    EXPECT_TRUE(caption->text().endsWith(QString::fromUtf8("\u2026/after the dyno day/chip.kvf - Writing Fuel Chip"))
-                || caption->text().endsWith(QString::fromUtf8("\u2026/chip.kvf - Writing Fuel Chip")))
+    // Last the check: the chip read back.
+    EXPECT_TRUE(caption->text().endsWith(QString::fromUtf8("\u2026/after the dyno day/chip.kvf - Checking Fuel Chip"))
+                || caption->text().endsWith(QString::fromUtf8("\u2026/chip.kvf - Checking Fuel Chip")))
         << caption->text().toStdString();
     EXPECT_TRUE(caption->text().startsWith(QStringLiteral("/"))) << caption->text().toStdString();
     EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width());
     EXPECT_LE(caption->x() + caption->width(), frm_Pro_Load::Instance().lbl_Pro_Val->x());
     EXPECT_EQ(frm_Pro_Load::Instance().lbl_Pro_Val->text(), "100%");
     EXPECT_TRUE(Main_Window().submnu_Load->isEnabled());
+}
+
+TEST_F(Transfer_Test, AChipWriteIsASuccessOnlyOnceTheChipReadsBackAsWritten)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const std::string image = Image_With_Awkward_Bytes();
+    const QString path = dir.filePath("chip.kvf");
+    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    std::string sent = image;
+    for (char& c : sent)
+        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+
+    // Read back after the write: "G" and a "." for each byte and the end.
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(frm_Pro_Load::Instance().Last_Outcome(), Transfer_Window::Outcome::Completed);
+    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
+
+    // A byte the chip did not keep: no success, and the chip named.
+    ecu.Clear_Received();
+    const uint8_t kept = static_cast<uint8_t>(sent[100] ^ 0x10);
+    ecu.Misstore_Next_Write(100, kept);
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+    EXPECT_EQ(frm_Pro_Load::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Text,
+              QStringLiteral("The fuel chip did not read back as it was written: 1 of 2048 bytes differ, the first at "
+                             "byte 100 (%1 written, %2 read back). The fuel chip is incomplete.\r\n"
+                             "Could not write file data to Control Unit.")
+                  .arg(static_cast<uint8_t>(sent[100]))
+                  .arg(kept));
+    EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
+    EXPECT_TRUE(Main_Window().submnu_Load->isEnabled());
+    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000)); // the line given back
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
 TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
@@ -355,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hang_Up_Case{"ChipRead", [] () -> Transfer_Window& { return frm_Pro_Save::Instance(); }, "SFile", 'G',
                      Bulk_Mode::Chip_Read, 500, "Control Unit data was not saved to file."},
         Hang_Up_Case{"ChipWrite", [] () -> Transfer_Window& { return frm_Pro_Load::Instance(); }, "LFile", 'O',
-                     Bulk_Mode::Chip_Write, 1000, "Could not write file data to Control Unit."},
+                     Bulk_Mode::Chip_Write, 1000, "Could not write file data to Control Unit. The fuel chip is incomplete."},
         Hang_Up_Case{"LogUpload", [] () -> Transfer_Window& { return frm_Log_Data::Instance(); }, "SFile", 'P',
                      Bulk_Mode::Log_Upload, 20000, "Control Unit data was not saved to file."}),
     [](const ::testing::TestParamInfo<Hang_Up_Case>& info) { return std::string(info.param.Name); });
