@@ -367,8 +367,9 @@ TEST_F(Screen_Joints_Test, OfflineTransfersLeaveTheSimulatedEcuWhereTheScreenIs)
         const QStringList files = QDir(App_Path() + QStringLiteral("Maps/Kvt")).entryList({QStringLiteral("offline.*")});
         EXPECT_FALSE(files.isEmpty());
         EXPECT_TRUE(frm_Pro_Save::Instance().Last_Outcome() == Transfer_Window::Outcome::Completed);
-        if (key == Qt::Key_F3)
+        if (key == Qt::Key_F3) {
             EXPECT_TRUE(frm_Pro_Load::Instance().Last_Outcome() == Transfer_Window::Outcome::Completed);
+        }
         frm_Tuner& tuner = frm_Tuner::Instance();
         ASSERT_EQ(Keys_Window(), &tuner);
         ASSERT_TRUE(Run_Until(
