@@ -7,7 +7,6 @@
 #include "core/broadcasts.h"
 #include "core/path_helpers.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "platform/dialogs.h"
@@ -81,21 +80,7 @@ bool frm_File_Load::Load_Chip(const QString& name, int chip_index)
     return false;
 }
 
-void frm_File_Load::Run_Action()
-{
-    // The whole sequence holds the line, from its first chip command to the
-    // "C" after its last chip: no key, menu or window reaches the ECU between.
-    const Line_Exchange line(QStringLiteral("map load"));
-    if (!line.Taken()) {
-        Beep();
-        return;
-    }
-    if (!Connection_Kept())
-        return;
-    const Shown_Place place = Place_Now();
-    Run_Sequence();
-    Return_To(place);
-}
+void frm_File_Load::Run_Action() { Run_Holding_The_Line(QStringLiteral("map load")); }
 
 void frm_File_Load::Run_Sequence()
 {

@@ -15,10 +15,9 @@ public:
 protected:
     Browse_Values Browse_Settings() const override;
     void Run_Action() override;
+    void Run_Sequence() override;
 
 private:
-    // What Run_Action does while it holds the line.
-    void Run_Sequence();
     frm_File_Load();
     // The name built by the naming rule into the box; false (and the box
     // that says so) when no such file exists.

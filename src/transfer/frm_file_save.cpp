@@ -4,7 +4,6 @@
 
 #include "core/path_helpers.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/line_hold.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
 #include "transfer/chip_selection.h"
@@ -58,21 +57,7 @@ void frm_File_Save::Close_If_Hidden()
         Unload();
 }
 
-void frm_File_Save::Run_Action()
-{
-    // The whole sequence holds the line, from its first chip command to the
-    // "C" after its last chip: no key, menu or window reaches the ECU between.
-    const Line_Exchange line(QStringLiteral("map save"));
-    if (!line.Taken()) {
-        Beep();
-        return;
-    }
-    if (!Connection_Kept())
-        return;
-    const Shown_Place place = Place_Now();
-    Run_Sequence();
-    Return_To(place);
-}
+void frm_File_Save::Run_Action() { Run_Holding_The_Line(QStringLiteral("map save")); }
 
 void frm_File_Save::Run_Sequence()
 {

@@ -14,10 +14,9 @@ public:
 protected:
     Browse_Values Browse_Settings() const override;
     void Run_Action() override;
+    void Run_Sequence() override;
 
 private:
-    // What Run_Action does while it holds the line.
-    void Run_Sequence();
     frm_File_Save();
     // The overwrite question; true to go on.
     bool May_Overwrite(const QString& name);

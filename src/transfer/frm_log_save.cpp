@@ -4,7 +4,6 @@
 
 #include "core/path_helpers.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/line_hold.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
 
@@ -22,21 +21,7 @@ Browse_Values frm_Log_Save::Browse_Settings() const
             QStringLiteral("Save to KV Corvantis ECU map file.")};
 }
 
-void frm_Log_Save::Run_Action()
-{
-    // The whole sequence holds the line, from its first chip command to the
-    // "C" after its last chip: no key, menu or window reaches the ECU between.
-    const Line_Exchange line(QStringLiteral("log upload"));
-    if (!line.Taken()) {
-        Beep();
-        return;
-    }
-    if (!Connection_Kept())
-        return;
-    const Shown_Place place = Place_Now();
-    Run_Sequence();
-    Return_To(place);
-}
+void frm_Log_Save::Run_Action() { Run_Holding_The_Line(QStringLiteral("log upload")); }
 
 void frm_Log_Save::Run_Sequence()
 {

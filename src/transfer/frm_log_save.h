@@ -14,9 +14,8 @@ public:
 protected:
     Browse_Values Browse_Settings() const override;
     void Run_Action() override;
+    void Run_Sequence() override;
 
 private:
-    // What Run_Action does while it holds the line.
-    void Run_Sequence();
     frm_Log_Save();
 };

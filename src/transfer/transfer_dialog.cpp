@@ -4,8 +4,10 @@
 #include "core/top_most.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -21,6 +23,20 @@ void Transfer_Dialog::On_Load()
 {
     File_Dialog_Frame::On_Load();
     connection_ = Connection.Connection_Count;
+}
+
+void Transfer_Dialog::Run_Holding_The_Line(const QString& exchange)
+{
+    const Line_Exchange line(exchange);
+    if (!line.Taken()) {
+        Beep();
+        return;
+    }
+    if (!Connection_Kept())
+        return;
+    const Shown_Place place = Place_Now();
+    Run_Sequence();
+    Return_To(place);
 }
 
 Shown_Place Transfer_Dialog::Place_Now()
