@@ -260,6 +260,12 @@ bool Confirm_Place(const Shown_Place& place)
 
 bool Place_Keeper::Confirm()
 {
+    // An exchange holding the line moves the ECU on its own (its frames are
+    // served here too): the window selects its place again once it ends.
+    if (Line_Held()) {
+        Reselecting = Place.Known();
+        return false;
+    }
     const bool confirmed = Confirm_Place(Place);
     Reselecting = !confirmed && Place.Known();
     return confirmed;
@@ -279,7 +285,7 @@ void Place_Keeper::Send(const std::string& text)
 
 void Place_Keeper::Select_Chip()
 {
-    if (Place.Chip == 0)
+    if (Place.Chip == 0 || Line_Held())
         return;
     const Selection_Record& record = Live_Selection();
     const bool selected = !record.Chip.Sent || Shows_Chip(Place.Chip, record.Chip.Value);

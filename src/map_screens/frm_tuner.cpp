@@ -13,6 +13,7 @@
 #include "ecu/conversions.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_pages.h"
@@ -150,7 +151,10 @@ void frm_Tuner::Form_Activate()
         // first: its steps must not follow the page command.
         if (Ramp.Ramp_Active && std::max<int>(Caption_Page, 0) != Ramp.Ramp_Page)
             Ramp.Stop();
-        if (Is_Loaded()) {
+        // Not while an exchange holds the line (a transfer's dialog closing
+        // brings this screen up between its chips): the keeper selects the
+        // place again once the exchange has ended.
+        if (Is_Loaded() && !Line_Held()) {
             // Its chip too: a screen in front of it may have left another.
             Keeper.Select_Chip();
             Select_Page(Caption_Page);
@@ -162,7 +166,8 @@ void frm_Tuner::Form_Activate()
         return;
     }
     Keeper.Confirm(); // goes on with the frames until the ECU shows the place
-    Select_Page_Cell(Saved_Cursor_Cell);
+    if (!Line_Held())
+        Select_Page_Cell(Saved_Cursor_Cell);
     Activated_Since_Load = true;
     Follow_Load.Reset();
     Show_Graph_Scales();

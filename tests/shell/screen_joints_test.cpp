@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -15,11 +17,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "configuration/frm_configtune.h"
+#include "controls/key_desc.h"
 #include "core/program_window.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "core/path_helpers.h"
 #include "logging/frm_log.h"
@@ -35,6 +40,9 @@
 #include "ecu/sim/port_sim.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
+#include "transfer/frm_log_save.h"
+#include "transfer/map_file_names.h"
+#include "platform/text_file.h"
 #include "transfer/frm_pro_load.h"
 #include "transfer/frm_pro_save.h"
 
@@ -142,7 +150,7 @@ protected:
         if (auto* tool = dynamic_cast<Program_Window*>(QApplication::activeWindow()))
             return tool;
         QMdiSubWindow* child = Main_Window().Mdi_Area()->activeSubWindow();
-        return child ? dynamic_cast<Program_Window*>(child->widget()) : nullptr;
+        return child && child->isVisible() ? dynamic_cast<Program_Window*>(child->widget()) : nullptr;
     }
 
     // The chip and page a window shows; none for a window that shows no page.
@@ -166,6 +174,14 @@ protected:
         ASSERT_EQ(top, expected_top) << "on top: " << (top ? top->Caption().toStdString() : "none");
         ASSERT_EQ(Keys_Window(), top) << "the keys go to "
                                       << (Keys_Window() ? Keys_Window()->Caption().toStdString() : "no window");
+        if (top == &frm_Configtune::Instance()) {
+            // Its items are those of the chip its tab shows, on the configuration page.
+            const uint8_t code = static_cast<uint8_t>(frm_Configtune::Instance().Chip_Code());
+            EXPECT_TRUE(Run_Until(
+                [&] { return Chip_Of(code) == ecu.Selected_Chip() && ecu.Page() == Config_Page; }, 5000))
+                << "the screen shows chip " << int(code) << ", the ECU chip " << ecu.Chip_Code() << " page "
+                << ecu.Page();
+        }
         const std::optional<Place> place = Shown_Place_Of(top);
         if (expected_place) {
             ASSERT_TRUE(place);
@@ -395,5 +411,258 @@ TEST_F(Screen_Joints_Test, OfflineTransfersLeaveTheSimulatedEcuWhereTheScreenIs)
         const size_t at = static_cast<size_t>(64 * page + cursor);
         EXPECT_EQ(changes, std::to_string(at) + " " + std::to_string(static_cast<uint8_t>(before[at])) + "->"
                                + std::to_string(static_cast<uint8_t>(before[at]) + 1) + "; ");
+    }
+}
+
+namespace {
+
+using Images = std::vector<std::string>; // trig, fuel, aux
+
+Images Images_Of(const Test_Ecu& ecu)
+{
+    return {ecu.Chip_Image(Ecu_Chip::Trig), ecu.Chip_Image(Ecu_Chip::Fuel), ecu.Chip_Image(Ecu_Chip::Aux)};
+}
+
+// The bytes that differ, as "chip page.cell before->after".
+std::string Changes(const Images& expected, const Images& found)
+{
+    std::string out;
+    for (size_t chip = 0; chip < expected.size(); ++chip)
+        for (size_t a = 0; a < expected[chip].size() && a < found[chip].size(); ++a)
+            if (expected[chip][a] != found[chip][a])
+                out += std::to_string(chip) + ' ' + std::to_string(a / 32) + '.' + std::to_string(a % 32) + ' '
+                       + std::to_string(static_cast<uint8_t>(expected[chip][a])) + "->"
+                       + std::to_string(static_cast<uint8_t>(found[chip][a])) + "; ";
+    return out;
+}
+
+// The commands the ECU received, with each chip write's data left out (it
+// may hold any byte).
+std::string Commands_Of(const std::string& received)
+{
+    std::string out;
+    for (size_t i = 0; i < received.size(); ++i) {
+        out += received[i];
+        if (received[i] == 'O')
+            i += Chip_Size;
+    }
+    return out;
+}
+
+struct Interloper {
+    const char* Name;
+    std::function<void()> Act;
+};
+
+struct During_Row {
+    const char* Name;
+    std::function<void(Test_Ecu&)> Prepare; // up to the last step before the operation
+    std::function<void(Test_Ecu&)> Run;     // starts the operation; may return only at its end
+    std::vector<Interloper> Keys;           // in turn, while the operation holds the line
+    // The commands the interlopers would send that the operation never sends.
+    std::string Foreign;
+    std::function<void(Images&)> Leaves; // what the operation leaves in the memories
+    std::function<Program_Window*()> Top;
+    std::optional<Place> Expected = std::nullopt;
+    std::function<void(Test_Ecu&)> Also = nullptr; // what else the operation must have left
+};
+
+} // namespace
+
+TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
+{
+    auto tuner = [] { return static_cast<Program_Window*>(&frm_Tuner::Instance()); };
+    auto config = [] { return static_cast<Program_Window*>(&frm_Configtune::Instance()); };
+    // Each row's own files: the data folder is made anew for each row.
+    const auto set = [](const char* name) { return App_Path() + QStringLiteral("Maps/Kvt/") + QLatin1String(name); };
+    int chosen = -1; // the value a configuration row's editor was given
+    Images load_images;
+    const auto open_config = [&chosen](Test_Ecu& ecu, int tab, const char* editor) {
+        for (int byte : {0, 2, 4, 12, 13, 14, 19}) // trig items inside their editors' ranges
+            ecu.Set_Memory(Ecu_Chip::Trig, 62 * 32 + byte, 1);
+        Type(Qt::Key_F5);
+        ASSERT_TRUE(Run_Until([] { return frm_Configtune::Instance().isVisible(); }, 5000));
+        Settle(ecu);
+        frm_Configtune& screen = frm_Configtune::Instance();
+        if (tab != 0) {
+            screen.SSTab->setCurrentIndex(tab);
+            Settle(ecu);
+        }
+        Key_Desc* list = screen.List(QString::fromLatin1(editor));
+        ASSERT_NE(list, nullptr);
+        list->List()->setFocus();
+        QTest::keyClick(list->List(), Qt::Key_End); // far: many steps
+        chosen = list->var_Raw();
+        ecu.Set_Lag_Frames(5); // each step waits for frames: keys come between
+    };
+    const auto dialog_enter = [&set](File_Dialog_Frame& dialog, const char* name) {
+        return [&dialog, &set, name](Test_Ecu& ecu) {
+            ASSERT_TRUE(Run_Until([&] { return dialog.isVisible(); }, 5000));
+            Settle(ecu);
+            dialog.Set_Path_Text(set(name));
+            Type(Qt::Key_Return);
+            ASSERT_TRUE(Run_Until([&] { return !dialog.Is_Loaded(); }, 60000));
+        };
+    };
+    // What a user does while a long operation runs: a key to whichever
+    // window has the keyboard (the main window's, when a transfer window has
+    // it), a polled letter, or a menu command.
+    const auto target = [] {
+        QWidget* widget = QApplication::focusWidget();
+        if (!widget || widget->window() != &Main_Window())
+            widget = Main_Window().focusWidget();
+        return widget ? widget : static_cast<QWidget*>(&Main_Window());
+    };
+    const auto Key = [&target](const char* name, Qt::Key key) {
+        return Interloper{name, [key, &target] { QTest::keyClick(target(), key); }};
+    };
+    const auto Polled = [&target](const char* name, Qt::Key key) {
+        return Interloper{name, [key, &target] {
+                              QTest::keyPress(target(), key);
+                              Run_For(120);
+                              QTest::keyRelease(target(), key);
+                          }};
+    };
+    const auto Menu = [](const char* name, QAction* frm_Main::*action) {
+        return Interloper{name, [action] { (Main_Window().*action)->trigger(); }};
+    };
+    const std::vector<Interloper> keys = {
+        Key("F5", Qt::Key_F5),     Key("F6", Qt::Key_F6),         Key("F7", Qt::Key_F7),
+        Key("F8", Qt::Key_F8),     Key("Up", Qt::Key_Up),         Key("Insert", Qt::Key_Insert),
+        Key("Esc", Qt::Key_Escape), Polled("F", Qt::Key_F),       Menu("Auxillary Maps", &frm_Main::submnu_Auxillary_Maps),
+    };
+    const During_Row rows[] = {
+        {"Apply on the Setup tab",
+         [&](Test_Ecu& ecu) { open_config(ecu, 0, "key_Cylinders"); },
+         [](Test_Ecu&) { QTest::mouseClick(frm_Configtune::Instance().com_Apply, Qt::LeftButton); },
+         keys, "YWXE",
+         [&](Images& m) { m[1][62 * 32] = static_cast<char>(chosen); }, [] { return nullptr; }},
+        {"D on the Trigger tab",
+         [&](Test_Ecu& ecu) { open_config(ecu, 1, "Key_Config_T2"); },
+         [](Test_Ecu&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_D); },
+         keys, "YWXE",
+         [&](Images& m) { m[0][62 * 32 + 2] = static_cast<char>(chosen); }, config},
+        {"F3, a three-chip set",
+         [&set, &load_images](Test_Ecu& ecu) {
+             // Every byte of the set differs from the ECU's but on the
+             // configuration pages, which keep the engine the setup read finds.
+             load_images = Images_Of(ecu);
+             ASSERT_TRUE(QDir().mkpath(App_Path() + QStringLiteral("Maps/Kvt")));
+             const Map_File_Kind kinds[] = {Map_File_Kind::Trig, Map_File_Kind::Fuel, Map_File_Kind::Aux};
+             QString name = set("load");
+             for (size_t chip = 0; chip < 3; ++chip) {
+                 std::string& image = load_images[chip];
+                 for (size_t a = 0; a < 62 * 32; ++a)
+                     image[a] = static_cast<char>(static_cast<uint8_t>(image[a]) + 3);
+                 name = Map_File_Name(name, kinds[chip]); // each from the one before, as the dialog names them
+                 QFile file(name);
+                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                 file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+                 for (char& c : image) // what the ECU stores of it
+                     c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+             }
+             Type(Qt::Key_F3);
+         },
+         dialog_enter(frm_File_Load::Instance(), "load"), keys, "IDUBEQNRLK", [&](Images& m) { m = load_images; }, tuner,
+         Place{Chip_Fuel, 0}},
+        {"F4", [](Test_Ecu&) { Type(Qt::Key_F4); }, dialog_enter(frm_File_Save::Instance(), "save"), keys, "IDUBEQNRLK",
+         [](Images&) {}, tuner, Place{Chip_Fuel, 0},
+         [&set](Test_Ecu& ecu) {
+             // Each file holds its own chip.
+             const Map_File_Kind kinds[] = {Map_File_Kind::Trig, Map_File_Kind::Fuel, Map_File_Kind::Aux};
+             const Images images = Images_Of(ecu);
+             QString name = set("save");
+             for (size_t chip = 0; chip < 3; ++chip) {
+                 name = Map_File_Name(name, kinds[chip]);
+                 QFile file(name);
+                 ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+                 EXPECT_TRUE(file.readAll()
+                             == Byte_Lines_Text(reinterpret_cast<const uint8_t*>(images[chip].data()), images[chip].size()))
+                     << name.toStdString();
+             }
+         }},
+        {"the ECU-log upload",
+         [](Test_Ecu& ecu) {
+             ecu.Set_Log_Buffer(std::string(4096, 'l'));
+             Main_Window().submenu_Data_Log->trigger();
+         },
+         dialog_enter(frm_Log_Save::Instance(), "log"), keys, "IDUBEQNRLK", [](Images&) {}, tuner},
+        // The tuning screen's own keys end its ramp: these are the others'.
+        {"a ramp on the tuning screen",
+         [](Test_Ecu& ecu) {
+             const uint8_t start[] = {10, 60, 3, 33, 20};
+             for (int i = 0; i < 5; ++i)
+                 ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3 + i, start[i]);
+             for (const int cursor : {3, 7}) {
+                 ecu.Set_Cursor(cursor);
+                 ASSERT_TRUE(Run_Until([&] { return Live_Frame.Cursor_Cell == cursor; }, 5000));
+                 Settle(ecu);
+                 Type(Qt::Key_Space);
+             }
+         },
+         [](Test_Ecu&) { Type(Qt::Key_R); },
+         {Key("F5", Qt::Key_F5), Key("F6", Qt::Key_F6), Key("F7", Qt::Key_F7), Key("F8", Qt::Key_F8),
+          Menu("Auxillary Maps", &frm_Main::submnu_Auxillary_Maps), Menu("Configuration", &frm_Main::submnu_Config)},
+         "YWXCE",
+         [](Images& m) {
+             const uint8_t ramp[] = {10, 12, 15, 18, 20};
+             for (int i = 0; i < 5; ++i)
+                 m[1][static_cast<size_t>(3 + i)] = static_cast<char>(ramp[i]);
+         },
+         tuner, Place{Chip_Fuel, 0}},
+    };
+    for (const During_Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Test_Ecu ecu;
+        Start(ecu);
+        if (Connection.Connection_State != State_Connected || !frm_Tuner::Instance().Display_On)
+            return; // no row can run without a connection
+        row.Prepare(ecu);
+        if (HasFatalFailure())
+            return;
+        Images expected = Images_Of(ecu);
+        row.Leaves(expected);
+        script.Clear();
+        ecu.Clear_Received();
+        // Each tick while the line is held: the next interloper, and the
+        // mark up to which the ECU's bytes came while it was held.
+        size_t pressed = 0;
+        size_t held_until = 0;
+        bool acting = false;
+        std::string pressed_names;
+        QTimer keys_timer;
+        keys_timer.setInterval(10);
+        QObject::connect(&keys_timer, &QTimer::timeout, [&] {
+            if (!Line_Held() || acting)
+                return;
+            held_until = ecu.Received().size();
+            if (pressed >= 3 * row.Keys.size())
+                return;
+            acting = true;
+            const Interloper& key = row.Keys[pressed % row.Keys.size()];
+            pressed_names += std::string(key.Name) + ' ';
+            key.Act();
+            ++pressed;
+            acting = false;
+            if (Line_Held())
+                held_until = ecu.Received().size();
+        });
+        keys_timer.start();
+        row.Run(ecu);
+        ASSERT_TRUE(Run_Until([] { return !Line_Held(); }, 60000));
+        keys_timer.stop();
+        ecu.Set_Lag_Frames(0);
+        EXPECT_GT(pressed, 0u);
+        EXPECT_GE(script.Beeps(), 1) << pressed_names;
+        const std::string held = Commands_Of(ecu.Received().substr(0, held_until));
+        EXPECT_EQ(held.find_first_of(row.Foreign), std::string::npos)
+            << "while the line was held: " << held << " (keys: " << pressed_names << ")";
+        Settle(ecu);
+        EXPECT_EQ(Changes(expected, Images_Of(ecu)), "") << pressed_names;
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        if (row.Also)
+            row.Also(ecu);
+        Check_Joint(ecu, row.Top(), row.Expected);
+        TearDown();
     }
 }
