@@ -473,8 +473,13 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
 {
     auto tuner = [] { return static_cast<Program_Window*>(&frm_Tuner::Instance()); };
     auto config = [] { return static_cast<Program_Window*>(&frm_Configtune::Instance()); };
-    // Each row's own files: the data folder is made anew for each row.
+    // Each row's own files, none of them there before the row (no overwrite question).
     const auto set = [](const char* name) { return App_Path() + QStringLiteral("Maps/Kvt/") + QLatin1String(name); };
+    const auto none_yet = [](const char* name) {
+        QDir folder(App_Path() + QStringLiteral("Maps/Kvt"));
+        for (const QString& file : folder.entryList({QLatin1String(name) + QStringLiteral(".*")}))
+            folder.remove(file);
+    };
     int chosen = -1; // the value a configuration row's editor was given
     Images load_images;
     const auto open_config = [&chosen](Test_Ecu& ecu, int tab, const char* editor) {
@@ -565,7 +570,11 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
          },
          dialog_enter(frm_File_Load::Instance(), "load"), keys, "IDUBEQNRLK", [&](Images& m) { m = load_images; }, tuner,
          Place{Chip_Fuel, 0}},
-        {"F4", [](Test_Ecu&) { Type(Qt::Key_F4); }, dialog_enter(frm_File_Save::Instance(), "save"), keys, "IDUBEQNRLK",
+        {"F4",
+         [&none_yet](Test_Ecu&) {
+             none_yet("save");
+             Type(Qt::Key_F4);
+         }, dialog_enter(frm_File_Save::Instance(), "save"), keys, "IDUBEQNRLK",
          [](Images&) {}, tuner, Place{Chip_Fuel, 0},
          [&set](Test_Ecu& ecu) {
              // Each file holds its own chip.
@@ -582,7 +591,8 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
              }
          }},
         {"the ECU-log upload",
-         [](Test_Ecu& ecu) {
+         [&none_yet](Test_Ecu& ecu) {
+             none_yet("log");
              ecu.Set_Log_Buffer(std::string(4096, 'l'));
              Main_Window().submenu_Data_Log->trigger();
          },
