@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QStringList>
 #include <QStyle>
@@ -45,6 +46,59 @@ bool Fits(const QLabel* label, const QFont& font, const QString& text)
            && metrics.tightBoundingRect(text).height() <= Room_Down(label);
 }
 
+// The size a text fits at depends on nothing but the text, the font and the
+// label's room; a panel shows the same few values again and again, each tick,
+// and shaping a text to measure it costs far more than looking it up.
+struct Fit_Key {
+    QString Text;
+    QFont Font;
+    QSize Room;
+    int Margin = 0;
+    int Indent = 0;
+    int Frame_Width = 0;
+    int Alignment = 0;
+    bool operator==(const Fit_Key& other) const
+    {
+        return Text == other.Text && Room == other.Room && Margin == other.Margin && Indent == other.Indent
+               && Frame_Width == other.Frame_Width && Alignment == other.Alignment && Font == other.Font;
+    }
+};
+
+size_t qHash(const Fit_Key& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Text, key.Font, key.Room.width(), key.Room.height(), key.Margin, key.Indent,
+                      key.Frame_Width, key.Alignment);
+}
+
+constexpr qsizetype Fit_Memo_Limit = 4096;
+
+QHash<Fit_Key, double>& Fit_Memo()
+{
+    static QHash<Fit_Key, double> memo;
+    return memo;
+}
+
+double Fitted_Size(const QLabel* label, QFont font, const QString& text, double designed)
+{
+    double size = designed;
+    if (Fits(label, font, text))
+        return size;
+    // Straight to about the size the room allows, then down a step at a time.
+    const QFontMetricsF metrics(font);
+    const double advance = metrics.horizontalAdvance(text);
+    const double across = advance > 0 ? Room_Across(label, font) / advance : 1.0;
+    const double ink = metrics.tightBoundingRect(text).height();
+    const double down = ink > 0 ? Room_Down(label) / ink : 1.0;
+    const double share = std::clamp(std::min(across, down), 0.0, 1.0);
+    size = std::max(std::floor(size * share / Size_Step) * Size_Step, Smallest_Point_Size);
+    font.setPointSizeF(size);
+    while (size > Smallest_Point_Size && !Fits(label, font, text)) {
+        size = std::max(size - Size_Step, Smallest_Point_Size);
+        font.setPointSizeF(size);
+    }
+    return size;
+}
+
 } // namespace
 
 void Set_Fitted_Font_Size(QLabel* label, double points)
@@ -82,23 +136,19 @@ void Fit_Font_To_Text(QLabel* label)
         return;
     const QString text = label->text();
     QFont font = label->font();
-    double size = designed.toDouble();
-    font.setPointSizeF(size);
-    if (!Fits(label, font, text)) {
-        // Straight to about the size the room allows, then down a step at a time.
-        const QFontMetricsF metrics(font);
-        const double advance = metrics.horizontalAdvance(text);
-        const double across = advance > 0 ? Room_Across(label, font) / advance : 1.0;
-        const double ink = metrics.tightBoundingRect(text).height();
-        const double down = ink > 0 ? Room_Down(label) / ink : 1.0;
-        const double share = std::clamp(std::min(across, down), 0.0, 1.0);
-        size = std::max(std::floor(size * share / Size_Step) * Size_Step, Smallest_Point_Size);
-        font.setPointSizeF(size);
-        while (size > Smallest_Point_Size && !Fits(label, font, text)) {
-            size = std::max(size - Size_Step, Smallest_Point_Size);
-            font.setPointSizeF(size);
-        }
+    const double designed_size = designed.toDouble();
+    font.setPointSizeF(designed_size);
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    const Fit_Key key{text,           font, label->contentsRect().size(), label->margin(), label->indent(),
+                      label->frameWidth(), static_cast<int>(align)};
+    QHash<Fit_Key, double>& memo = Fit_Memo();
+    auto found = memo.constFind(key);
+    if (found == memo.constEnd()) {
+        if (memo.size() >= Fit_Memo_Limit)
+            memo.clear();
+        found = memo.insert(key, Fitted_Size(label, font, text, designed_size));
     }
+    font.setPointSizeF(*found);
     if (label->font() != font)
         label->setFont(font);
 }

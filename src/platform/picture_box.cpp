@@ -747,7 +747,7 @@ void Picture_Box::paintEvent(QPaintEvent* event)
     // costs more than the copy itself.
     const QRect area = event->rect().intersected(inside);
     if (!shown.isNull() && !area.isEmpty()) {
-        constexpr int Band_Rows = 48;
+        constexpr int Band_Rows = 16;
         for (int top = area.top(); top <= area.bottom(); top += Band_Rows) {
             const QRect band(area.left(), top, area.width(), std::min(Band_Rows, area.bottom() - top + 1));
             painter.drawImage(band, shown, band.translated(-inside.topLeft()));

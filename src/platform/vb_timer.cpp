@@ -4,7 +4,7 @@ Vb_Timer::Vb_Timer(QObject* parent)
     : QObject(parent)
 {
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &Vb_Timer::Timer);
+    connect(&timer_, &QTimer::timeout, this, [this] { Timed_Out(); });
 }
 
 void Vb_Timer::Set_Interval(int ms)
@@ -24,8 +24,32 @@ void Vb_Timer::Set_Enabled(bool enabled)
 void Vb_Timer::Restart()
 {
     enabled_ = true;
-    timer_.stop();
+    if (timer_.isActive() && interval_ > 0) {
+        counted_from_.start();
+        return;
+    }
     Apply(true);
+}
+
+int Vb_Timer::Remaining_Time() const
+{
+    if (!timer_.isActive())
+        return -1;
+    const qint64 left = interval_ - counted_from_.elapsed();
+    return static_cast<int>(left > 0 ? left : 0);
+}
+
+void Vb_Timer::Timed_Out()
+{
+    const qint64 left = interval_ - counted_from_.elapsed();
+    if (left > 0) {
+        timer_.start(static_cast<int>(left)); // restarted meanwhile: the rest of the count
+        return;
+    }
+    counted_from_.start();
+    if (timer_.interval() != interval_)
+        timer_.start(interval_); // the next count whole again
+    emit Timer();
 }
 
 void Vb_Timer::Apply(bool restart)
@@ -37,5 +61,6 @@ void Vb_Timer::Apply(bool restart)
     }
     if (timer_.isActive() && !restart)
         return;
+    counted_from_.start();
     timer_.start(interval_);
 }
