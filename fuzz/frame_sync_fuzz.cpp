@@ -1,15 +1,19 @@
-// Frame synchronisation over noise with whole frames embedded. The noise and
-// the frames' data never hold the end marker, so the only end markers in the
-// stream are those of real frames and every alignment the hunt may take is
-// decided: each frame handed on must be an embedded frame at its own start,
-// following a whole frame, of a chip the rule allows. A stream that opens
-// with a clean run is taken from its second frame.
+// Frame synchronisation, three ways. Over noise with whole frames embedded:
+// the noise and the frames' data never hold the end marker, so the only end
+// markers in the stream are those of real frames and every alignment the hunt
+// may take is decided: each frame handed on must be an embedded frame at its
+// own start, following a whole frame, of a chip the rule allows, and a stream
+// that opens with a clean run is taken from its second frame. The variant's
+// short frames. And a connected link over frames built to look like frames at
+// other alignments (see Expected_Stream).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -82,12 +86,9 @@ void Long_Layout(FuzzedDataProvider& in)
 
     // As the hunt reads: a window, moved on by a frame while nothing is found.
     const size_t needed = Window_Needed(evidence);
-    std::optional<size_t> near;
-    if (in.ConsumeBool())
-        near = in.ConsumeIntegralInRange<size_t>(0, Long_Frame - 1);
     for (size_t pos = 0; pos + needed <= stream.size(); pos += Frame_Length) {
         const std::string_view window = std::string_view(stream).substr(pos, needed);
-        const std::optional<size_t> found = Frame_To_Hand_On(window, rule, evidence, near);
+        const std::optional<size_t> found = Frame_To_Hand_On(window, rule, evidence);
         if (!found) {
             if (pos == 0 && clean_start)
                 Fail("a clean run is not taken", 0);
@@ -142,14 +143,159 @@ void Short_Layout(FuzzedDataProvider& in)
     }
 }
 
+// Connected, as the link reads: the ECU on its fuel chip, a page and a
+// cursor selected a while ago, then frames of a map page whose cells hold
+// chip codes followed by 84 and whose live values are drawn from what passes
+// every field check (the page and cursor among them), with lost, extra and
+// burst bytes. Read as the link reads (at the frames' place, else a hunt that
+// grows its window while alignments pass alike and moves on by a frame while
+// none does), no read may be a shifted frame, and after a fault with whole
+// frames behind it the true frame is back within two frames.
+void Expected_Stream(FuzzedDataProvider& in)
+{
+    const auto page = static_cast<uint8_t>(in.ConsumeIntegralInRange<int>(0, 63));
+    const auto cursor = static_cast<uint8_t>(in.ConsumeIntegralInRange<int>(0, 63));
+    const uint8_t likely[] = {page, cursor, '0', '1', '2', Chip_Fuel, End_Marker_Char};
+    auto value = [&](int limit) {
+        return in.ConsumeBool() ? likely[in.ConsumeIntegralInRange<size_t>(0, sizeof likely - 1)]
+                                : static_cast<uint8_t>(in.ConsumeIntegralInRange<int>(0, limit));
+    };
+    std::string cells(Frame_Cells, '\0');
+    for (int c = 0; c < Frame_Cells; ++c) {
+        if (c + 1 < Frame_Cells && in.ConsumeIntegralInRange<int>(0, 2) == 0) {
+            cells[static_cast<size_t>(c)] = static_cast<char>(Pick_Chip(in));
+            cells[static_cast<size_t>(++c)] = End_Marker_Char;
+        } else {
+            cells[static_cast<size_t>(c)] = static_cast<char>(value(255));
+        }
+    }
+    std::string stream;
+    std::vector<size_t> starts, aligned;
+    std::vector<bool> damaged;
+    std::vector<std::string> frames;
+    std::vector<size_t> faults; // the first frame after each
+    const int count = in.ConsumeIntegralInRange<int>(12, 60);
+    for (int k = 0; k < count; ++k) {
+        std::string frame = cells + std::string(Frame_Length - Frame_Cells, '\0');
+        for (int position = Frame_Byte::Load_Site; position < Frame_Byte::Chip_Code; ++position)
+            frame[static_cast<size_t>(position)] = static_cast<char>(value(64));
+        frame[Frame_Byte::Page_Echo] = static_cast<char>(page);
+        frame[Frame_Byte::Cursor_Cell] = static_cast<char>(cursor);
+        frame[Frame_Byte::Range_Mode] = '0';
+        frame[Frame_Byte::Chip_Code] = static_cast<char>(Chip_Fuel);
+        frame[Frame_Byte::End_Marker] = End_Marker_Char;
+        std::string bytes = frame;
+        bool hit = false;
+        size_t before = 0;
+        if (k >= 4 && k + 4 < count && in.ConsumeIntegralInRange<int>(0, 5) == 0) {
+            const int kind = in.ConsumeIntegralInRange<int>(0, 2);
+            std::string noise(in.ConsumeIntegralInRange<size_t>(1, kind == 2 ? 200 : 3), '\0');
+            for (char& c : noise)
+                c = static_cast<char>(in.ConsumeIntegral<uint8_t>());
+            const size_t at = in.ConsumeIntegralInRange<size_t>(0, Frame_Length - 1);
+            if (kind == 0)
+                bytes.erase(at, std::min(noise.size(), bytes.size() - at));
+            else
+                bytes.insert(at, noise);
+            hit = kind == 0 || at != 0;
+            before = kind != 0 && at == 0 ? noise.size() : 0;
+            faults.push_back(static_cast<size_t>(k + 1));
+        }
+        starts.push_back(stream.size() + before);
+        damaged.push_back(hit);
+        frames.push_back(frame);
+        stream += bytes;
+        aligned.push_back(stream.size() - std::min(stream.size(), static_cast<size_t>(Frame_Length)));
+    }
+
+    // What the link knows: the chip identified, the page and cursor selected
+    // long enough ago that nothing changes the cells.
+    Expected_Place place;
+    Expect_Command(place, std::string(1, static_cast<char>(97 + page)), 0);
+    Expect_Command(place, std::string(1, static_cast<char>(cursor)), 0);
+    const int64_t now = Command_Flight_Ms + 1000;
+    bool page_seen = false;
+    auto rule_now = [&] {
+        Frame_Rule rule;
+        rule.Chip_Codes.set(Chip_Fuel);
+        Add_Expectations(rule, place, true, now);
+        return rule;
+    };
+    std::vector<size_t> taken;
+    auto take = [&](size_t at) {
+        const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
+        size_t k = 0;
+        while (k < frames.size() && starts[k] != at && !(damaged[k] && aligned[k] == at))
+            ++k;
+        if (k == frames.size())
+            Fail("a shifted frame was taken", at);
+        if (!damaged[k] && read != frames[k])
+            Fail("a whole frame was taken other than it was sent", at);
+        if (!taken.empty() && k <= taken.back())
+            Fail("a frame was taken out of order", at);
+        taken.push_back(k);
+        Expect_Frame(place, read, !page_seen && static_cast<uint8_t>(read[Frame_Byte::Page_Echo]) == page, now);
+        page_seen = true;
+    };
+
+    bool locked = false;
+    size_t phase = 0;
+    size_t pos = 0;
+    const size_t reserve = 8 * Frame_Length;
+    while (pos + reserve <= stream.size()) {
+        size_t window_at = pos;
+        if (locked) {
+            const size_t at = pos + (phase + Frame_Length - pos % Frame_Length) % Frame_Length;
+            const Frame_Rule rule = rule_now();
+            if (Is_Frame_At_Place(std::string_view(stream).substr(at, Frame_Length), rule)) {
+                take(at);
+                pos = at + Frame_Length;
+                continue;
+            }
+            window_at = at; // the refused read begins the hunt's window
+        }
+        const Frame_Rule rule = rule_now();
+        Evidence evidence{Long_Frame, 2, false};
+        locked = false;
+        while (window_at + reserve <= stream.size()) {
+            const std::string_view window = std::string_view(stream).substr(window_at, Window_Needed(evidence));
+            if (const std::optional<size_t> found = Frame_To_Hand_On(window, rule, evidence)) {
+                take(window_at + *found);
+                locked = true;
+                phase = (window_at + *found) % Frame_Length;
+                pos = window_at + *found + Frame_Length;
+                break;
+            }
+            if (Judge_Window(window, rule, evidence).Alignments > 1 && evidence.Frames_In_A_Row < 6) {
+                ++evidence.Frames_In_A_Row;
+                continue;
+            }
+            window_at += Frame_Length;
+        }
+        if (!locked)
+            break;
+    }
+    for (size_t f = 0; f < faults.size(); ++f) {
+        const size_t after = faults[f];
+        const bool isolated = f + 1 == faults.size() || faults[f + 1] > after + 3;
+        if (!isolated || after + 3 >= frames.size() || taken.empty() || after > taken.back())
+            continue;
+        const auto next = std::lower_bound(taken.begin(), taken.end(), after);
+        if (next == taken.end() || *next > after + 2)
+            Fail("the true frame did not come back within two frames of a fault", starts[after]);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    if (in.ConsumeIntegralInRange<int>(0, 3) == 0)
-        Short_Layout(in);
-    else
-        Long_Layout(in);
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    case 0: Short_Layout(in); break;
+    case 1:
+    case 2: Expected_Stream(in); break;
+    default: Long_Layout(in); break;
+    }
     return 0;
 }

@@ -4,24 +4,16 @@
 #include <array>
 
 #include "ecu/ecu_frame.h"
+#include "ecu/selection.h"
 
 namespace Frame_Sync {
 
 namespace {
 
 constexpr uint8_t End_Marker = static_cast<uint8_t>(End_Marker_Char);
-constexpr int Highest_Page = 64;
-constexpr int Highest_Cell = 64;
 constexpr int Highest_Load_Site = 31;
 
 uint8_t At(std::string_view bytes, size_t position) { return static_cast<uint8_t>(bytes[position]); }
-
-// How far apart two offsets are in a stream of frames of this length.
-size_t Apart(size_t a, size_t b, size_t period)
-{
-    const size_t d = (a > b ? a - b : b - a) % period;
-    return std::min(d, period - d);
-}
 
 bool Is_Primary_Code(uint8_t code)
 {
@@ -29,15 +21,14 @@ bool Is_Primary_Code(uint8_t code)
            || code == Chip_Single_B;
 }
 
-// How strongly one alignment is supported; compared field by field.
+// How strongly one alignment is supported while identifying; compared field by field.
 struct Support {
-    int Nearness = 0;     // minus the distance to where frames started before
     int Cells_Still = 0;  // no cell changed from one frame to the next
     int Range_Mode = 0;   // its chip has a range mode, and it reads one
     int Primary = 0;      // a chip code of the three-chip or single-chip ECU
     int Model = 0;        // a chip code of the model table at all
     int Load_Site = 0;    // the load column reads as one (0-31)
-    auto Key() const { return std::array<int, 6>{Nearness, Cells_Still, Range_Mode, Primary, Model, Load_Site}; }
+    auto Key() const { return std::array<int, 5>{Cells_Still, Range_Mode, Primary, Model, Load_Site}; }
 };
 
 bool Cells_Still(std::string_view bytes, size_t offset, int frames)
@@ -51,13 +42,11 @@ bool Cells_Still(std::string_view bytes, size_t offset, int frames)
     return true;
 }
 
-Support Support_Of(std::string_view bytes, size_t offset, int frames, std::optional<size_t> near)
+Support Support_Of(std::string_view bytes, size_t offset, int frames)
 {
     const std::string_view frame = bytes.substr(offset, Long_Frame);
     const uint8_t code = At(frame, Frame_Byte::Chip_Code);
     Support s;
-    if (near)
-        s.Nearness = -static_cast<int>(Apart(offset, *near, Long_Frame));
     s.Cells_Still = Cells_Still(bytes, offset, frames) ? 1 : 0;
     s.Range_Mode = Has_Range_Mode(code) ? 1 : 0;
     s.Primary = Is_Primary_Code(code) ? 1 : 0;
@@ -83,7 +72,8 @@ bool Long_Frames_Hold(std::string_view bytes, size_t offset, const Frame_Rule& r
         if (start + Long_Frame > bytes.size())
             return false;
         const std::string_view frame = bytes.substr(start, Long_Frame);
-        if (!Is_Frame(frame, rule))
+        // Connected, a frame of the page last seen also shows its cells.
+        if (evidence.Identifying ? !Is_Frame(frame, rule) : !Is_Frame_At_Place(frame, rule))
             return false;
         if (frame[Frame_Byte::Chip_Code] != first[Frame_Byte::Chip_Code])
             return false;
@@ -103,7 +93,152 @@ bool Short_Frames_Hold(std::string_view bytes, size_t offset, const Evidence& ev
     return true;
 }
 
+// The cells a command may leave the cursor on, from cell `cursor`.
+void Cursor_After(uint8_t command, int cursor, std::bitset<Highest_Cell + 1>& cells)
+{
+    if (command <= Highest_Cell) {
+        cells.set(command);
+        return;
+    }
+    switch (command) {
+    case 'R':
+        if (cursor < Highest_Cell)
+            cells.set(static_cast<size_t>(cursor + 1));
+        return;
+    case 'L':
+        if (cursor > 0)
+            cells.set(static_cast<size_t>(cursor - 1));
+        return;
+    case 'K':
+        cells.set(static_cast<size_t>(cursor < Page_Size ? cursor + Page_Size : cursor - Page_Size));
+        return;
+    default: // a page command or "C": some ECUs put the cursor home
+        cells.set(0);
+        return;
+    }
+}
+
+// What a command does to the page and the cursor, as far as the program knows.
+enum class Command_Effect { None, Cursor, Page, Chip, Unknown };
+
+Command_Effect Effect_Of(std::string_view text)
+{
+    if (text.size() != 1)
+        return Command_Effect::Unknown;
+    const auto command = static_cast<uint8_t>(text[0]);
+    if (Chip_Of_Command(text) != 0)
+        return Command_Effect::Chip;
+    if (Page_Of_Command(text) >= 0)
+        return Command_Effect::Page;
+    if (command <= Highest_Cell || command == 'R' || command == 'L' || command == 'K')
+        return Command_Effect::Cursor;
+    switch (command) {
+    case 'I': case 'D': case 'U': case 'B': // steps of the cell under the cursor
+    case 'Q': case 'N':                     // the range mode
+        return Command_Effect::None;
+    default:
+        return Command_Effect::Unknown;
+    }
+}
+
+// Whether a frame of the page the rule knows the cells of shows other ones;
+// nothing to say for another page or chip.
+int Cells_Changed(std::string_view frame, const Frame_Rule& rule)
+{
+    if (!rule.Cells_Known || At(frame, Frame_Byte::Page_Echo) != rule.Cells_Page
+        || At(frame, Frame_Byte::Chip_Code) != rule.Cells_Chip)
+        return 0;
+    int changed = 0;
+    for (int c = 0; c < Frame_Cells; ++c)
+        changed += At(frame, static_cast<size_t>(c)) != rule.Cells[static_cast<size_t>(c)] ? 1 : 0;
+    return changed;
+}
+
+// Whether a whole frame ends right before `offset`: its fields (all in its
+// last 21 bytes) pass the rule. A byte of 84 there alone proves nothing: a
+// damaged frame's cells may hold one.
+bool Frame_Ends_Before(std::string_view bytes, size_t offset, const Frame_Rule& rule)
+{
+    constexpr size_t Fields = Frame_Length - Frame_Byte::Page_Echo; // page echo to end marker
+    if (offset < Fields)
+        return false;
+    std::string read(Frame_Length, '\0');
+    bytes.substr(offset - Fields, Fields).copy(read.data() + Frame_Byte::Page_Echo, Fields);
+    return Is_Frame(read, rule);
+}
+
 } // namespace
+
+void Expect_Command(Expected_Place& place, std::string_view text, int64_t now_ms)
+{
+    const Command_Effect effect = Effect_Of(text);
+    if (effect != Command_Effect::Cursor && !(text.size() == 1 && (text[0] == 'Q' || text[0] == 'N')))
+        place.Cells_Moved_Ms = now_ms;
+    switch (effect) {
+    case Command_Effect::None:
+    case Command_Effect::Chip: // the chip rule keeps it; the cursor is open until it shows
+        return;
+    case Command_Effect::Page:
+        place.Pages_Selected.set(static_cast<size_t>(Page_Of_Command(text)));
+        break;
+    case Command_Effect::Cursor:
+        break;
+    case Command_Effect::Unknown:
+        place.Page_Known = false;
+        place.Cursor_Known = false;
+        place.Cursor_Commands.clear();
+        return;
+    }
+    place.Cursor_Commands.push_back({static_cast<uint8_t>(text[0]), now_ms});
+}
+
+void Expect_Frame(Expected_Place& place, std::string_view frame, bool confirms_page, int64_t now_ms)
+{
+    if (frame.size() != static_cast<size_t>(Long_Frame))
+        return;
+    const uint8_t page = At(frame, Frame_Byte::Page_Echo);
+    if (confirms_page) {
+        place.Page_Known = true;
+        place.Pages_Selected.reset();
+    }
+    place.Page = page;
+    place.Frame_Seen = true;
+    std::copy(frame.begin(), frame.end(), place.Last_Frame.begin());
+    place.Cursor_Known = true;
+    place.Cursor = At(frame, Frame_Byte::Cursor_Cell);
+    while (!place.Cursor_Commands.empty() && now_ms - place.Cursor_Commands.front().At_Ms > Command_Flight_Ms)
+        place.Cursor_Commands.pop_front();
+}
+
+void Add_Expectations(Frame_Rule& rule, const Expected_Place& place, bool chip_settled, int64_t now_ms)
+{
+    rule.Cells_Still = place.Cells_Moved_Ms == 0 || now_ms - place.Cells_Moved_Ms > Command_Flight_Ms;
+    if (rule.Cells_Still && place.Frame_Seen) {
+        rule.Cells_Known = true;
+        rule.Cells_Page = place.Last_Frame[Frame_Byte::Page_Echo];
+        rule.Cells_Chip = place.Last_Frame[Frame_Byte::Chip_Code];
+        std::copy_n(place.Last_Frame.begin(), Frame_Cells, rule.Cells.begin());
+    }
+    if (place.Page_Known && place.Page <= Highest_Page) {
+        rule.Pages = place.Pages_Selected;
+        rule.Pages.set(place.Page);
+    }
+    if (!place.Cursor_Known || !chip_settled || place.Cursor > Highest_Cell)
+        return;
+    std::bitset<Highest_Cell + 1> cells;
+    cells.set(place.Cursor);
+    for (const Expected_Place::Sent& sent : place.Cursor_Commands) {
+        if (now_ms - sent.At_Ms > Command_Flight_Ms)
+            continue;
+        // Each may have shown yet or not: the cells before it stay.
+        std::bitset<Highest_Cell + 1> after = cells;
+        for (int cell = 0; cell <= Highest_Cell; ++cell)
+            if (cells.test(static_cast<size_t>(cell)))
+                Cursor_After(sent.Command, cell, after);
+        cells = after;
+    }
+    rule.Cursors = cells;
+}
 
 bool Is_Model_Code(uint8_t code)
 {
@@ -116,13 +251,22 @@ bool Is_Frame(std::string_view read, const Frame_Rule& rule)
 {
     if (read.size() != static_cast<size_t>(Long_Frame) || At(read, Frame_Byte::End_Marker) != End_Marker)
         return false;
-    if (At(read, Frame_Byte::Page_Echo) > Highest_Page || At(read, Frame_Byte::Cursor_Cell) > Highest_Cell)
+    const uint8_t page = At(read, Frame_Byte::Page_Echo);
+    const uint8_t cursor = At(read, Frame_Byte::Cursor_Cell);
+    if (page > Highest_Page || cursor > Highest_Cell)
+        return false;
+    if ((rule.Pages.any() && !rule.Pages.test(page)) || (rule.Cursors.any() && !rule.Cursors.test(cursor)))
         return false;
     const uint8_t code = At(read, Frame_Byte::Chip_Code);
     if (code == End_Marker || (rule.Chip_Codes.any() && !rule.Chip_Codes.test(code)))
         return false;
     const uint8_t range_mode = At(read, Frame_Byte::Range_Mode);
     return !Has_Range_Mode(code) || (range_mode >= '0' && range_mode <= '2');
+}
+
+bool Is_Frame_At_Place(std::string_view read, const Frame_Rule& rule)
+{
+    return Is_Frame(read, rule) && Cells_Changed(read, rule) <= Cells_Changed_Limit;
 }
 
 bool Is_Short_Frame_Read(std::string_view read)
@@ -140,43 +284,65 @@ size_t Window_Needed(const Evidence& evidence)
     return layout - 1 + std::max(frames * layout, static_cast<size_t>(Long_Frame));
 }
 
-std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence,
-                                       std::optional<size_t> near)
+Window_Verdict Judge_Window(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence)
 {
     const size_t period = static_cast<size_t>(evidence.Layout);
+    Window_Verdict verdict;
     if (evidence.Layout == Short_Frame) {
-        std::optional<size_t> found;
-        int alignments = 0;
         for (size_t offset = 0; offset < period; ++offset) {
             if (offset + Long_Frame > bytes.size() || !Short_Frames_Hold(bytes, offset, evidence))
                 continue;
-            ++alignments;
-            if (!found || (near && Apart(offset, *near, period) < Apart(*found, *near, period)))
-                found = offset;
+            if (++verdict.Alignments == 1)
+                verdict.Start = offset;
         }
-        if (evidence.Identifying && alignments != 1)
-            return std::nullopt;
-        return found;
+        // Only end markers are known: alone they prove the alignment only
+        // while identifying (a stream of nothing but "T" shows every one).
+        if (evidence.Identifying && verdict.Alignments != 1)
+            verdict.Start.reset();
+        return verdict;
     }
-    std::optional<size_t> best;
     Support best_support;
+    int still = 0;
+    std::optional<size_t> still_start;
+    int known = 0;
+    std::optional<size_t> known_start;
     for (size_t offset = 0; offset < period; ++offset) {
         if (!Long_Frames_Hold(bytes, offset, rule, evidence))
             continue;
-        const Support support = Support_Of(bytes, offset, evidence.Frames_In_A_Row, near);
-        if (!best || support.Key() > best_support.Key()) {
-            best = offset;
+        ++verdict.Alignments;
+        const Support support = Support_Of(bytes, offset, evidence.Frames_In_A_Row);
+        if (support.Cells_Still != 0 && ++still == 1)
+            still_start = offset;
+        if (rule.Cells_Known && Cells_Changed(bytes.substr(offset + Long_Frame, Long_Frame), rule) == 0
+            && At(bytes, offset + Long_Frame + Frame_Byte::Page_Echo) == rule.Cells_Page
+            && At(bytes, offset + Long_Frame + Frame_Byte::Chip_Code) == rule.Cells_Chip && ++known == 1)
+            known_start = offset;
+        if (!verdict.Start || support.Key() > best_support.Key()) {
+            verdict.Start = offset;
             best_support = support;
         }
     }
-    return best;
+    // Connected, a guess between alignments is never taken: one alone, or
+    // none. Where nothing changes the cells, one that shows other cells than
+    // the last frame's, or whose cells moved, is none.
+    if (!evidence.Identifying && verdict.Alignments > 1) {
+        if (known == 1)
+            verdict.Start = known_start;
+        else
+            verdict.Start = rule.Cells_Still && still == 1 ? still_start : std::nullopt;
+    }
+    return verdict;
 }
 
-std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence,
-                                       std::optional<size_t> near)
+std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence)
 {
-    std::optional<size_t> offset = Find_Frame_Start(bytes, rule, evidence, near);
-    if (offset && evidence.Layout == Long_Frame && (*offset == 0 || At(bytes, *offset - 1) != End_Marker))
+    return Judge_Window(bytes, rule, evidence).Start;
+}
+
+std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence)
+{
+    std::optional<size_t> offset = Find_Frame_Start(bytes, rule, evidence);
+    if (offset && evidence.Layout == Long_Frame && !Frame_Ends_Before(bytes, *offset, rule))
         *offset += Long_Frame;
     return offset;
 }

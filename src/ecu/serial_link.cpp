@@ -27,6 +27,8 @@ constexpr int Hunt_Limit_S = 6;       // ... and in any case after about 7 s
 // A hunt for frames on a connected line ends when the watchdog would declare
 // the line lost, but is always given the time to look at one window.
 constexpr int Least_Hunt_Ms = 250;
+// While alignments pass alike, a hunt for frames looks at up to this many in a row.
+constexpr int Most_Frames_In_A_Row = 6;
 // The identification gives up sooner: at the right speed the frames show
 // within a window; more bytes than this without them is not an ECU.
 constexpr size_t Identify_Limit_Bytes = 8 * Frame_Length;
@@ -51,6 +53,7 @@ Frame_Sync::Frame_Rule Current_Rule()
     if (Lock().Chip_Known) {
         rule.Chip_Codes = Lock().Selected_Chips;
         rule.Chip_Codes.set(Lock().Last_Chip);
+        Frame_Sync::Add_Expectations(rule, Lock().Place, Lock().Selected_Chips.none(), Now_Monotonic_Ms());
     }
     return rule;
 }
@@ -72,12 +75,16 @@ void Note_Frame(const std::string& frame)
     if (Lock().Selected_Chips.any() && selected.Chip.Sent && code == selected.Chip.Value
         && Frame_Taken_After(selected, selected.Chip.Mark))
         Lock().Selected_Chips.reset();
+    const bool confirms_page = selected.Page.Sent && selected.Frame_Page == selected.Page.Value
+                               && Frame_Taken_After(selected, selected.Page.Mark);
+    Frame_Sync::Expect_Frame(Lock().Place, frame, confirms_page, Now_Monotonic_Ms());
 }
 
 // Every command on its way out: a chip or page command is noted with the
 // stream mark it goes out at.
 void Note_Command(const std::string& text)
 {
+    Frame_Sync::Expect_Command(Lock().Place, text, Now_Monotonic_Ms());
     // A single-chip ECU stays on its chip whatever it is sent: a chip command
     // selects nothing there.
     const bool single_chip = Lock().Chip_Known && !Lock().Chip_Commands_Switch;
@@ -95,7 +102,7 @@ bool Is_Taken(const std::string& read)
 {
     if (Lock().Layout == Frame_Sync::Short_Frame)
         return Frame_Sync::Is_Short_Frame_Read(read);
-    return Frame_Sync::Is_Frame(read, Current_Rule());
+    return Frame_Sync::Is_Frame_At_Place(read, Current_Rule());
 }
 
 // A frame was taken: the line is alive, the watchdog counts from now.
@@ -185,12 +192,6 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
     for (const Evidence& evidence : wanted)
         needed = std::max(needed, Window_Needed(evidence));
 
-    // A refused read began where frames started so far; the window keeps that
-    // place at its start as it moves on by whole frames.
-    std::optional<size_t> near;
-    if (Lock().Locked && !refused.empty())
-        near = 0;
-
     Hunt_Result result;
     std::string owned = refused; // taken from the end already; never more than a frame
     const SYSTEMTIME start = Get_Time();
@@ -209,10 +210,13 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
         if (window.find(End_Marker_Char) != std::string::npos)
             last_end_marker = Now_Utc_Ms();
         if (window.size() >= needed) {
+            bool ambiguous = false;
             for (const Evidence& evidence : wanted) {
-                const std::optional<size_t> offset = Frame_To_Hand_On(window, rule, evidence, near);
-                if (!offset)
+                const std::optional<size_t> offset = Frame_To_Hand_On(window, rule, evidence);
+                if (!offset) {
+                    ambiguous = ambiguous || (!evidence.Identifying && Judge_Window(window, rule, evidence).Alignments > 1);
                     continue;
+                }
                 const size_t frame_end = *offset + Frame_Length;
                 if (frame_end > owned.size())
                     end.Input(static_cast<int>(frame_end - owned.size()));
@@ -229,6 +233,13 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
                     Serial.Last_Frame_Ms = Now_Monotonic_Ms();
                 return result;
             }
+            // More than one alignment passes: the next frame may tell them
+            // apart, so the window grows by it.
+            if (ambiguous && wanted.front().Frames_In_A_Row < Most_Frames_In_A_Row) {
+                ++wanted.front().Frames_In_A_Row;
+                needed = Window_Needed(wanted.front());
+                continue;
+            }
             // None here: the window moves on by a frame.
             const size_t drop = Frame_Length;
             if (owned.size() > drop) {
@@ -239,10 +250,6 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
             }
             seen -= drop;
             passed_over += drop;
-            if (near) {
-                const size_t layout = static_cast<size_t>(Lock().Layout);
-                *near = (*near + layout - drop % layout) % layout;
-            }
         } else {
             if (!end.Is_Open())
                 break;
@@ -363,8 +370,10 @@ void Send_Command_Repeat(const std::string& text, int count, int wait)
             wait = Serial.Default_Wait;
         Wait_For_Bytes(wait);
         Sleep_Ms(wait);
-        // No watchdog restart here: only a taken frame restarts it, so a
-        // burst into a dead line cannot keep the connection.
+        // A screen that sends a burst waits on its own commands meanwhile,
+        // and reads no frame until it ends: the burst keeps the watchdog off.
+        // A read refused never restarts it.
+        Shell().NoComm_Status_Reset();
         Yield_Events();
     }
 }

@@ -53,6 +53,8 @@ struct Frame_Lock {
     // command, and the newest frame taken (see selection.h). Its marks are
     // positions in this stream, so it is learnt afresh with the place.
     Selection_Record Selected;
+    // The page and cursor a frame may show, once the chip is known.
+    Frame_Sync::Expected_Place Place;
 };
 
 // The serial link's state.

@@ -298,11 +298,9 @@ TEST_F(Config_Text_View_Screen_Test, FuelChipTextsFollowTheKeysAndTheCursor)
     EXPECT_TRUE(::Setup.Half_Rpm_Range);
     EXPECT_FALSE(::Setup.Double_Rpm_Range);
 
-    ecu.Set_Cursor(7);
-    Wait_For_Frame(ecu);
+    Move_Cursor(ecu, 7);
     Expect_Highlight(t.M1_data, t.Config_1, 7);
-    ecu.Set_Cursor(50); // past the 48 items
-    Wait_For_Frame(ecu);
+    Move_Cursor(ecu, 50); // past the 48 items
     Expect_Highlight(t.M1_data, t.Config_1, -1);
 }
 
@@ -331,8 +329,7 @@ TEST_F(Config_Text_View_Screen_Test, TrigChipShowsItsItemsAndAlarms)
     const std::span<QLabel* const> captions(t.Config_T.data(), 32);
     Expect_Highlight(values, captions, 26);
 
-    ecu.Set_Cursor(40);
-    Wait_For_Frame(ecu);
+    Move_Cursor(ecu, 40);
     Expect_Highlight(values, captions, -1);
 }
 
@@ -376,8 +373,7 @@ TEST_F(Config_Text_View_Screen_Test, AuxChipCaptionsAndFlagsFollowItsMode)
     EXPECT_TRUE(::Setup.Aux_Vvti_Mode);
     EXPECT_FALSE(::Setup.Aux_Fbw_Mode);
 
-    ecu.Set_Cursor(33);
-    Wait_For_Frame(ecu);
+    Move_Cursor(ecu, 33);
     Expect_Highlight(values, captions, -1);
 }
 

@@ -300,9 +300,10 @@ TEST_F(Configtune_Test, AFailedWriteSaysSoAndSavesNothing)
 {
     Test_Ecu ecu;
     Open(ecu);
-    // The ECU leaves the configuration page and no longer answers "C".
+    // The ECU goes to another page and no longer answers "C".
     ecu.Ignore_Command('C');
-    ecu.Select_Page(2);
+    ASSERT_TRUE(Send_Command(Page_Byte(2)));
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 2; }, 3000));
     ecu.Wait_For_Frames(3, 3000);
     const Settings_Snapshot before = Screen().Snapshot;
     ecu.Clear_Received();

@@ -1,6 +1,9 @@
 // Frame synchronisation on plain bytes: where frames start, whether a read
 // is a frame, and the link's place in a stream that loses or gains a byte,
 // whatever the live values are.
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include "ecu/frame_sync.h"
 #include "ecu/serial_link.h"
 #include "support/frame_builder.h"
+#include "support/manual_clock.h"
 #include "support/memory_end.h"
 #include "support/program_fixture.h"
 
@@ -153,10 +157,14 @@ TEST(Frame_Sync, TheFrameHandedOnFollowsAWholeFrame)
     const std::string run = Engine_Stream(4, -1, 0);
     // From its very start the first frame may have lost a byte: the second is handed on.
     EXPECT_EQ(Frame_To_Hand_On(run, Frame_Rule{}, evidence), std::optional<size_t>(Frame_Length));
-    // Behind a frame's end marker the first whole frame is handed on; behind noise, the next.
+    // Behind a whole frame's end (its fields pass) the first whole frame is
+    // handed on; behind noise, or behind a lone "T" that may be a cell of a
+    // damaged frame, the next.
+    const std::string behind_frame = Engine_Frame(9).substr(Frame_Length - 41) + run;
     const std::string behind_marker = std::string(40, 'x') + "T" + run;
     const std::string behind_noise = std::string(41, 'x') + run;
-    EXPECT_EQ(Frame_To_Hand_On(behind_marker, Frame_Rule{}, evidence), std::optional<size_t>(41));
+    EXPECT_EQ(Frame_To_Hand_On(behind_frame, Frame_Rule{}, evidence), std::optional<size_t>(41));
+    EXPECT_EQ(Frame_To_Hand_On(behind_marker, Frame_Rule{}, evidence), std::optional<size_t>(41 + Frame_Length));
     EXPECT_EQ(Frame_To_Hand_On(behind_noise, Frame_Rule{}, evidence), std::optional<size_t>(41 + Frame_Length));
 }
 
@@ -242,12 +250,12 @@ TEST_F(Stream_Relock, ALostOrAddedByteCostsAtMostTwoFramesAndNoShiftedFrameIsTak
     }
 }
 
-TEST_F(Stream_Relock, AfterALostByteTheHuntKeepsToTheNearestAlignment)
+TEST_F(Stream_Relock, AfterALostByteTheHuntTakesTheAlignmentThatShowsWhatTheProgramSaw)
 {
     // A standing engine, nothing moving: a hot engine's water byte of 30 (the
     // fuel chip's code) before an air byte of 84, with an ignition cell of
     // "0" nine bytes earlier, makes a second alignment that passes every
-    // check. Where frames stood before decides.
+    // field check. The cursor the program last saw decides.
     Frame_Builder builder;
     for (int c = 0; c < Frame_Cells; ++c)
         builder.Set_Cell(c, static_cast<uint8_t>(c < 32 ? 100 + c : c - 22));
@@ -271,4 +279,145 @@ TEST_F(Stream_Relock, AfterALostByteTheHuntKeepsToTheNearestAlignment)
             ASSERT_EQ(Read_Frame(), frame);
         Use_End(nullptr);
     }
+}
+
+namespace {
+
+// A stream built to look like frames at other alignments: a fuel page whose
+// cells hold chip codes followed by 84 (a pair at every cell across the
+// cases), live values drawn from what passes every field check there (the
+// selected page and cursor, a range mode, small numbers) and moving from frame
+// to frame as a running engine's do, and now and then lost, extra or a burst
+// of bytes. The true frames are known by where they start.
+struct Hostile_Stream {
+    std::string Bytes;
+    std::vector<size_t> Starts;       // where each frame begins in Bytes, damaged or not
+    std::vector<std::string> Frames;  // the frame as the ECU sent it
+    std::vector<bool> Damaged;        // the line lost or added bytes inside it
+    std::vector<size_t> Aligned;      // where a damaged frame's read ends with it, in step with the next
+    std::vector<size_t> Fault_Frames; // index of the first frame after each fault
+    std::vector<std::string> Fault_Notes;
+};
+
+Hostile_Stream Make_Hostile_Stream(std::mt19937& random, uint8_t page, uint8_t cursor, int frames)
+{
+    const auto pick = [&random](std::initializer_list<uint8_t> values) {
+        return *(values.begin() + random() % values.size());
+    };
+    // Chip codes followed by 84 at cells all over the page, every other cell
+    // a value any field could hold, the selected page and cursor among them.
+    Frame_Builder map;
+    for (int c = 0; c < Frame_Cells; ++c) {
+        if (c + 1 < Frame_Cells && random() % 3 == 0) {
+            map.Set_Cell(c, Code_Like[random() % Code_Like.size()]).Set_Cell(c + 1, 'T');
+            ++c;
+            continue;
+        }
+        map.Set_Cell(c, random() % 4 == 0 ? pick({page, cursor, '0', '1', '2', Chip_Fuel})
+                                          : static_cast<uint8_t>(random() % 65));
+    }
+    Hostile_Stream stream;
+    for (int k = 0; k < frames; ++k) {
+        Frame_Builder frame = map;
+        for (int position = Frame_Byte::Load_Site; position < Frame_Byte::Chip_Code; ++position)
+            if (position != Frame_Byte::Page_Echo && position != Frame_Byte::Range_Mode
+                && position != Frame_Byte::Cursor_Cell)
+                frame.Set_Byte(position, pick({page, cursor, '0', '1', '2', Chip_Fuel, 'T',
+                                               static_cast<uint8_t>(random() % 65)}));
+        frame.Set_Page_Echo(page).Set_Cursor_Cell(cursor).Set_Range_Mode('0').Set_Chip_Code(Chip_Fuel);
+        std::string bytes = frame.Text();
+        // The first frames are whole: the program has seen its page and cursor.
+        if (k >= 4 && k + 4 < frames && random() % 6 == 0) {
+            const int kind = static_cast<int>(random() % 3);
+            std::string noise(1 + random() % (kind == 2 ? 200 : 3), '\0');
+            for (char& c : noise)
+                c = static_cast<char>(random()); // line noise: any byte
+            const size_t at = random() % Frame_Length;
+            if (kind == 0)
+                bytes.erase(at, std::min(noise.size(), bytes.size() - at)); // lost bytes
+            else
+                bytes.insert(at, noise); // extra bytes, or a burst
+            stream.Fault_Frames.push_back(static_cast<size_t>(k + 1));
+            stream.Fault_Notes.push_back((kind == 0 ? "lost " : kind == 1 ? "extra " : "burst of ") + std::to_string(noise.size()) + " at " + std::to_string(at));
+            // Bytes put before a frame leave it whole behind them.
+            stream.Starts.push_back(stream.Bytes.size() + (kind != 0 && at == 0 ? noise.size() : 0));
+            stream.Damaged.push_back(kind == 0 || at != 0);
+        } else {
+            stream.Starts.push_back(stream.Bytes.size());
+            stream.Damaged.push_back(false);
+        }
+        stream.Frames.push_back(frame.Text());
+        stream.Bytes += bytes;
+        stream.Aligned.push_back(stream.Bytes.size() >= Frame_Length ? stream.Bytes.size() - Frame_Length : 0);
+    }
+    return stream;
+}
+
+} // namespace
+
+TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrames)
+{
+    // The link as the program runs it: the ECU identified on its fuel chip,
+    // the page and the cursor selected a while ago, then a hostile stream.
+    constexpr int Frame_Count = 60;
+    Manual_Clock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    int cases = 0;
+    int faults = 0;
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto page = static_cast<uint8_t>(random() % 64);
+        const auto cursor = static_cast<uint8_t>(random() % 64);
+        const Hostile_Stream stream = Make_Hostile_Stream(random, page, cursor, Frame_Count);
+        Memory_End memory;
+        Use_End(&memory);
+        Know_Chip(Chip_Fuel);
+        ASSERT_TRUE(Send_Command(Page_Command_Table[page]));
+        ASSERT_TRUE(Send_Command(Cell_Command_Table[cursor]));
+        clock.Advance_Ms(5000);
+        memory.Feed(stream.Bytes);
+
+        std::vector<size_t> taken; // frame indexes, in order
+        while (memory.Bytes_Waiting() >= 8 * Frame_Length) {
+            const std::string read = Read_Frame();
+            if (read.empty())
+                continue;
+            const size_t start = static_cast<size_t>(Live_End().Bytes_Taken()) - Frame_Length;
+            auto at = std::find(stream.Starts.begin(), stream.Starts.end(), start);
+            if (at == stream.Starts.end()) {
+                // A damaged frame may be read in step with the frames after it.
+                const auto aligned = std::find(stream.Aligned.begin(), stream.Aligned.end(), start);
+                const size_t k = static_cast<size_t>(aligned - stream.Aligned.begin());
+                if (aligned != stream.Aligned.end() && stream.Damaged[k])
+                    at = stream.Starts.begin() + static_cast<std::ptrdiff_t>(k);
+            }
+            ASSERT_NE(at, stream.Starts.end()) << "a read at stream offset " << start << " that is no frame was taken";
+            const size_t k = static_cast<size_t>(at - stream.Starts.begin());
+            // A frame the line damaged inside, read at its own place, passes
+            // on what the line did to it (no frame carries a checksum); a
+            // whole one must come as it was sent.
+            if (!stream.Damaged[k])
+                ASSERT_EQ(read, stream.Frames[k]) << "frame " << k << " was taken other than it was sent";
+            ASSERT_TRUE(taken.empty() || k > taken.back());
+            taken.push_back(k);
+        }
+        ASSERT_FALSE(taken.empty());
+        EXPECT_LE(taken.front(), 1u); // the clean start is taken from its first or second frame
+        for (size_t f = 0; f < stream.Fault_Frames.size(); ++f) {
+            const size_t after = stream.Fault_Frames[f];
+            // Judged where the two frames after it are whole and the stream goes on past them.
+            const bool isolated = f + 1 == stream.Fault_Frames.size() || stream.Fault_Frames[f + 1] > after + 3;
+            if (!isolated || after + 3 >= static_cast<size_t>(Frame_Count) || after > taken.back())
+                continue;
+            const auto next = std::lower_bound(taken.begin(), taken.end(), after);
+            ASSERT_NE(next, taken.end());
+            EXPECT_LE(*next, after + 2) << "the true frame came back " << *next - after << " frames after the fault: "
+                                        << stream.Fault_Notes[f];
+            ++faults;
+        }
+        Use_End(nullptr);
+        Reset_Serial_Link();
+        ++cases;
+    }
+    std::printf("[ frame sync property ] %d streams, %d faults judged\n", cases, faults);
 }

@@ -26,6 +26,7 @@
 #include "support/frame_builder.h"
 #include "support/manual_clock.h"
 #include "support/serial_fixture.h"
+#include "support/wait_bound.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
     clock.reset();
     ASSERT_TRUE(ecu.Wait_For_Received("III", 2000));
     EXPECT_EQ(ecu.Received(), "III");
-    EXPECT_EQ(services.Watchdog_Restarts, 0); // only a taken frame restarts it
+    EXPECT_EQ(services.Watchdog_Restarts, 3); // the screen waits on its own burst
     ecu.Wait_For_Frames(2, 2000);
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 0), 13);
 
@@ -354,18 +355,23 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
     Clear_Comm_Busy(); // as after a successful scan
 
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside every frame
+    // Paced by the frames the ECU sent and the screen got, never by the
+    // clock: a busy machine reads late, and then many frames at once.
     QElapsedTimer timer;
     timer.start();
-    int drops = 0;
-    while (timer.elapsed() < 1500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (timer.elapsed() > drops * 300 + 150 && drops < 4) {
-            ecu.Drop_Next_Bytes(1 + drops);
-            ++drops;
-        }
+    const int bound = Wait_Bound(20000);
+    auto serve_until = [&](auto done) {
+        while (!done() && timer.elapsed() < bound)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    for (int drop = 1; drop <= 4; ++drop) {
+        const int64_t due = ecu.Frames_Sent() + 15;
+        serve_until([&] { return ecu.Frames_Sent() >= due; });
+        ecu.Drop_Next_Bytes(drop);
     }
+    serve_until([&] { return screen.Frames > 60; });
     QObject::disconnect(receive);
-    EXPECT_GT(screen.Frames, 30);
+    EXPECT_GT(screen.Frames, 60);
     EXPECT_EQ(screen.Wrong_Frames, 0);
     EXPECT_EQ(main_window.Frames, 0);
     EXPECT_FALSE(Connection.Comm_Busy);

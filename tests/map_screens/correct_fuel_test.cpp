@@ -38,7 +38,8 @@ protected:
         Start_Program({{1, ecu.Slave_Path()}});
         ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 5000));
-        ecu.Select_Page(20);
+        ASSERT_TRUE(Send_Command(std::string(1, static_cast<char>(97 + 20))));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 20; }, 3000));
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
         Run_For(60);
         ecu.Clear_Received();
@@ -48,13 +49,15 @@ protected:
         Wait_For_Frame(ecu);
     }
 
-    // Shows a page and a cursor as the ECU would, and waits until the screen drew them.
+    // Shows a page and a cursor with the program's own commands, and waits
+    // until the screen drew them.
     void Show(Test_Ecu& ecu, int page, int cursor, char range_mode = '0')
     {
         ASSERT_TRUE(ecu.Wait_For_Frames(2, 3000));
         ecu.Set_Range_Mode(range_mode);
-        ecu.Select_Page(page);
-        ecu.Set_Cursor(cursor);
+        ASSERT_TRUE(Send_Command(std::string(1, static_cast<char>(97 + page))));
+        ASSERT_TRUE(Send_Command(std::string(1, static_cast<char>(cursor))));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 3000));
         Wait_For_Frame(ecu);
     }
 
@@ -266,7 +269,7 @@ TEST_F(Correct_Fuel_Test, AOnePointRampRunsOnToTheLastCellOrTheEndOfTheScale)
     EXPECT_EQ(Others(ecu, 60), others);
 }
 
-TEST_F(Correct_Fuel_Test, ARampEndsWhenThePageChangesAndNeverStartsOffItsMaps)
+TEST_F(Correct_Fuel_Test, ARampKeepsItsPageAgainstOtherCommandsAndNeverStartsOffItsMaps)
 {
     Test_Ecu ecu;
     for (int c = 0; c < 32; ++c)
@@ -278,14 +281,12 @@ TEST_F(Correct_Fuel_Test, ARampEndsWhenThePageChangesAndNeverStartsOffItsMaps)
     Press(Qt::Key_R);
     ASSERT_TRUE(Screen().Ramp.Ramp_Active);
     ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 57 * 32 + 2) != 40; }, 10000));
-    // The test changes the page behind the program's back, so a burst sent on
-    // a frame that left the ECU just before could land on the new page: from
-    // here on the ECU drops value steps, and only the ramp's end is judged.
-    for (const uint8_t step : {'I', 'D', 'U', 'B'})
-        ecu.Ignore_Command(step);
-    ecu.Select_Page(58); // another window (or the user at the ECU) changed the page
-    ASSERT_TRUE(Run_Until([] { return !Screen().Ramp.Ramp_Active; }, 5000));
+    // Another window's page command while the ramp holds the line is refused:
+    // the ramp ends on its own page, and nothing of it lands on page 58.
+    EXPECT_FALSE(Send_Command(std::string(1, static_cast<char>(97 + 58))));
+    ASSERT_TRUE(Run_Until([] { return !Screen().Ramp.Ramp_Active; }, 20000));
     Run_For(300);
+    EXPECT_EQ(ecu.Page(), 57);
     const std::string after = ecu.Chip_Image(Ecu_Chip::Fuel);
     EXPECT_EQ(after.substr(58 * 32, 32), before.substr(58 * 32, 32)) << "nothing of the ramp lands on page 58";
 

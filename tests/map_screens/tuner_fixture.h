@@ -60,15 +60,26 @@ protected:
         ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, trigger_degrees); // byte 47
     }
 
-    // Shows a page and puts the cursor on a cell, as the ECU would after the
-    // user's commands, and waits until the screen has drawn it.
+    // Shows a page and puts the cursor on a cell with the program's own page
+    // and cell commands (the link expects what they bring, and nothing the
+    // ECU did by itself), and waits until the screen has drawn it.
     void Show(Test_Ecu& ecu, int page, int cursor, char range_mode = '0')
     {
         // Commands still on the line would land after the settings below.
         ASSERT_TRUE(ecu.Wait_For_Frames(2, 3000));
         ecu.Set_Range_Mode(range_mode);
-        ecu.Select_Page(page);
-        ecu.Set_Cursor(cursor);
+        ASSERT_TRUE(Send_Command(Page_Byte(page)));
+        ASSERT_TRUE(Send_Command(Byte(cursor)));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 3000));
+        Wait_For_Frame(ecu);
+    }
+
+    // Moves the cursor with the program's own cell command and waits until
+    // the screen has drawn it.
+    void Move_Cursor(Test_Ecu& ecu, int cell)
+    {
+        ASSERT_TRUE(Send_Command(Byte(cell)));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == cell; }, 3000));
         Wait_For_Frame(ecu);
     }
 

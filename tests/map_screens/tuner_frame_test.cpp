@@ -58,8 +58,9 @@ TEST_F(Tuner_Frame_Test, PauseStopsTheDrawingAndRunReturnsToThePageAndCell)
     EXPECT_EQ(Tuner().Saved_Cursor_Cell, 9);
 
     // Paused, a frame only clears the pending mark; keys do nothing.
-    ecu.Select_Page(10);
-    ecu.Set_Cursor(2);
+    ASSERT_TRUE(Send_Command(Page_Byte(10)));
+    ASSERT_TRUE(Send_Command(Byte(2)));
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 10 && ecu.Cursor() == 2; }, 3000));
     Tuner().Stepper.Move_Pending = true;
     Wait_For_Frame(ecu);
     EXPECT_FALSE(Tuner().Stepper.Move_Pending);

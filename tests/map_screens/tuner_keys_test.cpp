@@ -320,3 +320,45 @@ TEST_F(Tuner_Keys_Test, AClickOnTheOtherGraphSwitchesHalves)
     ASSERT_TRUE(Run_Until([] { return Live_Frame.Cursor_Cell == 37; }, 2000));
     EXPECT_EQ(Tuner().Active_First_Cell, 32);
 }
+
+TEST_F(Tuner_Keys_Test, AMapPageThatHoldsAFrameEndShiftsNoFrameAfterLostBytes)
+{
+    // Fuel page 0 holds the fuel chip's code and an end marker in cells 0
+    // and 1, a warm engine's water byte reads as a page echo, the injection
+    // count as a range mode and the multiplier as the cursor the user is on:
+    // after a lost byte or two, reads two bytes into the frames pass every
+    // field check. Only the true frames are taken, and Up steps cell 5 alone.
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost);
+        Test_Ecu ecu;
+        ecu.Set_Cell(Ecu_Chip::Fuel, 0, 0, Chip_Fuel);
+        ecu.Set_Cell(Ecu_Chip::Fuel, 0, 1, 'T');
+        ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 100);
+        ASSERT_TRUE(ecu.Set_Live_Byte(Frame_Byte::Water_Temp_Raw, 40));
+        ASSERT_TRUE(ecu.Set_Live_Byte(Frame_Byte::Injection_Count, 49));
+        ASSERT_TRUE(ecu.Set_Live_Byte(Frame_Byte::Inj_Multiplier, 5));
+        Connect(ecu);
+        Show(ecu, 0, 5);
+        const std::string fuel = ecu.Chip_Image(Ecu_Chip::Fuel);
+        const std::string trig = ecu.Chip_Image(Ecu_Chip::Trig);
+        const std::string aux = ecu.Chip_Image(Ecu_Chip::Aux);
+
+        ecu.Drop_Next_Bytes(lost);
+        ASSERT_TRUE(ecu.Wait_For_Frames(8, 3000));
+        Wait_For_Frame(ecu);
+        EXPECT_EQ(Live_Frame.Page_Echo, 0);
+        EXPECT_EQ(Live_Frame.Cursor_Cell, 5);
+        Press(Qt::Key_Up);
+        ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+        ASSERT_TRUE(ecu.Wait_For_Frames(4, 3000));
+        Run_For(100);
+        EXPECT_EQ(ecu.Received(), "I");
+        std::string expected = fuel;
+        expected[5] = static_cast<char>(101);
+        EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), expected);
+        EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Trig), trig);
+        EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Aux), aux);
+        EXPECT_EQ(Connection.Connection_State, State_Connected);
+        TearDown();
+    }
+}

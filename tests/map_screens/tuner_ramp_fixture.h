@@ -37,8 +37,9 @@ protected:
         return out;
     }
     // Marks cells 3 and 7 of page 2, which hold 10 and 20, with the cells
-    // between far from the line, and starts the ramp with R.
-    void Ramp_Between_Three_And_Seven(Test_Ecu& ecu)
+    // between far from the line, and starts the ramp with R; the ECU loses
+    // the ramp's first cell command `lost` (-1: none).
+    void Ramp_Between_Three_And_Seven(Test_Ecu& ecu, int lost = -1)
     {
         const uint8_t start[] = {10, 60, 3, 33, 20};
         for (int i = 0; i < 5; ++i)
@@ -52,6 +53,8 @@ protected:
         EXPECT_TRUE(Tuner().Ramp.Mark(4));
         EXPECT_TRUE(Tuner().Ramp.Mark(8));
         EXPECT_FALSE(Tuner().Ramp_Mark[4]->isHidden());
+        if (lost >= 0)
+            ecu.Lose_Next_Received(static_cast<uint8_t>(lost));
         Press(Qt::Key_R);
         EXPECT_TRUE(Tuner().Ramp.Ramp_Active);
         EXPECT_EQ(Panel_Text(2), QStringLiteral("Auto Ramping Graph..."));

@@ -53,8 +53,7 @@ TEST_F(Tuner_Ramp_Test, ALostCellCommandIsSentAgain)
     // cell 7: the ramp asks again and steps nothing there meanwhile.
     Test_Ecu ecu;
     Connect(ecu);
-    ecu.Lose_Next_Received(3);
-    Ramp_Between_Three_And_Seven(ecu);
+    Ramp_Between_Three_And_Seven(ecu, 3);
     ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000)) << "the ramp stalled";
     EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
     const std::string sent = ecu.Received();
@@ -79,8 +78,9 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     ecu.Set_Live_Byte(Frame_Byte::Load_Site, 40);
     ecu.Set_Cell(Ecu_Chip::Fuel, 3, 31, 60);
     Connect(ecu);
-    ecu.Select_Page(2);
-    ecu.Set_Cursor(64);
+    ASSERT_TRUE(Send_Command(Page_Byte(2)));
+    ASSERT_TRUE(Send_Command(Byte(64)));
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 2 && ecu.Cursor() == 64; }, 3000));
     std::string frame = ecu.Current_Frame();
     frame[Frame_Byte::Cursor_Cell] = static_cast<char>(200);
     const uint64_t resyncs = Serial.Resync_Count;
