@@ -15,11 +15,14 @@
 #include "controls/key_desc.h"
 #include "controls/key_lambda.h"
 #include "core/broadcasts.h"
+#include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
+#include "ecu/ecu_port.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/picture_box.h"
 #include "platform/vb_timer.h"
@@ -79,6 +82,18 @@ QString Item_Title(const Config_Tab& tab, const Config_Item& item)
     return caption + QStringLiteral(" (") + tab.Caption + QStringLiteral(" tab)");
 }
 
+// How the user knows the item an editor writes; the write table's name
+// where no tab shows it.
+QString Item_Title(Config_Chip chip, const QString& editor, const QString& name)
+{
+    for (const Config_Tab& tab : Config_Tabs())
+        if (tab.Chip == chip)
+            for (const Config_Item& item : tab.Items)
+                if (item.Editor == editor)
+                    return Item_Title(tab, item);
+    return name;
+}
+
 } // namespace
 
 bool frm_Configtune::Edited(const QString& editor) const
@@ -130,7 +145,7 @@ frm_Configtune::Write_Plan frm_Configtune::Plan_Write() const
                 else
                     plan.Unwritable << Item_Title(*tab, *item); // another editor writes its byte now
             }
-            chip_plan.Items.push_back({row.Byte, Raw(written), row.Name, changed});
+            chip_plan.Items.push_back({row.Byte, Raw(written), row.Name, changed, written});
             chip_plan.Changed = chip_plan.Changed || changed;
         }
         plan.Chips.push_back(chip_plan);
@@ -183,12 +198,13 @@ bool frm_Configtune::Apply_Config()
         return true;
     }
     writing_ = false;
+    if (!Told_Write_Failure() && Is_Loaded())
+        Message_Box(QStringLiteral("There was a problem writing to the Engine Control Unit.\r\n"
+                                   "Please try Saving again or Cancel to abort.\r\n"
+                                   "We apologize for the inconvenience."),
+                    Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Write Error"));
     if (!Is_Loaded())
         return false;
-    Message_Box(QStringLiteral("There was a problem writing to the Engine Control Unit.\r\n"
-                               "Please try Saving again or Cancel to abort.\r\n"
-                               "We apologize for the inconvenience."),
-                Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Write Error"));
     pic_Back->show();
     repaint();
     After_Write();
@@ -212,7 +228,7 @@ void frm_Configtune::Quick_Write()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     const bool written = Write_Config(plan, true);
-    if (Is_Loaded() && !written)
+    if (!written && !Told_Write_Failure() && Is_Loaded())
         Message_Box(QStringLiteral("There was a problem writing to the Engine Control Unit.\r\nPlease try again."),
                     Box_Buttons::Ok, Box_Icon::Critical);
     // Only a whole write is kept in the ECU and becomes what leaving puts back.
@@ -261,6 +277,8 @@ void frm_Configtune::After_Write()
 bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
 {
     written_chips_.clear();
+    writing_item_.reset();
+    failure_told_ = false;
     Send_Command_Wait_Echo("C", 3);
     if (!Is_Loaded())
         return false;
@@ -289,9 +307,15 @@ bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
     for (const Chip_Plan* chip : order) {
         if (chip->Chip != *in_use && !Show_Chip_Config(chip->Chip))
             return false;
-        for (const Planned_Item& item : chip->Items)
+        for (const Planned_Item& item : chip->Items) {
+            writing_item_ = item;
             if (!Write_Config_Item(item, silent) || !Is_Loaded())
                 return false;
+        }
+        writing_item_.reset();
+        // Nothing is kept unverified: "J" only once every item reads back.
+        if (!Read_Back(*chip))
+            return false;
         // The chip keeps what was written to it.
         Wait_For_Bytes(0);
         Send_Command("J");
@@ -320,6 +344,54 @@ bool frm_Configtune::Write_Config_Item(const Planned_Item& item, bool silent)
     if (!item.Changed)
         return true;
     return Set_Cell_Value(static_cast<int16_t>(item.Byte), static_cast<int16_t>(item.Value));
+}
+
+bool frm_Configtune::Read_Back(const Chip_Plan& chip)
+{
+    // A frame taken after the last step, of the chip's configuration page.
+    const int64_t until = Now_Monotonic_Ms() + Command_Settle_Ms();
+    bool fresh = false;
+    while (!fresh && Now_Monotonic_Ms() <= until && Live_End().Is_Open() && Is_Loaded())
+        fresh = Process_Frame_Clamped(Get_Frame()) && Live_Frame.Page_Echo == Config_Page
+                && Chip_Of(Live_Frame.Chip_Code) == chip.Chip;
+    if (!fresh)
+        return false;
+    QStringList differ;
+    for (const Planned_Item& item : chip.Items)
+        if (item.Changed && Live_Frame.Cell(item.Byte) != item.Value)
+            differ << Item_Title(chip.Chip, item.Editor, item.Name) + QStringLiteral(": ")
+                          + QString::number(Live_Frame.Cell(item.Byte)) + QStringLiteral(", not ")
+                          + QString::number(item.Value);
+    if (differ.isEmpty())
+        return true;
+    Message_Box(QStringLiteral("The Engine Control Unit holds other values than those chosen, so this chip was not "
+                               "saved:\r\n  ")
+                    + differ.join(QStringLiteral("\r\n  ")),
+                Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Write Error"));
+    failure_told_ = true;
+    return false;
+}
+
+bool frm_Configtune::Told_Write_Failure()
+{
+    if (failure_told_)
+        return true;
+    // A lost connection is said wherever the user is, the screen closed or not.
+    if (Live_End().Is_Open() && Connection.Connection_State == State_Connected)
+        return false;
+    QString text = QStringLiteral("The connection to the Engine Control Unit was lost");
+    if (writing_item_) {
+        const Config_Chip chip = Chip_Of(Live_Frame.Chip_Code).value_or(Config_Chip::Fuel);
+        text += QStringLiteral(" while writing ") + Item_Title(chip, writing_item_->Editor, writing_item_->Name);
+        if (Live_Frame.Page_Echo == Config_Page)
+            text += QStringLiteral(": it was left at ") + QString::number(Live_Frame.Cell(writing_item_->Byte))
+                    + QStringLiteral(" (") + QString::number(writing_item_->Value) + QStringLiteral(" was chosen)");
+    }
+    text += written_chips_.empty() ? QStringLiteral(". The configuration was not saved.")
+                                   : QStringLiteral(". Only the chips written before it were saved.");
+    Message_Box(text, Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Write Error"));
+    failure_told_ = true;
+    return true;
 }
 
 void frm_Configtune::Show_Progress_Percent(int percent)

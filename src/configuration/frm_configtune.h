@@ -4,6 +4,7 @@
 // edited with the value editors and written back item by item.
 #include <array>
 #include <map>
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -131,6 +132,7 @@ private:
         int Value = 0;
         QString Name;
         bool Changed = false;
+        QString Editor; // the editor whose value it writes
     };
     struct Chip_Plan {
         Config_Chip Chip = Config_Chip::Fuel;
@@ -150,6 +152,14 @@ private:
     bool Plan_Writable(const Write_Plan& plan) const;
     bool Write_Config(const Write_Plan& plan, bool silent);
     bool Write_Config_Item(const Planned_Item& item, bool silent);
+    // Every item written to the chip, read back from a fresh frame of its
+    // configuration page: true when each holds the value chosen; otherwise
+    // the user is told which hold what, and nothing is kept.
+    bool Read_Back(const Chip_Plan& chip);
+    // Whether the user was told why the write ended without saving: the
+    // items the ECU holds otherwise, or, the connection lost, what it was
+    // left at (said now). Otherwise the screen's own box says it.
+    bool Told_Write_Failure();
     // Shows the configuration page of a chip, as its tab does.
     bool Show_Chip_Config(Config_Chip chip);
     void Note_Chip_Read(Config_Chip chip);
@@ -172,6 +182,10 @@ private:
     std::array<std::array<uint8_t, Frame_Cells>, 3> chip_bytes_{};
     // The chips the last write saved.
     std::vector<Config_Chip> written_chips_;
+    // The item the last write was setting (none between items), and whether
+    // its failure was told already.
+    std::optional<Planned_Item> writing_item_;
+    bool failure_told_ = false;
     bool switching_tabs_ = false;
     bool writing_ = false;
     class Tab_Keys;

@@ -1,5 +1,8 @@
 #include "ecu/ecu_commands.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/time_stamps.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
@@ -16,7 +19,6 @@ constexpr int Largest_Step = 8;
 constexpr int Set_Cell_Time_Limit_S = 10;
 constexpr int Range_Mode_Resends = 3;
 constexpr int Select_Page_Time_Outs = 3;
-constexpr int Lag_Frames_Waited = 16;
 
 bool Echo_Timed_Out(const SYSTEMTIME& stamp) { return Time_Elapsed(stamp).Second > 0; }
 
@@ -44,17 +46,43 @@ int Step_Towards(int value, int target)
     return up ? value + count * step : value - count * step;
 }
 
-// An ECU may carry commands out some frames late: after a burst the frames
-// are read until the cell shows what the burst leads to (for a while), so the
-// next burst never goes on from a value the ECU has already left behind.
-void Wait_For_Value(int& cell, int expected, const SYSTEMTIME& stamp)
+// An ECU may carry commands out many frames late (a radio link, a slow
+// adapter): a value counts as reached only when two frames in a row show it,
+// and a burst is waited for by the time the line's commands take to show.
+// Reads frames until two in a row show the cell at `expected`, or `until`.
+bool Wait_For_Value(int& cell, int expected, int64_t until)
 {
-    for (int frame = 0; frame < Lag_Frames_Waited; ++frame) {
-        if (!Process_Frame(Read_Frame()) || Get_Frame_Cell(cell) == expected)
-            return;
-        if (Time_Elapsed(stamp).Second > Set_Cell_Time_Limit_S)
-            return;
+    int in_a_row = 0;
+    while (Now_Monotonic_Ms() <= until && Live_End().Is_Open()) {
+        if (!Process_Frame(Read_Frame())) {
+            in_a_row = 0;
+            Yield_Events(); // the watchdog may end a dead line meanwhile
+            continue;
+        }
+        in_a_row = Get_Frame_Cell(cell) == expected ? in_a_row + 1 : 0;
+        if (in_a_row >= 2)
+            return true;
     }
+    return false;
+}
+
+// The cell's value once two frames in a row agree on it; nothing when none
+// do by `until` (a silent or noisy line, an ECU still moving).
+std::optional<int> Settled_Value(int& cell, int64_t until)
+{
+    int last = -1;
+    while (Now_Monotonic_Ms() <= until && Live_End().Is_Open()) {
+        if (!Process_Frame(Read_Frame())) {
+            last = -1;
+            Yield_Events();
+            continue;
+        }
+        const int value = Get_Frame_Cell(cell);
+        if (value == last)
+            return value;
+        last = value;
+    }
+    return std::nullopt;
 }
 
 // The frames the ECU is given to show a page command's echo before it is sent again.
@@ -158,20 +186,35 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     if (!line.Taken())
         return false;
     int at = cell;
-    const SYSTEMTIME stamp = Get_Time();
     if (Get_Frame_Cell(at) == target)
         return true;
+    // The whole write may take a few passes of the line's settle time.
+    const int64_t give_up =
+        Now_Monotonic_Ms() + std::max<int64_t>(Set_Cell_Time_Limit_S * 1000, 8 * Command_Settle_Ms());
     if (Live_Frame.Cursor_Cell != cell)
         Select_Page_Cell(cell);
-    Process_Frame(Read_Frame());
-    while (Get_Frame_Cell(at) != target) {
-        Wait_For_Value(at, Step_Towards(Get_Frame_Cell(at), target), stamp);
+    // Each burst goes on from a value the ECU holds, never from one it is
+    // still leaving: one two frames agree on.
+    std::optional<int> value;
+    for (;;) {
         if (!Live_End().Is_Open())
             return false; // the connection was lost: no step can reach the ECU now
-        if (Time_Elapsed(stamp).Second > Set_Cell_Time_Limit_S) {
+        if (Now_Monotonic_Ms() > give_up) {
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
             return false;
         }
+        if (!value) {
+            value = Settled_Value(at, Now_Monotonic_Ms() + Command_Settle_Ms());
+            continue;
+        }
+        if (*value == target)
+            break;
+        const int expected = Step_Towards(*value, target);
+        // The line's round trip may have been measured meanwhile.
+        if (Wait_For_Value(at, expected, Now_Monotonic_Ms() + Command_Settle_Ms()))
+            value = expected;
+        else // a step lost, or an ECU slower than its line: where it settled
+            value = Settled_Value(at, Now_Monotonic_Ms() + Command_Settle_Ms());
     }
     // The value must still hold in the next whole frame.
     Process_Frame_Clamped(Get_Frame());

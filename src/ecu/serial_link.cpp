@@ -66,6 +66,12 @@ void Note_Frame(const std::string& frame)
         return;
     Selection_Record& selected = Lock().Selected;
     Note_Frame_Taken(selected, frame, Position());
+    Frame_Lock::Timed_Command& timed = Lock().Timed;
+    const auto shown = static_cast<uint8_t>(frame[timed.Page ? Frame_Byte::Page_Echo : Frame_Byte::Cursor_Cell]);
+    if (timed.Pending && shown == timed.Value && Frame_Taken_After(selected, timed.Mark)) {
+        timed.Pending = false;
+        Serial.Round_Trip_Ms = std::max<int64_t>(Now_Monotonic_Ms() - timed.Sent_Ms, 1);
+    }
     if (!Lock().Chip_Known)
         return;
     const auto code = static_cast<uint8_t>(frame[Frame_Byte::Chip_Code]);
@@ -85,6 +91,11 @@ void Note_Frame(const std::string& frame)
 void Note_Command(const std::string& text)
 {
     Frame_Sync::Expect_Command(Lock().Place, text, Now_Monotonic_Ms());
+    const int page = Page_Of_Command(text);
+    const bool cell = text.size() == 1 && static_cast<uint8_t>(text[0]) < Command_Table_Size;
+    if (page >= 0 || cell)
+        Lock().Timed = {true, page >= 0, static_cast<uint8_t>(page >= 0 ? page : text[0]), Stream_Mark(),
+                        Now_Monotonic_Ms()};
     // A single-chip ECU stays on its chip whatever it is sent: a chip command
     // selects nothing there.
     const bool single_chip = Lock().Chip_Known && !Lock().Chip_Commands_Switch;
@@ -270,7 +281,11 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
 }
 
 // A fresh stream: where frames start and which chip they show is learnt again.
-void Forget_Place() { Lock() = Frame_Lock{}; }
+void Forget_Place()
+{
+    Lock() = Frame_Lock{};
+    Serial.Round_Trip_Ms = 0;
+}
 
 } // namespace
 
@@ -391,6 +406,15 @@ void Wait_For_Bytes(int n)
             return;
         Pause_For_Input();
     }
+}
+
+int64_t Command_Settle_Ms()
+{
+    // A frame read long after it came makes a round trip look longer than
+    // it was: the wait stays bounded whatever was measured.
+    constexpr int64_t Least_Settle_Ms = 1000;
+    constexpr int64_t Most_Settle_Ms = 5000;
+    return std::clamp(3 * Serial.Round_Trip_Ms, Least_Settle_Ms, Most_Settle_Ms);
 }
 
 void Clear_Input() { Live_End().Clear_Input(); }

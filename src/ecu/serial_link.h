@@ -55,6 +55,15 @@ struct Frame_Lock {
     Selection_Record Selected;
     // The page and cursor a frame may show, once the chip is known.
     Frame_Sync::Expected_Place Place;
+    // The newest cell or page command whose effect no frame has shown yet:
+    // the frame that shows it measures the line's round trip.
+    struct Timed_Command {
+        bool Pending = false;
+        bool Page = false; // a page command, else a cell command
+        uint8_t Value = 0; // the page echo or cell it asks for
+        uint64_t Mark = 0; // the stream mark it went out at
+        int64_t Sent_Ms = 0;
+    } Timed;
 };
 
 // The serial link's state.
@@ -70,6 +79,9 @@ struct Serial_Link {
     // When the last frame was taken (the monotonic clock; 0 before any): a
     // hunt on a line that brings none gives up by the watchdog's time.
     int64_t Last_Frame_Ms = 0;
+    // The command round trip last measured on this line: from a cell or page
+    // command going out to the first frame that shows it (0: none yet).
+    int64_t Round_Trip_Ms = 0;
     // Hunts for the frame boundary since start (the benchmarks and tests read it).
     uint64_t Resync_Count = 0;
     // The debug log gets at most one resynchronisation line a second, with the count.
@@ -94,6 +106,10 @@ bool Send_Command(const std::string& text);
 // It stops at the first refusal.
 void Send_Command_Repeat(const std::string& text, int count, int wait);
 void Wait_For_Bytes(int n);
+// How long a command may take to show in the frames on this line: at least a
+// second, and three of its measured round trips where the line is slower (an
+// ECU that carries commands out many frames late, a radio link).
+int64_t Command_Settle_Ms();
 // Throws away what waits (bytes that came before, at whatever speed); the
 // place of the frames in the stream is kept.
 void Clear_Input();

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <QStringList>
 
 #include "core/shell_services.h"
+#include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
+#include "ecu/ecu_port.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -19,9 +24,8 @@ constexpr int Largest_Step = 8;
 // Ramp steps (each one or two frames) the ECU's cursor may stay elsewhere
 // before the cell command goes out again: it may have been lost on the line.
 constexpr int Cell_Retry_Steps = 3;
-// Ramp steps a burst is given to show in the frames before the ramp takes
-// the cell's value as it stands (an ECU that never carries the burst out).
-constexpr int Burst_Patience_Steps = 16;
+// A value counts as reached once this many frames in a row show it.
+constexpr int Frames_Agreeing = 2;
 
 int Cell_Value(int cell)
 {
@@ -79,12 +83,22 @@ bool Ramp_Engine::Start(bool active)
         Ramp_Active = false;
         return false;
     }
+    const bool was_active = Ramp_Active;
     Ramp_Active = active;
     if (!active) {
         line_->Release();
         status(false);
+        // A ramp that ends before its last cell with the connection gone
+        // (the screen closes with it) or its page changed was cut short.
+        const bool lost = !Live_End().Is_Open() || Connection.Connection_State != State_Connected;
+        if (was_active && Ramp_Current_Cell <= Ramp_Last_Cell && (cut_ || lost))
+            Tell_Cut();
+        cut_ = false;
         return true;
     }
+    cut_ = false;
+    last_value_ = -1;
+    same_frames_ = 0;
     const Line_Hold::Acting acting(*line_);
     // A start never counts an arrival from before: the cursor must reach the
     // new first cell before anything is stepped.
@@ -200,6 +214,8 @@ void Ramp_Engine::Send_Cell()
 {
     burst_pending_ = false;
     steps_waited_ = 0;
+    last_value_ = -1;
+    same_frames_ = 0;
     if (host_.Select_Cell)
         host_.Select_Cell(Ramp_Current_Cell);
     else
@@ -248,7 +264,45 @@ void Ramp_Engine::Next_Cell()
         Send_Cell();
         return;
     }
+    Read_Back();
     Stop();
+}
+
+void Ramp_Engine::Tell_Cut() const
+{
+    // Cells are numbered from 1, as the marks number them.
+    const int first = Ramp_First_Cell + 1;
+    const int last = Ramp_Last_Cell + 1;
+    const int set = Ramp_Current_Cell; // the last cell that holds its target, numbered from 1
+    QString text = QStringLiteral("The ramp stopped at cell %1 of %2: ").arg(std::max(set, first)).arg(last);
+    if (set > first)
+        text += QStringLiteral("cells %1\u2013%2 were set.").arg(first).arg(set);
+    else if (set == first)
+        text += QStringLiteral("cell %1 was set.").arg(first);
+    else
+        text += QStringLiteral("no cell was set.");
+    Message_Box(text, Box_Buttons::Ok, Box_Icon::Exclamation, QStringLiteral("Ramp Stopped"));
+}
+
+void Ramp_Engine::Read_Back()
+{
+    // A frame of the ramp's own page, read after its last step.
+    bool fresh = false;
+    for (int tries = 0; tries < 3 && !fresh && Loaded(); ++tries)
+        fresh = Read_Fresh_Frame() && Shows_Own_Page();
+    if (!fresh)
+        return; // the connection or the page went: that is said as the ramp ends
+    QStringList differ;
+    for (int cell = Ramp_First_Cell; cell <= Ramp_Last_Cell; ++cell)
+        if (Cell_Value(cell) != Ramp_Target[static_cast<size_t>(cell)])
+            differ << QStringLiteral("cell %1: %2, not %3")
+                          .arg(cell + 1)
+                          .arg(Cell_Value(cell))
+                          .arg(Ramp_Target[static_cast<size_t>(cell)]);
+    if (!differ.isEmpty())
+        Message_Box(QStringLiteral("The ramp ended, but the Engine Control Unit holds other values than the ramp's:\r\n  ")
+                        + differ.join(QStringLiteral("\r\n  ")),
+                    Box_Buttons::Ok, Box_Icon::Exclamation, QStringLiteral("Ramp Stopped"));
 }
 
 void Ramp_Engine::Note_Cursor(int cursor)
@@ -267,6 +321,7 @@ void Ramp_Engine::Step()
     // The page or the chip changed under the ramp: its targets are another
     // page's, and every command from now on would land there.
     if (!Shows_Own_Page()) {
+        cut_ = true;
         Stop();
         return;
     }
@@ -281,6 +336,7 @@ void Ramp_Engine::Step()
     if (!taken || !Loaded() || !Ramp_Active)
         return;
     if (!Shows_Own_Page()) {
+        cut_ = true;
         Stop();
         return;
     }
@@ -292,16 +348,25 @@ void Ramp_Engine::Step()
         return;
     }
     const int value = Cell_Value(cursor);
+    same_frames_ = value == last_value_ ? same_frames_ + 1 : 1;
+    last_value_ = value;
+    const bool agreed = same_frames_ >= Frames_Agreeing;
     // A lagging ECU may still hold part of the last burst: a frame that shows
     // the target now could be passed by the rest after the ramp moved on, and
     // a second burst on an old value overshoots. So nothing is judged until
-    // the frame shows the value the burst leads to (bursts never pass the
-    // target, so reaching it means none is left), or the burst is given up.
+    // two frames show the value the burst leads to (bursts never pass the
+    // target, so reaching it means none is left), or the line's settle time
+    // has passed (a step lost on the line) and two frames agree on another.
     if (burst_pending_) {
-        if (value != burst_result_ && ++steps_waited_ < Burst_Patience_Steps)
+        const bool shown = value == burst_result_ && agreed;
+        if (!shown && Now_Monotonic_Ms() - burst_sent_ms_ < Command_Settle_Ms())
+            return;
+        if (!agreed)
             return;
         burst_pending_ = false;
     }
+    if (!agreed)
+        return;
     const int target = Ramp_Target[static_cast<size_t>(Ramp_Current_Cell)];
     if (value == target) {
         ++Ramp_Current_Cell;
@@ -314,7 +379,10 @@ void Ramp_Engine::Step()
     const int count = single ? difference : difference / Largest_Step;
     burst_pending_ = true;
     burst_result_ = value + sign * count * (single ? 1 : Largest_Step);
+    burst_sent_ms_ = Now_Monotonic_Ms();
     steps_waited_ = 0;
+    last_value_ = -1;
+    same_frames_ = 0;
     if (single)
         Send(sign > 0 ? "I" : "D", count);
     else

@@ -136,9 +136,24 @@ private:
     Rules rules_;
     Host host_;
     std::array<bool, Max_Marks + 1> marks_{}; // index 1..Max_Marks
-    // The last burst, until a frame shows the value it leads to.
+    // Tells the user where a ramp cut short by a lost connection or a page
+    // changed under it stopped, and which cells it set.
+    void Tell_Cut() const;
+    // At the ramp's end, every cell read back from a fresh frame of its page;
+    // a cell that holds another value than its target is named.
+    void Read_Back();
+
+    // The last burst, until two frames show the value it leads to (or the
+    // line's settle time has passed).
     bool burst_pending_ = false;
     int burst_result_ = 0;
+    int64_t burst_sent_ms_ = 0;
+    // The current cell's value in the last frames, and how many in a row
+    // showed it: a value counts as reached once two frames show it.
+    int last_value_ = -1;
+    int same_frames_ = 0;
+    // The ramp was cut short (its page changed under it): said as it ends.
+    bool cut_ = false;
     // Ramp steps since the last command the ramp sent.
     int steps_waited_ = 0;
     // The line, held from the start to the end of a ramp.

@@ -652,10 +652,14 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
         now[62 * 32] = before[62 * 32];
         EXPECT_EQ(now, before);
         EXPECT_FALSE(Screen().Writing());
-        // One box, and it says the write failed.
+        // One box, and it says where the write stopped and what it left
+        // there, without asking to save again from a screen now closed.
         ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
         EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
-        EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral("There was a problem writing to the Engine Control Unit.")))
+        EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral(
+            "The connection to the Engine Control Unit was lost while writing Engine Cylinders (Setup tab): it was left at ")))
+            << script.Boxes()[0].Text.toStdString();
+        EXPECT_TRUE(script.Boxes()[0].Text.endsWith(QStringLiteral(" was chosen). The configuration was not saved.")))
             << script.Boxes()[0].Text.toStdString();
 
         // Plugged in again: a sound setup, so the setup read repairs nothing and says nothing.
@@ -670,3 +674,76 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
         script.Clear();
     }
 }
+
+namespace {
+
+// A line speed and how late the ECU carries commands out: after some frames,
+// or by time (a radio link's round trip).
+struct Lagging_Line {
+    int Baud;
+    int Frames;
+    int Ms;
+};
+
+class Configtune_Lag_Test : public Configtune_Test, public ::testing::WithParamInterface<Lagging_Line> {};
+
+std::vector<Lagging_Line> Lagging_Lines()
+{
+    std::vector<Lagging_Line> lines;
+    for (const int baud : {57600, 115200, 230400}) {
+        for (const int frames : {0, 5, 17, 25, 40})
+            lines.push_back({baud, frames, 0});
+        for (const int ms : {120, 300})
+            lines.push_back({baud, 0, ms});
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_P(Configtune_Lag_Test, AWriteEndsWithExactlyTheChosenValuesOrSavesNothing)
+{
+    // The cylinders one entry on, the RPM limit at the top of its range: a
+    // step past either is a value no one chose (and no entry, or out of range).
+    const Lagging_Line line = GetParam();
+    Test_Ecu_Options options;
+    options.Baud = line.Baud;
+    Test_Ecu ecu(options);
+    Open(ecu);
+    ecu.Set_Lag_Frames(line.Frames);
+    ecu.Set_Lag_Ms(line.Ms);
+    Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
+    QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
+    const int chosen_cylinders = cylinders->var_Raw();
+    ASSERT_NE(chosen_cylinders, 11);
+    Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
+    std::string expected = ecu.Chip_Image(Ecu_Chip::Fuel);
+    expected[62 * 32] = static_cast<char>(chosen_cylinders);
+    expected[62 * 32 + 4] = static_cast<char>(245);
+    ecu.Clear_Received();
+
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    const std::string sent = ecu.Received();
+    if (ecu.Keep_Config_Count() == 0) {
+        // Failed: its box, and nothing kept.
+        EXPECT_EQ(sent.find('J'), std::string::npos) << sent;
+        ASSERT_FALSE(script.Boxes().empty());
+        EXPECT_EQ(script.Boxes().back().Title, QStringLiteral("Write Error"));
+        ADD_FAILURE() << "the write failed: " << script.Box_Texts(); // a settling ECU must be written
+        return;
+    }
+    EXPECT_EQ(ecu.Keep_Config_Count(), 1);
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), expected);
+    // The write said nothing (the setup read after it is another exchange).
+    for (const auto& box : script.Boxes()) {
+        EXPECT_NE(box.Title, QStringLiteral("Write Error")) << script.Box_Texts();
+        EXPECT_NE(box.Text, QStringLiteral("Error setting Bar Value")) << script.Box_Texts();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lagging, Configtune_Lag_Test, ::testing::ValuesIn(Lagging_Lines()),
+                         [](const ::testing::TestParamInfo<Lagging_Line>& info) {
+                             const Lagging_Line& line = info.param;
+                             return std::to_string(line.Baud) + "_"
+                                    + (line.Ms > 0 ? std::to_string(line.Ms) + "ms" : std::to_string(line.Frames) + "frames");
+                         });

@@ -44,10 +44,8 @@ private:
     int64_t leap_ms_ = 0;
 };
 
-// Real time; each yield after a stepping burst puts two frames on the line
-// that show the cell at the target (the wait for the end of the frame in
-// progress may pass over one): the stepping loop reads such a frame, the
-// frames after them show the ECU's own value.
+// Real time; each yield after a stepping burst puts a frame on the line that
+// shows the cell at the target, the frames after it the ECU's own value.
 class Target_Shown_Once_Clock final : public Clock {
 public:
     Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target)
@@ -65,7 +63,7 @@ public:
     {
         std::string frame = ecu_.Current_Frame();
         frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
-        ecu_.Insert_Before_Next_Frame(frame + frame);
+        ecu_.Insert_Before_Next_Frame(frame);
         QCoreApplication::processEvents();
     }
 
@@ -122,14 +120,21 @@ INSTANTIATE_TEST_SUITE_P(Gaps, Set_Cell_Value_Bursts,
                                            Step_Case{10, 18, "IIIIIIII"}, Step_Case{200, 180, "BBDDDD"},
                                            Step_Case{1, 0, "D"}));
 
-class Set_Cell_Value_Lag : public Ecu_Commands_Test, public ::testing::WithParamInterface<int> {};
+// How late the ECU carries a command out: after some frames, or by time.
+struct Lag {
+    int Frames = 0;
+    int Ms = 0;
+};
+
+class Set_Cell_Value_Lag : public Ecu_Commands_Test, public ::testing::WithParamInterface<Lag> {};
 
 TEST_P(Set_Cell_Value_Lag, AnEcuThatCarriesCommandsOutLateEndsExactlyOnTheTarget)
 {
     // Trigger degrees from 0 to 40, as the setup read repairs them.
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 0);
     ecu.Select_Page(62);
-    ecu.Set_Lag_Frames(GetParam());
+    ecu.Set_Lag_Frames(GetParam().Frames);
+    ecu.Set_Lag_Ms(GetParam().Ms);
     Take_Frame();
     EXPECT_TRUE(Set_Cell_Value(47, 40));
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 63 * 32 + 15), 40);
@@ -140,7 +145,10 @@ TEST_P(Set_Cell_Value_Lag, AnEcuThatCarriesCommandsOutLateEndsExactlyOnTheTarget
     EXPECT_EQ(ecu.Command_Count('B') + ecu.Command_Count('D') + ecu.Command_Count('I'), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames_Late, Set_Cell_Value_Lag, ::testing::Values(0, 3, 5, 8, 12));
+INSTANTIATE_TEST_SUITE_P(Frames_Late, Set_Cell_Value_Lag,
+                         ::testing::Values(Lag{0, 0}, Lag{3, 0}, Lag{5, 0}, Lag{8, 0}, Lag{12, 0}, Lag{17, 0},
+                                           Lag{25, 0}, Lag{40, 0}, Lag{60, 0}));
+INSTANTIATE_TEST_SUITE_P(Time_Late, Set_Cell_Value_Lag, ::testing::Values(Lag{0, 120}, Lag{0, 300}));
 
 TEST_F(Ecu_Commands_Test, SetCellValueSendsNothingWhenTheCellHoldsTheTarget)
 {
@@ -202,7 +210,7 @@ TEST_F(Ecu_Commands_Test, SetCellValueTimesOutOnASilentLine)
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
 }
 
-TEST_F(Ecu_Commands_Test, SetCellValueFailsWhenTheTargetDoesNotHoldInTheNextFrame)
+TEST_F(Ecu_Commands_Test, SetCellValueTakesNoValueThatOneFrameAloneShows)
 {
     ecu.Ignore_Command('I'); // the cell never really moves
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3, 10);
@@ -213,9 +221,9 @@ TEST_F(Ecu_Commands_Test, SetCellValueFailsWhenTheTargetDoesNotHoldInTheNextFram
     EXPECT_FALSE(Set_Cell_Value(3, 11));
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Error setting Bar Value"));
-    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Finalize Error"));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
-    EXPECT_EQ(Live_Frame.Cells_A[3], 10);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3), 10);
 }
 
 TEST_F(Ecu_Commands_Test, SelectPageShowsThePageAndRefusesOnesWithoutACommand)

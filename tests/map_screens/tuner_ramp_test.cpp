@@ -36,9 +36,13 @@ TEST_F(Tuner_Ramp_Test, ALaggingEcuGetsNoNeighboursTargetAndNoOvershoot)
     // ramp had moved on.
     Test_Ecu ecu;
     Connect(ecu);
-    for (int lag : {3, 5, 8}) {
+    // Some frames late, or late by time (a radio link's round trip).
+    const std::pair<int, int> lags[] = {{3, 0}, {5, 0}, {8, 0}, {17, 0}, {25, 0}, {40, 0}, {0, 120}, {0, 300}};
+    for (const auto& [lag, lag_ms] : lags) {
         SCOPED_TRACE(lag);
+        SCOPED_TRACE(lag_ms);
         ecu.Set_Lag_Frames(lag);
+        ecu.Set_Lag_Ms(lag_ms);
         Tuner().Clear_Ramp_Marks();
         Ramp_Between_Three_And_Seven(ecu);
         ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
@@ -211,6 +215,24 @@ TEST_F(Tuner_Ramp_Test, ALostConnectionDuringARampClosesTheScreenSafely)
     EXPECT_FALSE(Tuner().Is_Loaded());
     EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
     EXPECT_FALSE(Tuner().tmr_Panel->Enabled());
+}
+
+TEST_F(Tuner_Ramp_Test, AHangUpMidRampSaysWhereTheRampStoppedAndWhatItSet)
+{
+    // Cells 4 to 8 as the marks number them; the line goes once the first
+    // two hold their targets.
+    Test_Ecu ecu;
+    Connect(ecu);
+    ecu.Set_Lag_Frames(3);
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([] { return Tuner().Ramp.Ramp_Current_Cell == 5; }, 30000));
+    ecu.Hang_Up();
+    ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 8000));
+    EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The ramp stopped at cell 5 of 8: cells 4\u20135 were set."));
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ramp Stopped"));
+    EXPECT_EQ(Cells(ecu, 2, 3, 4), (std::vector<int>{10, 12}));
 }
 
 TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)

@@ -246,14 +246,16 @@ void Test_Ecu::Receive_Byte(uint8_t value, Clock::time_point now)
     }
     if (bulk_ != Bulk_Mode::None)
         bulk_last_byte_ = now;
-    queue_.push_back({value, ticks_ + lag_frames_});
+    queue_.push_back({value, ticks_ + lag_frames_, now + std::chrono::milliseconds(lag_ms_)});
     Drain_Queue();
 }
 
 void Test_Ecu::Drain_Queue()
 {
     // A bulk transfer is answered byte for byte, whatever the lag.
-    while (!queue_.empty() && (bulk_ != Bulk_Mode::None || queue_.front().Due_Tick <= ticks_)) {
+    const Clock::time_point now = Clock::now();
+    while (!queue_.empty()
+           && (bulk_ != Bulk_Mode::None || (queue_.front().Due_Tick <= ticks_ && queue_.front().Due_At <= now))) {
         const uint8_t value = queue_.front().Value;
         queue_.pop_front();
         Execute(value);
@@ -701,6 +703,12 @@ void Test_Ecu::Set_Lag_Frames(int frames)
 {
     std::lock_guard lock(mutex_);
     lag_frames_ = std::max(frames, 0);
+}
+
+void Test_Ecu::Set_Lag_Ms(int ms)
+{
+    std::lock_guard lock(mutex_);
+    lag_ms_ = std::max(ms, 0);
 }
 
 void Test_Ecu::Ignore_Command(uint8_t command, bool ignore)

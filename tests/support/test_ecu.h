@@ -91,6 +91,9 @@ public:
     void Insert_Before_Next_Frame(const std::string& bytes); // goes out just before the next frame
     // Received commands take effect only after this many further frames.
     void Set_Lag_Frames(int frames);
+    // ... or, by time, with the first frame this long after they came (a
+    // radio link's round trip); both may be set.
+    void Set_Lag_Ms(int ms);
     // The ECU receives the command byte but does nothing with it (nor counts
     // it), as a unit with a broken command would; outside bulk transfers.
     void Ignore_Command(uint8_t command, bool ignore = true);
@@ -152,6 +155,7 @@ private:
     struct Queued_Byte {
         uint8_t Value;
         int64_t Due_Tick;
+        Clock::time_point Due_At;
     };
 
     void Run();
@@ -218,6 +222,7 @@ private:
     int program_baud_ = 0;
     int drop_count_ = 0;
     int lag_frames_ = 0;
+    int lag_ms_ = 0;
     int cut_keep_ = -1; // the next frame's bytes that go out; -1: all of them
     int misstore_address_ = -1;
     uint8_t misstore_value_ = 0;
