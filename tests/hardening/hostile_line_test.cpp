@@ -208,7 +208,16 @@ TEST_F(Hostile_Line_Test, AHangUpMidFrameOrMidRampIsFollowedByAReconnection)
         EXPECT_FALSE(Tuner().Is_Loaded());
         EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
         EXPECT_EQ(Panel_Text(2), QString()); // no "Auto Ramping Graph..." left behind
-        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        // A ramp cut short says where it stopped, once; a frame cut says nothing.
+        if (mid_ramp) {
+            ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+            EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral("The ramp stopped at cell ")))
+                << script.Box_Texts();
+            EXPECT_TRUE(script.Boxes()[0].Text.contains(QStringLiteral(" of 8: "))) << script.Box_Texts();
+            script.Clear();
+        } else {
+            EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        }
 
         // Each ramped cell stopped between where it was and its place on the
         // line; nothing else moved.
