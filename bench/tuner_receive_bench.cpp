@@ -24,6 +24,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/lambda_types.h"
+#include "ecu/serial_link.h"
 #include "map_screens/afr_targets.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
@@ -42,11 +43,11 @@ namespace {
 // prepares the next one's drawing: the screen's record of one fuel bar is
 // set as if the cell had just changed (alternately from above and from
 // below), so that bar is erased and painted again on every frame, and every
-// 50 frames the ECU moves its cursor, so the two cursor bars and the read-out
+// 50 frames the program moves the cursor, so the two cursor bars and the read-out
 // change too. Nothing but the drawing is added to the UI thread's work.
 class Redraw_Window : public Link_Window {
 public:
-    Redraw_Window(frm_Tuner& tuner, Test_Ecu& ecu) : tuner_(tuner), ecu_(ecu) {}
+    explicit Redraw_Window(frm_Tuner& tuner) : tuner_(tuner) {}
     QString Caption() const override { return QStringLiteral("redraw"); }
     void Process_Link_Data() override {}
     bool Has_Data_Ready() const override { return true; }
@@ -59,15 +60,16 @@ public:
         } else {
             tuner_.Fuel_Graph.Set_Drawn(8, static_cast<int16_t>(Frames % 2 == 0 ? 255 : 0));
         }
+        // With the program's own cell command: the link takes only frames
+        // that show what the program asked for.
         if (Frames % 50 == 0)
-            ecu_.Set_Cursor((Frames / 50) % 2 == 0 ? 5 : 6);
+            Send_Command(Cell_Command_Table[(Frames / 50) % 2 == 0 ? 5 : 6]);
     }
     long long Frames = 0;
     bool Repaint_All = false;
 
 private:
     frm_Tuner& tuner_;
-    Test_Ecu& ecu_;
 };
 
 struct Figures {
@@ -97,10 +99,10 @@ int main(int argc, char** argv)
     if (!Start_On_Tuning_Screen())
         return 1;
     frm_Tuner& tuner = frm_Tuner::Instance();
-    Redraw_Window redraw(tuner, ecu);
+    Redraw_Window redraw(tuner);
     Window_Registry::Load(&redraw);
-    ecu.Select_Page(2);
-    ecu.Set_Cursor(5);
+    Send_Command(Page_Command_Table[2]);
+    Send_Command(Cell_Command_Table[5]);
     Run_Event_Loop(500);
 
     const double period_us = Frame_Length * 10.0 / 230400.0 * 1e6; // 3.73 ms

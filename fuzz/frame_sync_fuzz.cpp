@@ -104,12 +104,8 @@ void Long_Layout(FuzzedDataProvider& in)
         const uint8_t chip = static_cast<uint8_t>(stream[at + Frame_Byte::Chip_Code]);
         if (rule.Chip_Codes.any() && !rule.Chip_Codes.test(chip))
             Fail("the frame handed on is of a chip the rule refuses", at);
-        // A connected hunt's grown window hands on its last frame.
-        const size_t clean_at = !evidence.Identifying && evidence.Frames_In_A_Row > 2
-                                    ? static_cast<size_t>(evidence.Frames_In_A_Row - 1) * Frame_Length
-                                    : Frame_Length;
-        if (pos == 0 && clean_start && at != clean_at)
-            Fail("a clean run is not taken from its second frame (or a grown window's last)", at);
+        if (pos == 0 && clean_start && at != Frame_Length)
+            Fail("a clean run is not taken from its second frame", at);
         break; // the hunt hands on one frame
     }
 }

@@ -342,13 +342,7 @@ std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule&
 std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence)
 {
     std::optional<size_t> offset = Find_Frame_Start(bytes, rule, evidence);
-    if (!offset || evidence.Layout != Long_Frame)
-        return offset;
-    // A window grown to tell alignments apart may reach past a fault: the
-    // one that alone holds is where frames stand at its end, not at its start.
-    if (!evidence.Identifying && evidence.Frames_In_A_Row > 2)
-        return *offset + static_cast<size_t>(evidence.Frames_In_A_Row - 1) * Long_Frame;
-    if (!Frame_Ends_Before(bytes, *offset, rule))
+    if (offset && evidence.Layout == Long_Frame && !Frame_Ends_Before(bytes, *offset, rule))
         *offset += Long_Frame;
     return offset;
 }

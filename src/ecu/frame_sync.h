@@ -151,8 +151,7 @@ std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule&
 
 // Where the frame handed on starts in `bytes`: the start taken, moved on by a
 // frame unless a whole frame ends right before it (a frame that lost a byte
-// at its very start reads whole behind the last end marker); in a window of
-// more than two frames that a connected hunt grew, its last frame.
+// at its very start reads whole behind the last end marker).
 std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence);
 
 } // namespace Frame_Sync

@@ -709,7 +709,7 @@ TEST_P(Configtune_Lag_Test, AWriteEndsWithExactlyTheChosenValuesOrSavesNothing)
     Test_Ecu_Options options;
     options.Baud = line.Baud;
     Test_Ecu ecu(options);
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ecu.Set_Lag_Frames(line.Frames);
     ecu.Set_Lag_Ms(line.Ms);
     Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));

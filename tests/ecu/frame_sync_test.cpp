@@ -402,9 +402,7 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
             taken.push_back(k);
         }
         ASSERT_FALSE(taken.empty());
-        // The clean start is taken from its first or second frame, or from the
-        // last of a window grown to tell alignments apart (up to six frames).
-        EXPECT_LE(taken.front(), 5u);
+        EXPECT_LE(taken.front(), 1u); // the clean start is taken from its first or second frame
         for (size_t f = 0; f < stream.Fault_Frames.size(); ++f) {
             const size_t after = stream.Fault_Frames[f];
             // Judged where the two frames after it are whole and the stream goes on past them.
