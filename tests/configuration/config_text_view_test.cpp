@@ -453,8 +453,7 @@ TEST_P(Config_Page_Layout_Test, EachChipsOwnItemsAreSeenWholeAboveTheGauges)
             return std::array{ecu.Memory(Ecu_Chip::Fuel, address), ecu.Memory(Ecu_Chip::Trig, address),
                               ecu.Memory(Ecu_Chip::Aux, address)};
         };
-        ecu.Set_Cursor(cell);
-        Wait_For_Frame(ecu);
+        Move_Cursor(ecu, cell);
         auto expected = memory();
         const QString shown = chip.Values[cell]->text();
         Press(Qt::Key_PageUp);
