@@ -396,8 +396,9 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
             // A frame the line damaged inside, read at its own place, passes
             // on what the line did to it (no frame carries a checksum); a
             // whole one must come as it was sent.
-            if (!stream.Damaged[k])
+            if (!stream.Damaged[k]) {
                 ASSERT_EQ(read, stream.Frames[k]) << "frame " << k << " was taken other than it was sent";
+            }
             ASSERT_TRUE(taken.empty() || k > taken.back());
             taken.push_back(k);
         }
