@@ -149,12 +149,15 @@ void Short_Layout(FuzzedDataProvider& in)
 // every field check (the page and cursor among them), with lost, extra and
 // burst bytes. Read as the link reads (at the frames' place, else a hunt that
 // grows its window while alignments pass alike and moves on by a frame while
-// none does), no read may be a shifted frame, and after a fault with whole
-// frames behind it the true frame is back within two frames.
+// none does), no read lying within whole frames may be a shifted frame, and
+// after a fault with whole frames behind it the true frame is back within two
+// frames. A read over a damaged frame is waived: frames carry no checksum, so
+// a damaged read whose fields happen to pass cannot be told from a frame.
 void Expected_Stream(FuzzedDataProvider& in)
 {
     const auto page = static_cast<uint8_t>(in.ConsumeIntegralInRange<int>(0, 63));
     const auto cursor = static_cast<uint8_t>(in.ConsumeIntegralInRange<int>(0, 63));
+    const bool identified = in.ConsumeBool();
     const uint8_t likely[] = {page, cursor, '0', '1', '2', Chip_Fuel, End_Marker_Char};
     auto value = [&](int limit) {
         return in.ConsumeBool() ? likely[in.ConsumeIntegralInRange<size_t>(0, sizeof likely - 1)]
@@ -172,6 +175,7 @@ void Expected_Stream(FuzzedDataProvider& in)
     std::string stream;
     std::vector<size_t> starts, aligned;
     std::vector<bool> damaged;
+    std::vector<std::pair<size_t, size_t>> damage; // [from, to): a damaged frame, or the bytes put before a whole one
     std::vector<std::string> frames;
     std::vector<size_t> faults; // the first frame after each
     const int count = in.ConsumeIntegralInRange<int>(12, 60);
@@ -201,6 +205,8 @@ void Expected_Stream(FuzzedDataProvider& in)
             before = kind != 0 && at == 0 ? noise.size() : 0;
             faults.push_back(static_cast<size_t>(k + 1));
         }
+        if (hit || before > 0)
+            damage.emplace_back(stream.size(), stream.size() + (hit ? bytes.size() : before));
         starts.push_back(stream.size() + before);
         damaged.push_back(hit);
         frames.push_back(frame);
@@ -221,14 +227,21 @@ void Expected_Stream(FuzzedDataProvider& in)
         Add_Expectations(rule, place, true, now);
         return rule;
     };
+    const Frame_Rule rule_at_first = rule_now();
     std::vector<size_t> taken;
     auto take = [&](size_t at) {
         const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
         size_t k = 0;
         while (k < frames.size() && starts[k] != at && !(damaged[k] && aligned[k] == at))
             ++k;
-        if (k == frames.size())
-            Fail("a shifted frame was taken", at);
+        if (k == frames.size()) {
+            const bool over_damage = std::any_of(damage.begin(), damage.end(), [&](const auto& bytes) {
+                return at < bytes.second && at + Frame_Length > bytes.first;
+            });
+            if (!over_damage)
+                Fail("a shifted frame was taken", at);
+            return;
+        }
         if (!damaged[k] && read != frames[k])
             Fail("a whole frame was taken other than it was sent", at);
         if (!taken.empty() && k <= taken.back())
@@ -241,6 +254,14 @@ void Expected_Stream(FuzzedDataProvider& in)
     bool locked = false;
     size_t phase = 0;
     size_t pos = 0;
+    // As the program connects: the identification found the first frame and
+    // the link reads on in step with it, knowing what it showed. Else the
+    // link knows nothing but the chip and hunts from the first byte.
+    if (identified) {
+        take(0);
+        locked = true;
+        pos = Frame_Length;
+    }
     const size_t reserve = 8 * Frame_Length;
     while (pos + reserve <= stream.size()) {
         size_t window_at = pos;
@@ -266,19 +287,37 @@ void Expected_Stream(FuzzedDataProvider& in)
                 pos = window_at + *found + Frame_Length;
                 break;
             }
-            if (Judge_Window(window, rule, evidence).Alignments > 1 && evidence.Frames_In_A_Row < 6) {
+            if (More_Frames_May_Tell(window, rule, evidence) && evidence.Frames_In_A_Row < 6) {
                 ++evidence.Frames_In_A_Row;
                 continue;
             }
             window_at += Frame_Length;
+            evidence.Frames_In_A_Row = 2;
         }
         if (!locked)
             break;
     }
+    // Where a read at another alignment also passes near a fault, the data
+    // alone cannot tell which is the frame: the hunt waits for one alignment
+    // alone to hold, however long that takes, and the watchdog decides.
+    // (Under the rule the hunt had there: without the cells until a frame was taken.)
+    const Frame_Rule rule_known = rule_now();
+    auto ambiguous_near = [&](size_t after) {
+        const Frame_Rule& rule = taken.front() < after ? rule_known : rule_at_first;
+        const size_t from = starts[after - 1] >= Frame_Length ? starts[after - 1] - Frame_Length : 0;
+        const size_t to = starts[std::min(after + 6, frames.size() - 1)];
+        for (size_t at = from; at <= to && at + Frame_Length <= stream.size(); ++at) {
+            const bool true_read = std::find(starts.begin(), starts.end(), at) != starts.end()
+                                   || std::find(aligned.begin(), aligned.end(), at) != aligned.end();
+            if (!true_read && Is_Frame_At_Place(std::string_view(stream).substr(at, Frame_Length), rule))
+                return true;
+        }
+        return false;
+    };
     for (size_t f = 0; f < faults.size(); ++f) {
         const size_t after = faults[f];
-        const bool isolated = f + 1 == faults.size() || faults[f + 1] > after + 3;
-        if (!isolated || after + 3 >= frames.size() || taken.empty() || after > taken.back())
+        const bool isolated = (f + 1 == faults.size() || faults[f + 1] > after + 3) && (f == 0 || faults[f - 1] + 3 < after);
+        if (!isolated || after + 3 >= frames.size() || taken.empty() || after > taken.back() || ambiguous_near(after))
             continue;
         const auto next = std::lower_bound(taken.begin(), taken.end(), after);
         if (next == taken.end() || *next > after + 2)

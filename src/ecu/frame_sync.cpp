@@ -167,6 +167,32 @@ bool Frame_Ends_Before(std::string_view bytes, size_t offset, const Frame_Rule& 
     return Is_Frame(read, rule);
 }
 
+// Where the last read that passes ends, of the alignments other than
+// `taken` (but those that hold throughout the window's `frames` reads where
+// `holding_weighed`: the verdict told them apart); 0: none passes.
+size_t Passing_Reads_End(std::string_view bytes, const Frame_Rule& rule, size_t taken, int frames, bool holding_weighed)
+{
+    size_t end = 0;
+    for (size_t other = 0; other < static_cast<size_t>(Long_Frame); ++other) {
+        if (other == taken)
+            continue;
+        size_t last_end = 0;
+        bool all = true;
+        for (int k = 0; k < frames; ++k) {
+            const size_t start = other + static_cast<size_t>(k) * Long_Frame;
+            if (start + Long_Frame > bytes.size())
+                break;
+            if (Is_Frame_At_Place(bytes.substr(start, Long_Frame), rule))
+                last_end = start + Long_Frame;
+            else
+                all = false;
+        }
+        if (!all || !holding_weighed)
+            end = std::max(end, last_end);
+    }
+    return end;
+}
+
 } // namespace
 
 void Expect_Command(Expected_Place& place, std::string_view text, int64_t now_ms)
@@ -202,8 +228,12 @@ void Expect_Frame(Expected_Place& place, std::string_view frame, bool confirms_p
         place.Pages_Selected.reset();
     }
     place.Page = page;
+    const bool cells_may_move = place.Cells_Moved_Ms != 0 && now_ms - place.Cells_Moved_Ms <= Command_Flight_Ms;
+    const bool same_place = place.Frame_Seen && place.Last_Frame[Frame_Byte::Page_Echo] == page
+                            && place.Last_Frame[Frame_Byte::Chip_Code] == At(frame, Frame_Byte::Chip_Code);
+    if (cells_may_move || !same_place)
+        std::copy(frame.begin(), frame.end(), place.Last_Frame.begin());
     place.Frame_Seen = true;
-    std::copy(frame.begin(), frame.end(), place.Last_Frame.begin());
     place.Cursor_Known = true;
     place.Cursor = At(frame, Frame_Byte::Cursor_Cell);
     while (!place.Cursor_Commands.empty() && now_ms - place.Cursor_Commands.front().At_Ms > Command_Flight_Ms)
@@ -326,6 +356,7 @@ Window_Verdict Judge_Window(std::string_view bytes, const Frame_Rule& rule, cons
     // none. Where nothing changes the cells, one that shows other cells than
     // the last frame's, or whose cells moved, is none.
     if (!evidence.Identifying && verdict.Alignments > 1) {
+        verdict.By_Known_Cells = known == 1;
         if (known == 1)
             verdict.Start = known_start;
         else
@@ -341,10 +372,36 @@ std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule&
 
 std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence)
 {
-    std::optional<size_t> offset = Find_Frame_Start(bytes, rule, evidence);
-    if (offset && evidence.Layout == Long_Frame && !Frame_Ends_Before(bytes, *offset, rule))
+    const Window_Verdict verdict = Judge_Window(bytes, rule, evidence);
+    std::optional<size_t> offset = verdict.Start;
+    if (!offset || evidence.Layout != Long_Frame)
+        return offset;
+    if (!evidence.Identifying) {
+        // Cells that stay put tell alignments apart only over whole frames;
+        // the very cells the last frame showed, also across a fault.
+        const size_t others_end =
+            Passing_Reads_End(bytes, rule, *offset, evidence.Frames_In_A_Row, verdict.By_Known_Cells);
+        if (others_end > 0) {
+            const size_t reads_end = *offset + static_cast<size_t>(evidence.Frames_In_A_Row) * Long_Frame;
+            size_t start = *offset;
+            while (start < others_end)
+                start += Long_Frame;
+            if (start + 2 * Long_Frame > reads_end)
+                return std::nullopt;
+            return start;
+        }
+    }
+    if (!Frame_Ends_Before(bytes, *offset, rule))
         *offset += Long_Frame;
     return offset;
+}
+
+bool More_Frames_May_Tell(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence)
+{
+    if (evidence.Identifying || evidence.Layout != Long_Frame)
+        return false;
+    const Window_Verdict verdict = Judge_Window(bytes, rule, evidence);
+    return verdict.Alignments > 1 || (verdict.Start && !Frame_To_Hand_On(bytes, rule, evidence));
 }
 
 } // namespace Frame_Sync

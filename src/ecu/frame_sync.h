@@ -91,7 +91,10 @@ struct Expected_Place {
     // When a command that may change the cells shown last went out (a step,
     // a page or chip command, one whose effect is unknown); 0: none yet.
     int64_t Cells_Moved_Ms = 0;
-    // The last frame taken.
+    // The frame whose cells a frame of its page and chip must show while
+    // nothing sent changes them: taken when the cells may have moved, and
+    // kept while they stand still, so that no damaged read taken meanwhile
+    // (the frames carry no checksum) becomes what the next ones are held to.
     bool Frame_Seen = false;
     std::array<uint8_t, Frame_Length_Bytes> Last_Frame{};
 };
@@ -143,6 +146,9 @@ size_t Window_Needed(const Evidence& evidence);
 struct Window_Verdict {
     std::optional<size_t> Start;
     int Alignments = 0;
+    // Of those that pass, the start taken alone shows the cells the last
+    // frame showed.
+    bool By_Known_Cells = false;
 };
 Window_Verdict Judge_Window(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence);
 
@@ -151,7 +157,16 @@ std::optional<size_t> Find_Frame_Start(std::string_view bytes, const Frame_Rule&
 
 // Where the frame handed on starts in `bytes`: the start taken, moved on by a
 // frame unless a whole frame ends right before it (a frame that lost a byte
-// at its very start reads whole behind the last end marker).
+// at its very start reads whole behind the last end marker). Connected, where
+// a read at another alignment passes in the window but its alignment does not
+// hold throughout, lost or extra bytes may lie anywhere up to that read's end
+// and the alignment taken may be shifted before them: the frame handed on
+// starts after every such read ends, and one of its own follows it.
 std::optional<size_t> Frame_To_Hand_On(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence);
+
+// Connected, whether a window grown by a frame may decide what this one
+// cannot: more than one alignment holds, or the one that does has no two
+// frames past the reads of the others.
+bool More_Frames_May_Tell(std::string_view bytes, const Frame_Rule& rule, const Evidence& evidence);
 
 } // namespace Frame_Sync

@@ -225,7 +225,7 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
             for (const Evidence& evidence : wanted) {
                 const std::optional<size_t> offset = Frame_To_Hand_On(window, rule, evidence);
                 if (!offset) {
-                    ambiguous = ambiguous || (!evidence.Identifying && Judge_Window(window, rule, evidence).Alignments > 1);
+                    ambiguous = ambiguous || More_Frames_May_Tell(window, rule, evidence);
                     continue;
                 }
                 const size_t frame_end = *offset + Frame_Length;
@@ -244,14 +244,20 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
                     Serial.Last_Frame_Ms = Now_Monotonic_Ms();
                 return result;
             }
-            // More than one alignment passes: the next frame may tell them
-            // apart, so the window grows by it.
+            // More than one alignment passes, or the one that does has no
+            // two frames past the others' reads: the next frame may tell, so
+            // the window grows by it.
             if (ambiguous && wanted.front().Frames_In_A_Row < Most_Frames_In_A_Row) {
                 ++wanted.front().Frames_In_A_Row;
                 needed = Window_Needed(wanted.front());
                 continue;
             }
-            // None here: the window moves on by a frame.
+            // None here: the window moves on by a frame, small again, so that
+            // a window grown past lost or extra bytes does not keep them.
+            if (kind == Hunt_Kind::Frames && wanted.front().Frames_In_A_Row > 2) {
+                wanted.front().Frames_In_A_Row = 2;
+                needed = Window_Needed(wanted.front());
+            }
             const size_t drop = Frame_Length;
             if (owned.size() > drop) {
                 owned.erase(0, drop);

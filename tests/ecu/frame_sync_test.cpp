@@ -255,28 +255,41 @@ TEST_F(Stream_Relock, AfterALostByteTheHuntTakesTheAlignmentThatShowsWhatTheProg
     // A standing engine, nothing moving: a hot engine's water byte of 30 (the
     // fuel chip's code) before an air byte of 84, with an ignition cell of
     // "0" nine bytes earlier, makes a second alignment that passes every
-    // field check. The cursor the program last saw decides.
+    // field check. The cursor the program saw while the engine warmed up
+    // decides.
     Frame_Builder builder;
     for (int c = 0; c < Frame_Cells; ++c)
         builder.Set_Cell(c, static_cast<uint8_t>(c < 32 ? 100 + c : c - 22));
-    builder.Set_Cell(59, '0').Set_Water_Temp_Raw(Chip_Fuel).Set_Air_Temp_Raw('T').Set_Range_Mode('0')
+    builder.Set_Cell(59, '0').Set_Water_Temp_Raw(40).Set_Air_Temp_Raw('T').Set_Range_Mode('0')
         .Set_Load_Site(3).Set_Chip_Code(Chip_Fuel);
-    const std::string frame = builder.Text();
+    const std::string warming = builder.Text();
+    const std::string frame = builder.Set_Water_Temp_Raw(Chip_Fuel).Text();
     std::string second = frame.substr(69) + frame.substr(0, 69);
     ASSERT_TRUE(Is_Frame(second, Frame_Rule{}));
 
     for (int lost : {0, 30, 70, 85}) {
         SCOPED_TRACE(lost);
         std::string stream;
-        for (int k = 0; k < 12; ++k)
-            stream += k == 5 ? frame.substr(0, static_cast<size_t>(lost)) + frame.substr(static_cast<size_t>(lost) + 1)
-                             : frame;
+        for (int k = 0; k < 24; ++k)
+            stream += k < 3    ? warming
+                      : k == 7 ? frame.substr(0, static_cast<size_t>(lost)) + frame.substr(static_cast<size_t>(lost) + 1)
+                               : frame;
         Memory_End memory;
         memory.Feed(stream);
         Use_End(&memory);
         Know_Chip(Chip_Fuel);
-        while (memory.Bytes_Waiting() >= 4 * Frame_Length)
-            ASSERT_EQ(Read_Frame(), frame);
+        int taken_after_the_loss = 0;
+        while (memory.Bytes_Waiting() >= 8 * Frame_Length) { // room for a window grown to six frames
+            const std::string read = Read_Frame();
+            if (read.empty())
+                continue;
+            if (read != warming) {
+                ASSERT_EQ(read, frame);
+            }
+            if (Live_End().Bytes_Taken() > 8 * Frame_Length)
+                ++taken_after_the_loss;
+        }
+        EXPECT_GE(taken_after_the_loss, 6);
         Use_End(nullptr);
     }
 }
@@ -353,6 +366,22 @@ Hostile_Stream Make_Hostile_Stream(std::mt19937& random, uint8_t page, uint8_t c
     return stream;
 }
 
+// Whether a read at another alignment than a frame's also passes between
+// frames `from` and `to`: there the data alone cannot tell which is the frame,
+// and the hunt waits for one alignment alone to hold (the watchdog decides).
+bool Shifted_Read_Passes(const Hostile_Stream& stream, size_t from, size_t to, const Frame_Rule& rule)
+{
+    const size_t first = stream.Starts[from] >= Frame_Length ? stream.Starts[from] - Frame_Length : 0;
+    const size_t last = stream.Starts[std::min(to, stream.Starts.size() - 1)];
+    for (size_t at = first; at <= last && at + Frame_Length <= stream.Bytes.size(); ++at) {
+        const bool true_read = std::find(stream.Starts.begin(), stream.Starts.end(), at) != stream.Starts.end()
+                               || std::find(stream.Aligned.begin(), stream.Aligned.end(), at) != stream.Aligned.end();
+        if (!true_read && Is_Frame_At_Place(std::string_view(stream.Bytes).substr(at, Frame_Length), rule))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrames)
@@ -363,6 +392,7 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
     Manual_Clock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     int cases = 0;
     int faults = 0;
+    int undecided = 0;
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
@@ -402,13 +432,40 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
             ASSERT_TRUE(taken.empty() || k > taken.back());
             taken.push_back(k);
         }
-        ASSERT_FALSE(taken.empty());
-        EXPECT_LE(taken.front(), 1u); // the clean start is taken from its first or second frame
+        // Knowing nothing but the chip, the link takes nothing while another
+        // alignment passes alike (the watchdog decides).
+        Frame_Rule rule_at_start;
+        rule_at_start.Chip_Codes.set(Chip_Fuel);
+        if (taken.empty()) {
+            ASSERT_TRUE(Shifted_Read_Passes(stream, 0, 4, rule_at_start));
+            ++undecided;
+            Use_End(nullptr);
+            Reset_Serial_Link();
+            continue;
+        }
+        // What the link knows: the page, cursor and chip, and the cells once it took a frame.
+        Frame_Rule rule;
+        rule.Chip_Codes.set(Chip_Fuel);
+        rule.Pages.set(page);
+        rule.Cursors.set(cursor);
+        Frame_Rule rule_known = rule;
+        rule_known.Cells_Still = rule_known.Cells_Known = true;
+        rule_known.Cells_Page = page;
+        rule_known.Cells_Chip = Chip_Fuel;
+        std::copy_n(stream.Frames[0].begin(), Frame_Cells, rule_known.Cells.begin());
+        // The clean start is taken from its first or second frame where no read at another alignment
+        // passes under what the link knows there: the chip only, no frame having shown the page yet.
+        if (!Shifted_Read_Passes(stream, 0, 4, rule_at_start)) {
+            EXPECT_LE(taken.front(), 1u);
+        }
         for (size_t f = 0; f < stream.Fault_Frames.size(); ++f) {
             const size_t after = stream.Fault_Frames[f];
-            // Judged where the two frames after it are whole and the stream goes on past them.
-            const bool isolated = f + 1 == stream.Fault_Frames.size() || stream.Fault_Frames[f + 1] > after + 3;
-            if (!isolated || after + 3 >= static_cast<size_t>(Frame_Count) || after > taken.back())
+            // Judged where the frames around it are whole, the stream goes on past them, and no other
+            // alignment passes alike near it.
+            const bool isolated = (f + 1 == stream.Fault_Frames.size() || stream.Fault_Frames[f + 1] > after + 3)
+                                  && (f == 0 || stream.Fault_Frames[f - 1] + 3 < after);
+            if (!isolated || after + 3 >= static_cast<size_t>(Frame_Count) || after > taken.back()
+                || Shifted_Read_Passes(stream, after - 1, after + 6, taken.front() < after ? rule_known : rule_at_start))
                 continue;
             const auto next = std::lower_bound(taken.begin(), taken.end(), after);
             ASSERT_NE(next, taken.end());
@@ -420,5 +477,6 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
         Reset_Serial_Link();
         ++cases;
     }
-    std::printf("[ frame sync property ] %d streams, %d faults judged\n", cases, faults);
+    std::printf("[ frame sync property ] %d streams, %d faults judged, %d left to the watchdog from the start\n", cases,
+                faults, undecided);
 }
