@@ -179,6 +179,7 @@ void Expected_Stream(FuzzedDataProvider& in)
     std::vector<std::string> frames;
     std::vector<size_t> faults; // the first frame after each
     const int count = in.ConsumeIntegralInRange<int>(12, 60);
+    int next_fault = 4;
     for (int k = 0; k < count; ++k) {
         std::string frame = cells + std::string(Frame_Length - Frame_Cells, '\0');
         for (int position = Frame_Byte::Load_Site; position < Frame_Byte::Chip_Code; ++position)
@@ -191,11 +192,15 @@ void Expected_Stream(FuzzedDataProvider& in)
         std::string bytes = frame;
         bool hit = false;
         size_t before = 0;
-        if (k >= 4 && k + 4 < count && in.ConsumeIntegralInRange<int>(0, 5) == 0) {
+        // Each fault has whole frames behind it before the next, and the
+        // line's noise never holds an end marker (noise shaped as frames is
+        // frames to any reader).
+        if (k >= next_fault && k + 4 < count && in.remaining_bytes() > 0 && in.ConsumeIntegralInRange<int>(0, 5) == 0) {
+            next_fault = k + 4;
             const int kind = in.ConsumeIntegralInRange<int>(0, 2);
             std::string noise(in.ConsumeIntegralInRange<size_t>(1, kind == 2 ? 200 : 3), '\0');
             for (char& c : noise)
-                c = static_cast<char>(in.ConsumeIntegral<uint8_t>());
+                c = static_cast<char>(Not_Marker(in.ConsumeIntegral<uint8_t>()));
             const size_t at = in.ConsumeIntegralInRange<size_t>(0, Frame_Length - 1);
             if (kind == 0)
                 bytes.erase(at, std::min(noise.size(), bytes.size() - at));
