@@ -604,7 +604,9 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
              for (int i = 0; i < 5; ++i)
                  ecu.Set_Cell(Ecu_Chip::Fuel, 0, 3 + i, start[i]);
              for (const int cursor : {3, 7}) {
-                 ecu.Set_Cursor(cursor);
+                 // With the program's own command: the link takes only frames
+                 // that show what the program asked for.
+                 ASSERT_TRUE(Send_Command(Cell_Command_Table[static_cast<size_t>(cursor)]));
                  ASSERT_TRUE(Run_Until([&] { return Live_Frame.Cursor_Cell == cursor; }, 5000));
                  Settle(ecu);
                  Type(Qt::Key_Space);
