@@ -85,8 +85,19 @@ std::optional<int> Settled_Value(int& cell, int64_t until)
     return std::nullopt;
 }
 
-// The frames the ECU is given to show a page command's echo before it is sent again.
-constexpr int Echo_Wait_Frames = 12;
+// Reads frames until one taken after the newest chip and page commands shows
+// `page` and what they selected, or `until`: a lagging ECU shows a command
+// many frames late, a quick one at once.
+bool Wait_For_Selection(int page, int64_t until)
+{
+    for (;;) {
+        if (Process_Frame(Get_Frame()) && Live_Frame.Page_Echo == page && Selection_Confirmed(Live_Selection()))
+            return true;
+        if (Now_Monotonic_Ms() > until || !Live_End().Is_Open())
+            return false;
+        Yield_Events(); // the watchdog may end a dead line meanwhile
+    }
+}
 } // namespace
 
 bool Send_Command_Wait_Echo(const std::string& command, int frames)
@@ -96,25 +107,21 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
         return false;
     const int expected = command == "C" ? Config_Page_Echo : 0;
     Send_Command(command);
-    // The frames after the command, until one taken after it shows its echo
-    // and the chip selected before it, for as many frames as the ECU is given
-    // to act on them; only then is the command sent again.
-    int read = 0;
-    do
-        Process_Frame(Get_Frame());
-    while ((Live_Frame.Page_Echo != expected || !Selection_Confirmed(Live_Selection())) && ++read < Echo_Wait_Frames
-           && Live_End().Is_Open());
-    bool retried = false;
-    while (Live_Frame.Page_Echo != expected) {
-        if (retried) {
+    // The ECU is given the time the line's commands take to show the echo
+    // and the chip selected before it; only then is the command sent again.
+    // A chip command sent before it is carried out first, and everything sent
+    // before that: a caller that goes on from here finds the ECU where it
+    // asked, not where it stood.
+    if (!Wait_For_Selection(expected, Now_Monotonic_Ms() + Command_Settle_Ms()) && Live_Frame.Page_Echo != expected) {
+        if (Live_End().Is_Open()) {
+            Send_Command(command);
+            Wait_For_Selection(expected, Now_Monotonic_Ms() + Command_Settle_Ms());
+        }
+        if (Live_Frame.Page_Echo != expected) {
             if (Live_End().Is_Open())
                 Message_Box(QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
             return false;
         }
-        retried = true;
-        Process_Frame(Read_Frame());
-        Send_Command(command);
-        Process_Frame(Get_Frame());
     }
     if (frames > 0)
         Read_Frames(frames);

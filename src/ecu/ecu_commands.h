@@ -8,10 +8,12 @@
 
 #include "ecu/selection.h"
 
-// Sends the command and waits for its page echo (62 for "C", else 0); one
-// retry, then "Unable to Load Map, Comm Error, Loading Next Step". When the
-// echo came, online, `frames` more frames are read. Always false: callers
-// go on with whatever page is shown.
+// Sends the command and waits for its page echo (62 for "C", else 0) and the
+// chip selected before it, as long as the line's commands take to show
+// (Command_Settle_Ms); one retry when the echo did not come, then "Unable to
+// Load Map, Comm Error, Loading Next Step". When the echo came, online,
+// `frames` more frames are read. Always false: callers go on with whatever
+// page is shown.
 bool Send_Command_Wait_Echo(const std::string& command, int frames);
 
 // Shows pages `page` and `page` + 1 and waits for the echo, resending twice.

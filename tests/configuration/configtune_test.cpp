@@ -732,13 +732,13 @@ TEST_P(Configtune_Lag_Test, AWriteEndsWithExactlyTheChosenValuesOrSavesNothing)
         ADD_FAILURE() << "the write failed: " << script.Box_Texts(); // a settling ECU must be written
         return;
     }
-    EXPECT_EQ(ecu.Keep_Config_Count(), 1);
+    // "J" shows in no frame, but the setup read after it waits for its chip
+    // command, which the ECU carries out after "J": Apply returns once it was kept.
+    EXPECT_EQ(ecu.Keep_Config_Count(), 1) << sent;
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), expected);
-    // The write said nothing (the setup read after it is another exchange).
-    for (const auto& box : script.Boxes()) {
-        EXPECT_NE(box.Title, QStringLiteral("Write Error")) << script.Box_Texts();
-        EXPECT_NE(box.Text, QStringLiteral("Error setting Bar Value")) << script.Box_Texts();
-    }
+    // Neither the write nor the setup read after it said anything: the setup
+    // read waits for each chip as long as the line's commands take to show.
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts() << " | sent " << sent;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lagging, Configtune_Lag_Test, ::testing::ValuesIn(Lagging_Lines()),

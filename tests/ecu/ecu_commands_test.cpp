@@ -339,6 +339,22 @@ TEST_F(Ecu_Commands_Test, SendCommandWaitEchoWaitsForTheConfigurationPage)
     EXPECT_TRUE(script.Boxes().empty());
 }
 
+TEST_F(Ecu_Commands_Test, SendCommandWaitEchoWaitsForALaggingEcuToShowTheChipSelectedBeforeIt)
+{
+    // The configuration page already shows: only the chip tells that the ECU
+    // carried the commands out, 40 frames late.
+    ecu.Select_Page(62);
+    Take_Frame();
+    ecu.Set_Lag_Frames(40);
+    Send_Command("X");
+    EXPECT_FALSE(Send_Command_Wait_Echo("C", 1));
+    EXPECT_EQ(Live_Frame.Chip_Code, Chip_Trig);
+    EXPECT_EQ(Live_Frame.Page_Echo, 62);
+    EXPECT_EQ(ecu.Command_Count('X'), 1);
+    EXPECT_EQ(Wire(2), "XC"); // waited for, not sent again
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
 TEST_F(Ecu_Commands_Test, SendCommandWaitEchoRetriesOnceThenTellsTheUser)
 {
     ecu.Select_Page(3);
