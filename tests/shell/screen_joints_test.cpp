@@ -465,6 +465,9 @@ struct During_Row {
     std::function<Program_Window*()> Top;
     std::optional<Place> Expected = std::nullopt;
     std::function<void(Test_Ecu&)> Also = nullptr; // what else the operation must have left
+    // The held bytes are checked up to this command; the setup read after a
+    // configuration write's "J" is the write's own, and selects chips itself.
+    char Checked_Until = 0;
 };
 
 } // namespace
@@ -536,17 +539,25 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
         Key("F8", Qt::Key_F8),     Key("Up", Qt::Key_Up),         Key("Insert", Qt::Key_Insert),
         Key("Esc", Qt::Key_Escape), Polled("F", Qt::Key_F),       Menu("Auxillary Maps", &frm_Main::submnu_Auxillary_Maps),
     };
+    // A polled letter held down across the end of a write that closes or
+    // keeps its screen acts once the line is free, as it should: those rows
+    // take the keys without it (the others show polled letters refused).
+    std::vector<Interloper> keys_unpolled;
+    for (const Interloper& key : keys)
+        if (std::string(key.Name) != "F")
+            keys_unpolled.push_back(key);
     const During_Row rows[] = {
         {"Apply on the Setup tab",
          [&](Test_Ecu& ecu) { open_config(ecu, 0, "key_Cylinders"); },
          [](Test_Ecu&) { QTest::mouseClick(frm_Configtune::Instance().com_Apply, Qt::LeftButton); },
-         keys, "YWXE",
-         [&](Images& m) { m[1][62 * 32] = static_cast<char>(chosen); }, [] { return nullptr; }},
+         keys_unpolled, "YWXE",
+         [&](Images& m) { m[1][62 * 32] = static_cast<char>(chosen); }, [] { return nullptr; }, std::nullopt, nullptr,
+         'J'},
         {"D on the Trigger tab",
          [&](Test_Ecu& ecu) { open_config(ecu, 1, "Key_Config_T2"); },
          [](Test_Ecu&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_D); },
-         keys, "YWXE",
-         [&](Images& m) { m[0][62 * 32 + 2] = static_cast<char>(chosen); }, config},
+         keys_unpolled, "YWXE",
+         [&](Images& m) { m[0][62 * 32 + 2] = static_cast<char>(chosen); }, config, std::nullopt, nullptr, 'J'},
         {"F3, a three-chip set",
          [&set, &load_images](Test_Ecu& ecu) {
              // Every byte of the set differs from the ECU's but on the
@@ -666,7 +677,9 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
         ecu.Set_Lag_Frames(0);
         EXPECT_GT(pressed, 0u);
         EXPECT_GE(script.Beeps(), 1) << pressed_names;
-        const std::string held = Commands_Of(ecu.Received().substr(0, held_until));
+        std::string held = Commands_Of(ecu.Received().substr(0, held_until));
+        if (row.Checked_Until != 0)
+            held = held.substr(0, held.find(row.Checked_Until));
         EXPECT_EQ(held.find_first_of(row.Foreign), std::string::npos)
             << "while the line was held: " << held << " (keys: " << pressed_names << ")";
         Settle(ecu);
