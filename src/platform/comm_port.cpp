@@ -177,8 +177,11 @@ bool Comm_Port::Set_PortOpen(bool open)
         Refuse(Refusal::Io_Error, error);
         return false;
     }
-    // A freshly opened port holds nothing from before.
-    tcflush(fd_, TCIOFLUSH);
+    // A freshly opened port holds nothing received from before. Its output is
+    // left alone: that is the line's, and bytes another end of it wrote just
+    // before (the command ending one exchange, ahead of the next) may still
+    // be on their way.
+    tcflush(fd_, TCIFLUSH);
     queue_.Clear();
     comm_event_ = 0;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);

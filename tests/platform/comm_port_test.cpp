@@ -174,6 +174,30 @@ TEST(Comm_Port, OpeningForgetsWhatCameWhileClosed)
     EXPECT_EQ(port.InBufferCount(), 0);
 }
 
+TEST(Comm_Port, OpeningKeepsWhatAnotherEndOfTheLineJustSent)
+{
+    // The main end's closing command and the transfer end's first letter, in
+    // turn: each hand-over must carry both, in order. (A flush of the output
+    // at the opening lost the other end's byte now and then.)
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Comm_Port main_end;
+    Comm_Port own_end;
+    main_end.Set_CommPort(1);
+    own_end.Set_CommPort(1);
+    std::string sent;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(main_end.Set_PortOpen(true));
+        ASSERT_TRUE(main_end.Output("C"));
+        main_end.Set_PortOpen(false);
+        ASSERT_TRUE(own_end.Set_PortOpen(true));
+        ASSERT_TRUE(own_end.Output("G"));
+        own_end.Set_PortOpen(false);
+        sent += "CG";
+    }
+    EXPECT_EQ(Read_Master(pty, sent.size(), 5000), sent);
+}
+
 TEST(Comm_Port, RaisesTheReceiveEventPerThresholdAndCatchesUpABacklog)
 {
     Pty_Pair pty;
