@@ -234,7 +234,11 @@ void frm_Main::Process_Link_Data()
     if (link.Link_Source != QLatin1String("Auto") || link.Link_Command != QLatin1String("Close"))
         return;
     if (Logging_Active) {
-        Realtime_Recorder.End_At_Last_Frame(); // a lost line's last seconds repeat its last frame
+        // A lost line's last seconds repeat its last frame. On the way out or
+        // a disconnect the line was alive: a sample that repeats a frame
+        // still late on a busy machine is as true as any before it.
+        if (Connection.Connection_State == State_Lost)
+            Realtime_Recorder.End_At_Last_Frame();
         Stop_Logging();
     }
 }

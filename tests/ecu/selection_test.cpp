@@ -105,7 +105,12 @@ class Selection_Link_Test : public Serial_Fixture {};
 
 TEST_F(Selection_Link_Test, FramesThatWaitedWhileACommandWentOutDoNotConfirmIt)
 {
-    ASSERT_EQ(Get_Frame().size(), 86u);
+    // A freshly started ECU may be slow to stream on a busy machine: a hunt
+    // that finds no frame in its look at the line is tried again.
+    std::string first;
+    for (int tries = 0; first.empty() && tries < 20; ++tries)
+        first = Get_Frame();
+    ASSERT_EQ(first.size(), 86u);
     // Two frames of page 0 wait unread, wholly in the stream, as the command goes out.
     for (int waits = 0; Live_End().Bytes_Waiting() < 2 * 86 && waits < 200; ++waits)
         Live_End().Wait_For_Input(20);

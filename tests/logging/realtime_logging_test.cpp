@@ -187,13 +187,19 @@ TEST_F(Realtime_Logging_Test, ExitWhileRecordingSavesTheRecording)
     Tap(Qt::Key_L);
     ASSERT_TRUE(Run_Until([] { return Recording(); }, 2000));
     ASSERT_TRUE(Run_Until([] { return Realtime_Recorder.Log_Sample_Count() >= 3; }, 3000));
+    // The last samples repeat the last frame, as they do while frames come
+    // late on a busy machine; the line is not lost, so the exit keeps them.
+    ecu.Stop_Streaming();
+    const int at_silence = Realtime_Recorder.Log_Sample_Count();
+    ASSERT_TRUE(Run_Until([at_silence] { return Realtime_Recorder.Log_Sample_Count() >= at_silence + 8; }, 2000));
 
     Tap(Qt::Key_X);
     ASSERT_TRUE(Run_Until([this] { return QFile::exists(log_path); }, 3000));
     EXPECT_FALSE(Recording());
     const auto log = Written_Log();
     ASSERT_TRUE(log);
-    EXPECT_GE(log->Samples.size(), 3u);
+    EXPECT_GE(log->Samples.size(), static_cast<size_t>(at_silence + 8));
+    EXPECT_EQ(static_cast<int>(log->Samples.size()), Realtime_Recorder.Log_Sample_Count());
     Expect_Whole_File(*log);
 }
 
