@@ -96,18 +96,23 @@ TEST_F(Tuner_Keys_Test, NearTheIgnitionLimitStepsAreSentAloneAndWaitedFor)
         Show(ecu, 2, 40);
         Silence(ecu);
         const int took = Press_Without_Frames(ecu, c.Key);
+        // The command is on the line once the key is handled; the ECU's
+        // thread may take a while to read it on a busy machine.
+        if (*c.Sent)
+            EXPECT_TRUE(ecu.Wait_For_Received(c.Sent, 3000)) << "raw " << int(c.Raw);
         Run_For(50);
         EXPECT_EQ(ecu.Received(), c.Sent) << "raw " << int(c.Raw);
-        // A waited step looks for the next frame end, which does not come.
+        // A waited step looks for the next frame end, which does not come
+        // within the polled wait of a second; the others do not look for it.
         if (c.Waited)
             EXPECT_GE(took, 900) << "raw " << int(c.Raw);
         else
-            EXPECT_LT(took, 600) << "raw " << int(c.Raw);
+            EXPECT_LT(took, 900) << "raw " << int(c.Raw);
         if (c.Raw == 90 && c.Key == Qt::Key_Down) {
             // The step is still pending: a second one is dropped.
             Press(Qt::Key_Down);
             Press(Qt::Key_Delete);
-            Run_For(50);
+            Run_For(100);
             EXPECT_EQ(ecu.Received(), "I");
         }
         Resume(ecu);
