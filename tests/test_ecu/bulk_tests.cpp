@@ -30,11 +30,22 @@ std::string Sample_Image()
 
 void Pause_Ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// After a protocol letter: what was on its way is dropped, as the program does.
-void Settle(Slave_Port& port)
+// After a protocol letter: once the ECU has taken it (`mode` runs), what was
+// on its way is dropped until the line falls quiet, as the program does. A
+// busy machine may take a while over both; false when they never happen.
+bool Settle(const Test_Ecu& ecu, Slave_Port& port, Bulk_Mode mode)
 {
-    Pause_Ms(30);
-    port.Flush();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ecu.Bulk() != mode) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Pause_Ms(1);
+    }
+    while (!port.Read_For(30).empty()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+    }
+    return true;
 }
 
 TEST(Test_Ecu_Bulk, Chip_Read_Answers_Each_Dot_Then_One_More_Character)
@@ -46,8 +57,7 @@ TEST(Test_Ecu_Bulk, Chip_Read_Answers_Each_Dot_Then_One_More_Character)
     ASSERT_FALSE(port.Next_Frame(2000).empty());
 
     port.Write("G");
-    Settle(port);
-    EXPECT_EQ(ecu.Bulk(), Bulk_Mode::Chip_Read);
+    ASSERT_TRUE(Settle(ecu, port, Bulk_Mode::Chip_Read));
     EXPECT_EQ(port.Read_For(50), "") << "no frames while the read runs";
 
     std::string answers;
@@ -118,7 +128,7 @@ TEST(Test_Ecu_Bulk, Log_Upload_Survives_The_Port_Hand_Over)
     EXPECT_EQ(ecu.Bulk(), Bulk_Mode::Log_Upload) << "the hang-up of the hand-over does not end it";
 
     Slave_Port own(ecu.Slave_Path(), Baud);
-    Settle(own);
+    ASSERT_TRUE(Settle(ecu, own, Bulk_Mode::Log_Upload));
     // The ECU answers dot by dot in order; sending them in batches keeps the test quick.
     std::string answers;
     constexpr int Batch = 1024;
@@ -139,7 +149,7 @@ TEST(Test_Ecu_Bulk, Silence_Ends_A_Bulk_Mode)
     Test_Ecu ecu(Options(400));
     Slave_Port port(ecu.Slave_Path(), Baud);
     port.Write("G");
-    Settle(port);
+    ASSERT_TRUE(Settle(ecu, port, Bulk_Mode::Chip_Read));
     port.Write("..");
     EXPECT_EQ(port.Read(2, 2000).size(), 2u);
     EXPECT_TRUE(port.Next_Frame(3000).size() == static_cast<size_t>(Frame_Length)) << "frames after the watchdog";
@@ -148,7 +158,7 @@ TEST(Test_Ecu_Bulk, Silence_Ends_A_Bulk_Mode)
     // The next read starts again at the first byte.
     ecu.Set_Memory(Ecu_Chip::Fuel, 0, 201);
     port.Write("G");
-    Settle(port);
+    ASSERT_TRUE(Settle(ecu, port, Bulk_Mode::Chip_Read));
     port.Write(".");
     EXPECT_EQ(port.Read(1, 2000), std::string(1, static_cast<char>(201)));
 }
@@ -174,7 +184,7 @@ TEST(Test_Ecu_Bulk, A_Stopped_Ecu_Gives_No_Answers)
     Test_Ecu ecu(Options());
     Slave_Port port(ecu.Slave_Path(), Baud);
     port.Write("G");
-    Settle(port);
+    ASSERT_TRUE(Settle(ecu, port, Bulk_Mode::Chip_Read));
     ecu.Stop_Streaming();
     port.Write(".");
     EXPECT_EQ(port.Read_For(200), "");
