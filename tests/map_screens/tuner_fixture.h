@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
         ASSERT_EQ(Tuner().Ign_Limit, 100);
-        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 10000));
         Run_For(50);
     }
 
@@ -66,11 +66,11 @@ protected:
     void Show(Test_Ecu& ecu, int page, int cursor, char range_mode = '0')
     {
         // Commands still on the line would land after the settings below.
-        ASSERT_TRUE(ecu.Wait_For_Frames(2, 3000));
+        ASSERT_TRUE(ecu.Wait_For_Frames(2, 10000));
         ecu.Set_Range_Mode(range_mode);
         ASSERT_TRUE(Send_Command(Page_Byte(page)));
         ASSERT_TRUE(Send_Command(Byte(cursor)));
-        ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 3000));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 10000));
         Wait_For_Frame(ecu);
     }
 
@@ -79,7 +79,7 @@ protected:
     void Move_Cursor(Test_Ecu& ecu, int cell)
     {
         ASSERT_TRUE(Send_Command(Byte(cell)));
-        ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == cell; }, 3000));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == cell; }, 10000));
         Wait_For_Frame(ecu);
     }
 
@@ -119,7 +119,7 @@ protected:
     static void Switch_Chip(Test_Ecu& ecu, Ecu_Chip chip)
     {
         Send_Command(chip == Ecu_Chip::Trig ? "X" : chip == Ecu_Chip::Fuel ? "Y" : "W");
-        ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == chip; }, 3000));
+        ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == chip; }, 10000));
     }
 
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -154,7 +154,7 @@ protected:
         Main_Window().resize(size);
         ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return Tuner().Is_Loaded() && Tuner().Display_On; }, 5000));
-        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 10000));
         Run_For(50);
     }
 

@@ -98,8 +98,9 @@ TEST_F(Tuner_Keys_Test, NearTheIgnitionLimitStepsAreSentAloneAndWaitedFor)
         const int took = Press_Without_Frames(ecu, c.Key);
         // The command is on the line once the key is handled; the ECU's
         // thread may take a while to read it on a busy machine.
-        if (*c.Sent)
+        if (*c.Sent) {
             EXPECT_TRUE(ecu.Wait_For_Received(c.Sent, 3000)) << "raw " << int(c.Raw);
+        }
         Run_For(50);
         EXPECT_EQ(ecu.Received(), c.Sent) << "raw " << int(c.Raw);
         // A waited step looks for the next frame end, which does not come
