@@ -17,6 +17,10 @@ public:
     virtual bool Output(const std::string& bytes) = 0;
     // Bytes waiting to be read.
     virtual int Bytes_Waiting() = 0;
+    // True when `count` bytes or more wait. The bytes already taken in answer
+    // first; the line is asked only when they fall short (on the receive path
+    // a frame's bytes are in hand when it is announced).
+    virtual bool Holds(int count) { return Bytes_Waiting() >= count; }
     // Takes up to `count` waiting bytes.
     virtual std::string Input(int count) = 0;
     // The first `count` waiting bytes, left waiting.

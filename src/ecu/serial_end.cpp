@@ -13,6 +13,7 @@ Serial_End::Serial_End(Comm_Port& port) : port_(port)
 bool Serial_End::Is_Open() const { return port_.PortOpen(); }
 bool Serial_End::Output(const std::string& bytes) { return port_.Output(bytes); }
 int Serial_End::Bytes_Waiting() { return port_.InBufferCount(); }
+bool Serial_End::Holds(int count) { return port_.Holds(count); }
 
 std::string Serial_End::Input(int count) { return port_.Take(count); }
 

@@ -12,6 +12,7 @@ public:
     bool Is_Open() const override;
     bool Output(const std::string& bytes) override;
     int Bytes_Waiting() override;
+    bool Holds(int count) override;
     std::string Input(int count) override;
     std::string Peek(int count) override;
     int Clear_Input() override;

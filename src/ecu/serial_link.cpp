@@ -151,10 +151,10 @@ void Note_Resync()
 bool Wait_For_Waiting(int count, int limit_ms)
 {
     Ecu_Port& end = Live_End();
-    if (end.Bytes_Waiting() >= count)
-        return true; // the usual case on the receive path: no clock to read
+    if (end.Holds(count))
+        return true; // the usual case on the receive path: no clock to read, no system call
     const int64_t until = Now_Utc_Ms() + limit_ms;
-    while (end.Bytes_Waiting() < count) {
+    while (!end.Holds(count)) {
         if (!end.Is_Open() || Now_Utc_Ms() > until)
             return false;
         Pause_For_Input();

@@ -59,11 +59,17 @@ int Live_Panel::Tick()
         Set_Fitted_Text(host_.Analog[i], column.Value[i]);
     }
 
-    // The big analog box creeps towards its channel.
+    // The big analog box creeps towards its channel, shown or not. Hidden, its
+    // text is fitted when it is shown: a creeping number is a new text on every
+    // tick, and one too wide for the box is measured at size after size.
     const int channel = context_.Big_Analog_Channel;
     if (channel >= 0) {
         const auto i = static_cast<size_t>(std::min(channel, Analog_Channel_Count - 1));
-        Big_Analog->Set_Caption(Big_Analog_Step(Big_Analog->text(), column.Value[i], channel));
+        const QString step = Big_Analog_Step(Big_Analog->text(), column.Value[i], channel);
+        if (Pic_Big_Analog->isHidden())
+            Big_Analog->setText(step);
+        else
+            Big_Analog->Set_Caption(step);
     }
 
     if (!context_.Big_Header())
@@ -157,6 +163,7 @@ void Live_Panel::Analog_Click(int Index)
     Pic_Big_Analog->raise();
     lbl_Big_Analog->Set_Caption(Text_Of(host_.Label26[i]));
     Big_Analog->Set_Caption(Text_Of(host_.Analog[i]));
+    Fit_Font_To_Text(Big_Analog); // its text may have come while it was hidden
     Sleep_Ms(Big_Analog_Wait_Ms);
 }
 

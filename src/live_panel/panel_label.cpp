@@ -61,6 +61,10 @@ void Panel_Label::Set_Font_Size(double point_size)
 {
     const double size = point_size > 0 ? point_size : 1;
     if (Fits_Its_Text(this)) {
+        // A tick sets the header's size again and again; its text is fitted
+        // whenever the text or the label's room changes.
+        if (Designed_Font_Size(this) == size)
+            return;
         Set_Fitted_Font_Size(this, size);
         return;
     }

@@ -288,6 +288,15 @@ int Comm_Port::InBufferCount()
     return static_cast<int>(queue_.Size());
 }
 
+bool Comm_Port::Holds(int count)
+{
+    const size_t wanted = static_cast<size_t>(count < 0 ? 0 : count);
+    if (queue_.Size() >= wanted)
+        return true;
+    Drain();
+    return queue_.Size() >= wanted;
+}
+
 int Comm_Port::Clear_Input()
 {
     // Read out and counted rather than flushed: the program keeps its place

@@ -46,6 +46,9 @@ public:
     // Bytes waiting; first takes what the system holds, so polled waits see
     // bytes without the event loop.
     int InBufferCount();
+    // True when `count` bytes or more wait; what the system holds is taken in
+    // only when the queue holds fewer.
+    bool Holds(int count);
     // InBufferCount = 0: the waiting bytes are thrown away; returns how many.
     int Clear_Input();
     // Up to InputLen bytes (all when InputLen is 0); empty when none wait.

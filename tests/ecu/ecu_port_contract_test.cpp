@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
@@ -180,6 +181,39 @@ TEST_P(Ecu_Port_Contract, BytesComeInOrderAndEveryByteTakenOrThrownAwayIsCounted
     if (under_test->Quiet()) {
         EXPECT_EQ(end.Bytes_Waiting(), 0);
     }
+}
+
+TEST_P(Ecu_Port_Contract, HoldsSeesBytesStillOnTheLineAndAgreesWithWhatWaits)
+{
+    const std::unique_ptr<End_Under_Test> under_test = GetParam().Make();
+    Ecu_Port& end = under_test->End();
+    end.Clear_Input();
+    EXPECT_TRUE(end.Holds(0));
+    EXPECT_TRUE(end.Holds(-1));
+    if (under_test->Quiet()) {
+        EXPECT_FALSE(end.Holds(1));
+        // Asked alone, with no wait and no event loop between, it still sees
+        // bytes that reached the end after it last looked.
+        under_test->Provoke(Frame_Length);
+        QElapsedTimer timer;
+        timer.start();
+        while (!end.Holds(Frame_Length) && timer.elapsed() < 10000)
+            QThread::msleep(1);
+    } else {
+        under_test->Provoke(Frame_Length);
+    }
+    ASSERT_TRUE(end.Holds(Frame_Length));
+    const uint64_t taken = end.Bytes_Taken();
+    const int waiting = end.Bytes_Waiting();
+    EXPECT_TRUE(end.Holds(waiting));
+    EXPECT_EQ(end.Bytes_Taken(), taken); // a look takes nothing
+    if (under_test->Quiet()) {
+        EXPECT_FALSE(end.Holds(waiting + 1));
+    }
+    const std::string first = end.Input(1);
+    EXPECT_TRUE(end.Holds(waiting - 1));
+    EXPECT_EQ(end.Bytes_Waiting(), waiting - 1);
+    EXPECT_EQ(first.size(), 1u);
 }
 
 TEST_P(Ecu_Port_Contract, ArrivalIsAnnouncedFromTheEventLoopAndAClosedEndTakesNothing)

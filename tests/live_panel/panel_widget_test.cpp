@@ -250,6 +250,32 @@ TEST_F(Panel_Test, AnAnalogClickOpensTheBigBoxWhichThenFollowsItsChannel)
     EXPECT_EQ(screen->Context.Big_Analog_Channel, 6);
 }
 
+TEST_F(Panel_Test, TheBigBoxFollowsItsChannelWhileHiddenAndShowsItsTextWholeWhenOpened)
+{
+    Connection.Chip_Family = Chip_Trig;
+    const auto fits = [](const Panel_Label* label) {
+        return QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    // A box narrower than a four-digit speed at its designed size.
+    panel->Big_Analog->resize(120, panel->Big_Analog->height());
+    Frame_Builder f;
+    f.Set_Chip_Code(Chip_Trig).Set_Rpm_Period_Hi(200);
+    Tick(f);
+    QTest::mouseClick(screen->Analog[8], Qt::LeftButton);
+    const QString slow = panel->Big_Analog->text();
+    const double slow_size = panel->Big_Analog->font().pointSizeF();
+    QTest::mouseClick(panel->Label5, Qt::LeftButton);
+
+    Tick(f.Set_Rpm_Period_Hi(1).Set_Rpm_Period_Lo(1));
+    const QString fast = screen->Analog[8]->text();
+    EXPECT_EQ(panel->Big_Analog->text(), fast); // followed while hidden
+
+    QTest::mouseClick(screen->Analog[8], Qt::LeftButton);
+    EXPECT_EQ(panel->Big_Analog->text(), fast);
+    EXPECT_TRUE(fits(panel->Big_Analog)) << slow.toStdString() << " then " << fast.toStdString();
+    EXPECT_LT(panel->Big_Analog->font().pointSizeF(), slow_size);
+}
+
 TEST_F(Panel_Test, ATextTooWideForItsLabelIsDrawnSmallerAndAtItsOwnSizeAgainOnceItFits)
 {
     ::Setup.Inj_Ms_Per_Count = 0.087f;
