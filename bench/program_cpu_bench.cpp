@@ -21,6 +21,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/lambda_types.h"
+#include "ecu/serial_link.h"
 #include "map_screens/afr_targets.h"
 #include "map_screens/frm_accel.h"
 #include "map_screens/frm_auxillary_maps.h"
@@ -103,8 +104,10 @@ int main(int argc, char** argv)
     frm_Tuner& tuner = frm_Tuner::Instance();
     Engine engine(ecu);
     Window_Registry::Load(&engine);
-    ecu.Select_Page(2);
-    ecu.Set_Cursor(5);
+    // Pages move by the screen's own commands, as a tuner's keys move them:
+    // the screen takes back a page the ECU shows without its command.
+    tuner.Keeper.Send(Page_Command_Table[2]);
+    Send_Command(Cell_Command_Table[5]);
     Run_Event_Loop(500);
 
     bool ok = true;
@@ -141,9 +144,10 @@ int main(int argc, char** argv)
     measure("air-fuel target mode", tuner.Afr_Edit_Mode);
     tuner.Leave_Afr_Edit_Mode();
 
-    ecu.Select_Page(62);
+    tuner.Keeper.Send(Page_Command_Table[62]);
     measure("configuration page", Run_Events_Until([] { return Live_Frame.Page_Echo == 62; }, 3000));
-    ecu.Select_Page(2);
+    tuner.Keeper.Send(Page_Command_Table[2]);
+    Run_Events_Until([] { return Live_Frame.Page_Echo == 2; }, 3000);
     Run_Event_Loop(300);
 
     const std::pair<Qt::Key, Program_Window*> screens[] = {{Qt::Key_F6, &frm_Correct_Fuel::Instance()},

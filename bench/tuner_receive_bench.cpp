@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     frm_Tuner& tuner = frm_Tuner::Instance();
     Redraw_Window redraw(tuner);
     Window_Registry::Load(&redraw);
-    Send_Command(Page_Command_Table[2]);
+    tuner.Keeper.Send(Page_Command_Table[2]); // as the screen's own keys select it
     Send_Command(Cell_Command_Table[5]);
     Run_Event_Loop(500);
 

@@ -392,7 +392,7 @@ TEST_F(Accel_Screen_Test, PauseRunAndCloseLinksAndTheConfigurationLink)
     EXPECT_TRUE(Screen().Stopped);
     EXPECT_FALSE(Screen().Ramp.Ramp_Active);
     EXPECT_EQ(Screen().Saved_Cell, 22);
-    Show(ecu, 20, 2); // another window moved the ECU on
+    Show(ecu, 20, 2, '0', Sent_By::Another_Window);
     Press_Key(Qt::Key_Up);
     Run_For(200);
     EXPECT_EQ(ecu.Received(), "");

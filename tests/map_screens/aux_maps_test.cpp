@@ -319,7 +319,7 @@ TEST_F(Aux_Maps_Test, ARampWithoutAStartOnThisMapOrOffTheMapsIsRefused)
     for (const auto& [page, cursor, sent] :
          {std::tuple{36, 40, std::string()}, std::tuple{62, 5, Page_Byte(36)}}) {
         SCOPED_TRACE(page);
-        Show(ecu, page, cursor);
+        Show(ecu, page, cursor, '0', Sent_By::Another_Window);
         const std::string image = ecu.Chip_Image(Ecu_Chip::Aux);
         Key(Qt::Key_3);
         EXPECT_FALSE(Aux().Ramp.Ramp_Active);

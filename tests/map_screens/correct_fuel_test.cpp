@@ -38,7 +38,9 @@ protected:
         Start_Program({{1, ecu.Slave_Path()}});
         ASSERT_TRUE(Connected(20000));
         ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 5000));
-        ASSERT_TRUE(Send_Command(std::string(1, static_cast<char>(97 + 20))));
+        // Through the tuning screen's keeper, as its own page commands go, so
+        // that it does not take its old page back.
+        frm_Tuner::Instance().Keeper.Send(std::string(1, static_cast<char>(97 + 20)));
         ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 20; }, 3000));
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
         Run_For(60);
@@ -55,7 +57,7 @@ protected:
     {
         ASSERT_TRUE(ecu.Wait_For_Frames(2, 3000));
         ecu.Set_Range_Mode(range_mode);
-        ASSERT_TRUE(Send_Command(std::string(1, static_cast<char>(97 + page))));
+        Screen().Keeper.Send(std::string(1, static_cast<char>(97 + page))); // as the screen's own go
         ASSERT_TRUE(Send_Command(std::string(1, static_cast<char>(cursor))));
         ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 3000));
         Wait_For_Frame(ecu);

@@ -13,6 +13,9 @@
 #include "ecu/lambda_types.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
+#include "map_screens/frm_accel.h"
+#include "map_screens/frm_auxillary_maps.h"
+#include "map_screens/frm_correct_fuel.h"
 #include "map_screens/frm_tuner.h"
 #include "platform/picture_box.h"
 #include "platform/vb_timer.h"
@@ -60,15 +63,35 @@ protected:
         ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, trigger_degrees); // byte 47
     }
 
+    // The keeper of the screen in front. Page and chip commands go through
+    // it as the screen's own do: sent behind its back, a screen still taking
+    // its place back (after a key or an activation on a busy machine) would
+    // select its old page again over them.
+    static Place_Keeper& Front_Keeper()
+    {
+        for (Bar_Map_Screen* screen : {static_cast<Bar_Map_Screen*>(&frm_Auxillary_Maps::Instance()),
+                                       static_cast<Bar_Map_Screen*>(&frm_Accel::Instance()),
+                                       static_cast<Bar_Map_Screen*>(&frm_Correct_Fuel::Instance())}) {
+            if (screen->Is_Loaded())
+                return screen->Keeper;
+        }
+        return Tuner().Keeper;
+    }
+
     // Shows a page and puts the cursor on a cell with the program's own page
     // and cell commands (the link expects what they bring, and nothing the
-    // ECU did by itself), and waits until the screen has drawn it.
-    void Show(Test_Ecu& ecu, int page, int cursor, char range_mode = '0')
+    // ECU did by itself), and waits until the screen has drawn it. The page
+    // command is the screen's own, or one another window sent behind its back.
+    enum class Sent_By { Screen, Another_Window };
+    void Show(Test_Ecu& ecu, int page, int cursor, char range_mode = '0', Sent_By by = Sent_By::Screen)
     {
         // Commands still on the line would land after the settings below.
         ASSERT_TRUE(ecu.Wait_For_Frames(2, 10000));
         ecu.Set_Range_Mode(range_mode);
-        ASSERT_TRUE(Send_Command(Page_Byte(page)));
+        if (by == Sent_By::Screen)
+            Front_Keeper().Send(Page_Byte(page));
+        else
+            ASSERT_TRUE(Send_Command(Page_Byte(page)));
         ASSERT_TRUE(Send_Command(Byte(cursor)));
         ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 10000));
         Wait_For_Frame(ecu);
@@ -118,7 +141,7 @@ protected:
     // link expects that chip's frames from now on.
     static void Switch_Chip(Test_Ecu& ecu, Ecu_Chip chip)
     {
-        Send_Command(chip == Ecu_Chip::Trig ? "X" : chip == Ecu_Chip::Fuel ? "Y" : "W");
+        Front_Keeper().Send(chip == Ecu_Chip::Trig ? "X" : chip == Ecu_Chip::Fuel ? "Y" : "W");
         ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == chip; }, 10000));
     }
 

@@ -82,7 +82,7 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     ecu.Set_Live_Byte(Frame_Byte::Load_Site, 40);
     ecu.Set_Cell(Ecu_Chip::Fuel, 3, 31, 60);
     Connect(ecu);
-    ASSERT_TRUE(Send_Command(Page_Byte(2)));
+    Front_Keeper().Send(Page_Byte(2));
     ASSERT_TRUE(Send_Command(Byte(64)));
     ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 2 && ecu.Cursor() == 64; }, 3000));
     std::string frame = ecu.Current_Frame();
