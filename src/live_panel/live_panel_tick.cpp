@@ -59,17 +59,13 @@ int Live_Panel::Tick()
         Set_Fitted_Text(host_.Analog[i], column.Value[i]);
     }
 
-    // The big analog box creeps towards its channel, shown or not. Hidden, its
-    // text is fitted when it is shown: a creeping number is a new text on every
-    // tick, and one too wide for the box is measured at size after size.
+    // The big analog box creeps towards its channel while it is shown. Hidden,
+    // it is left alone: a click shows it with its channel's value, and a
+    // creeping number is a new text to measure on every tick.
     const int channel = context_.Big_Analog_Channel;
-    if (channel >= 0) {
+    if (channel >= 0 && !Pic_Big_Analog->isHidden()) {
         const auto i = static_cast<size_t>(std::min(channel, Analog_Channel_Count - 1));
-        const QString step = Big_Analog_Step(Big_Analog->text(), column.Value[i], channel);
-        if (Pic_Big_Analog->isHidden())
-            Big_Analog->setText(step);
-        else
-            Big_Analog->Set_Caption(step);
+        Big_Analog->Set_Caption(Big_Analog_Step(Big_Analog->text(), column.Value[i], channel));
     }
 
     if (!context_.Big_Header())
@@ -163,7 +159,6 @@ void Live_Panel::Analog_Click(int Index)
     Pic_Big_Analog->raise();
     lbl_Big_Analog->Set_Caption(Text_Of(host_.Label26[i]));
     Big_Analog->Set_Caption(Text_Of(host_.Analog[i]));
-    Fit_Font_To_Text(Big_Analog); // its text may have come while it was hidden
     Sleep_Ms(Big_Analog_Wait_Ms);
 }
 

@@ -250,7 +250,7 @@ TEST_F(Panel_Test, AnAnalogClickOpensTheBigBoxWhichThenFollowsItsChannel)
     EXPECT_EQ(screen->Context.Big_Analog_Channel, 6);
 }
 
-TEST_F(Panel_Test, TheBigBoxFollowsItsChannelWhileHiddenAndShowsItsTextWholeWhenOpened)
+TEST_F(Panel_Test, TheBigBoxOpensAgainOnItsChannelsValueDrawnWhole)
 {
     Connection.Chip_Family = Chip_Trig;
     const auto fits = [](const Panel_Label* label) {
@@ -268,7 +268,7 @@ TEST_F(Panel_Test, TheBigBoxFollowsItsChannelWhileHiddenAndShowsItsTextWholeWhen
 
     Tick(f.Set_Rpm_Period_Hi(1).Set_Rpm_Period_Lo(1));
     const QString fast = screen->Analog[8]->text();
-    EXPECT_EQ(panel->Big_Analog->text(), fast); // followed while hidden
+    ASSERT_NE(fast, slow);
 
     QTest::mouseClick(screen->Analog[8], Qt::LeftButton);
     EXPECT_EQ(panel->Big_Analog->text(), fast);
