@@ -6,6 +6,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
+#include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 
@@ -26,12 +27,22 @@ bool Shows_Chip(std::initializer_list<int> chips)
     return std::find(chips.begin(), chips.end(), static_cast<int>(Live_Frame.Chip_Code)) != chips.end();
 }
 
+// Frames sent before "C" went out may still wait in the port (a busy
+// machine, a USB adapter): only reads after it count towards the echo, or
+// "C" would be sent once more for nothing. The queue is bounded, and so is
+// the wait.
 bool Wait_For_Config_Echo()
 {
-    for (int i = 0; i < Echo_Frames && !Connection_Gone(); ++i) {
-        Process_Frame(Read_Frame());
+    const uint64_t sent_at = Live_Selection().Page.Mark;
+    constexpr int Most_Reads = Echo_Frames + 64;
+    int after = 0;
+    for (int read = 0; after < Echo_Frames && read < Most_Reads && !Connection_Gone(); ++read) {
+        const std::string frame = Read_Frame();
+        Process_Frame(frame);
         if (Live_Frame.Page_Echo == Config_Page)
             return true;
+        if (frame.empty() || Frame_Taken_After(Live_Selection(), sent_at))
+            ++after;
     }
     return false;
 }

@@ -50,6 +50,20 @@ TEST_F(Config_Chip_Switch_Test, EachChipIsReachedWithItsCommandAndTheConfigurati
     EXPECT_EQ(ecu.Received(), "C");
 }
 
+TEST_F(Config_Chip_Switch_Test, FramesWaitingFromBeforeThePollDoNotSendItAgain)
+{
+    Test_Ecu ecu;
+    Connect_Quiet(ecu);
+    ASSERT_TRUE(Send_Command(Page_Byte(2)));
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 2; }, 10000));
+    Run_Frames(ecu, 3);
+    ecu.Clear_Received();
+    // The program reads nothing while ten frames of page 2 reach its port.
+    ASSERT_TRUE(ecu.Wait_For_Frames(10, 10000));
+    EXPECT_TRUE(Poll_Config_Page());
+    EXPECT_EQ(ecu.Received(), "C");
+}
+
 TEST_F(Config_Chip_Switch_Test, AnEcuThatNeverSwitchesIsGivenUpOnAndALostLineAtOnce)
 {
     Test_Ecu ecu;
