@@ -109,6 +109,10 @@ int main(int argc, char** argv)
                          "<= 1.5", Met_If(met));
             ok = ok && met;
         }
+        // The load also reads each chip back to check it: the same bytes again.
+        const double read_back = 3 * (chip_bytes * byte_s);
+        std::printf("three-chip load at %d baud, its read-back's bytes counted too: wire time %.3f s: %.2f x\n", baud,
+                    wire + read_back, load / (wire + read_back));
         frm_Main::Instance().Unload();
     }
     Remove_Test_Seams();

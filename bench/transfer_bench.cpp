@@ -4,7 +4,6 @@
 // way: 20 bits per exchanged byte). The pseudo-terminal's own round trip is
 // measured first and printed beside: on a slow kernel it alone exceeds the
 // target, so the target is judged on what comes above it.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -25,6 +24,7 @@
 #include "support/pty_pair.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
+#include "support/thread_cpu.h"
 #include "transfer/frm_log_data.h"
 #include "transfer/frm_pro_save.h"
 
@@ -33,32 +33,45 @@ namespace {
 struct Figures {
     double Total = 0;
     double Exchange = 0;
+    double Exchange_Cpu = 0; // the user-interface thread's CPU over the exchange
+    double Ecu_Cpu = 0;      // Test_Ecu's thread's CPU over its bulk mode
 };
 
-Figures Run(Transfer_Window& window, const QString& path)
+Figures Run(Transfer_Window& window, const QString& path, const Test_Ecu& ecu)
 {
+    const double ecu_cpu = ecu.Bulk_Cpu_Seconds();
     Connection.Connection_State = State_Connected;
+    Connection.Port_Number = 1; // a transfer takes only the connected ECU's port
     Clear_Comm_Busy();
     const int slot = Set_Link(QStringLiteral("SFile"), QStringLiteral("Start"));
     Link_Table[static_cast<size_t>(slot)].Link_File = path;
     QElapsedTimer wall;
     wall.start();
     window.Activate_Link_Processing();
-    return Figures{static_cast<double>(wall.nsecsElapsed()) / 1e9, window.Last_Exchange_Seconds};
+    return Figures{static_cast<double>(wall.nsecsElapsed()) / 1e9, window.Last_Exchange_Seconds,
+                   window.Last_Exchange_Cpu_Seconds, ecu.Bulk_Cpu_Seconds() - ecu_cpu};
 }
 
 constexpr double Wire_Seconds_Per_Byte = 20.0 / 115200.0;
 
+struct Round_Trip {
+    double Seconds = 0;    // a byte, there and back
+    double Client_Cpu = 0; // the sending thread's CPU a byte
+    double Echo_Cpu = 0;   // the echoing thread's CPU a byte
+};
+
 // The floor under any exchange over a pseudo-terminal: one byte sent and the
 // same byte echoed back by a bare thread at the far end, nothing else done.
-double Pty_Round_Trip_Seconds()
+Round_Trip Pty_Round_Trip()
 {
     Pty_Pair pty;
     const int slave = ::open(pty.Slave_Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     const int master = pty.Master_Fd();
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     constexpr int Count = 2000;
-    std::thread echo([master] {
+    double echo_cpu = 0;
+    std::thread echo([master, &echo_cpu] {
+        const double cpu = Thread_Cpu_Seconds();
         char c = 0;
         for (int done = 0; done < Count;) {
             pollfd p{master, POLLIN, 0};
@@ -66,8 +79,10 @@ double Pty_Round_Trip_Seconds()
             while (done < Count && ::read(master, &c, 1) == 1 && ::write(master, &c, 1) == 1)
                 ++done;
         }
+        echo_cpu = Thread_Cpu_Seconds() - cpu;
     });
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = Thread_Cpu_Seconds();
     char c = '.';
     for (int n = 0; n < Count; ++n) {
         if (::write(slave, &c, 1) != 1)
@@ -80,13 +95,15 @@ double Pty_Round_Trip_Seconds()
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double client_cpu = Thread_Cpu_Seconds() - cpu;
     echo.join();
     ::close(slave);
-    return seconds / Count;
+    return Round_Trip{seconds / Count, client_cpu / Count, echo_cpu / Count};
 }
 
-bool Report(const char* name, const Figures& figures, int exchanged, double floor_per_byte)
+bool Report(const char* name, const Figures& figures, int exchanged, const Round_Trip& floor)
 {
+    const double floor_per_byte = floor.Seconds;
     const double wire = exchanged * Wire_Seconds_Per_Byte;
     const double share = figures.Exchange / wire;
     std::printf("%s: %d bytes exchanged in %.3f s (whole transfer %.3f s, fixed pauses included)\n", name, exchanged,
@@ -98,6 +115,12 @@ bool Report(const char* name, const Figures& figures, int exchanged, double floo
                 wire, share);
     std::printf("  %.1f us a byte, of which the pseudo-terminal's bare round trip is %.1f us\n",
                 figures.Exchange / exchanged * 1e6, floor_per_byte * 1e6);
+    // Where the time above the floor goes: the program's own work shows in its
+    // thread's CPU; what is left is the far end and the kernel waking each side.
+    std::printf("  CPU a byte: the user-interface thread %.1f us, Test_Ecu %.1f us (the bare sender %.1f us, the bare "
+                "echo %.1f us)\n",
+                figures.Exchange_Cpu / exchanged * 1e6, figures.Ecu_Cpu / exchanged * 1e6, floor.Client_Cpu * 1e6,
+                floor.Echo_Cpu * 1e6);
     std::printf("  share above the pseudo-terminal's round trip: %.3f (target <= 0.1)\n", own_share);
     Print_Figure(std::string(name) + ", share of the wire time above the pty", own_share, 3, "", "<= 0.1",
                  Met_If(own_share <= 0.1));
@@ -133,13 +156,16 @@ int main(int argc, char** argv)
 
     // The least of several runs: the floor is what the pty allows, not what
     // a busy moment made of it.
-    double floor = Pty_Round_Trip_Seconds();
-    for (int run = 1; run < 5; ++run)
-        floor = std::min(floor, Pty_Round_Trip_Seconds());
-    std::printf("pseudo-terminal bare round trip: %.1f us a byte, %.3f of the wire time\n", floor * 1e6,
-                floor / Wire_Seconds_Per_Byte);
-    bool ok = Report("chip read", Run(frm_Pro_Save::Instance(), home.filePath("chip.kvf")), 2049, floor);
-    ok = Report("log upload", Run(frm_Log_Data::Instance(), home.filePath("log.kvl")), 53249, floor) && ok;
+    Round_Trip floor = Pty_Round_Trip();
+    for (int run = 1; run < 5; ++run) {
+        const Round_Trip next = Pty_Round_Trip();
+        if (next.Seconds < floor.Seconds)
+            floor = next;
+    }
+    std::printf("pseudo-terminal bare round trip: %.1f us a byte, %.3f of the wire time\n", floor.Seconds * 1e6,
+                floor.Seconds / Wire_Seconds_Per_Byte);
+    bool ok = Report("chip read", Run(frm_Pro_Save::Instance(), home.filePath("chip.kvf"), ecu), 2049, floor);
+    ok = Report("log upload", Run(frm_Log_Data::Instance(), home.filePath("log.kvl"), ecu), 53249, floor) && ok;
 
     Close_Port();
     main_window.Unload();

@@ -47,7 +47,9 @@ bool Chip_Confirmed(uint8_t code, uint64_t since)
 }
 
 // Serves the event queue until a frame sent after `since` is taken, for a
-// second at most (the watchdog judges a line that brings none).
+// second at most (the watchdog judges a line that brings none). The pause
+// between two servings stays short: a serving takes one frame, and frames
+// waiting behind must be taken faster than 230400 baud brings them.
 void Wait_For_Fresh_Frame(uint64_t since)
 {
     const int64_t start = Now_Utc_Ms();
@@ -56,7 +58,7 @@ void Wait_For_Fresh_Frame(uint64_t since)
         if (elapsed < 0 || elapsed >= Fresh_Frame_Wait_Ms)
             return;
         Yield_Events();
-        Sleep_Ms(5);
+        Sleep_Ms(1);
     }
 }
 

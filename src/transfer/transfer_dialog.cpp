@@ -60,7 +60,7 @@ void Transfer_Dialog::Return_To(const Shown_Place& place)
         if (elapsed < 0 || elapsed >= Return_Limit_Ms)
             return;
         Yield_Events();
-        Sleep_Ms(5);
+        Sleep_Ms(1); // one frame is taken a serving: keep up with the line
     }
 }
 

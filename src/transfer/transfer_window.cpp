@@ -1,6 +1,7 @@
 #include "transfer/transfer_window.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -37,6 +38,13 @@ constexpr int Drain_Limit_Ms = 1500;
 constexpr int Silence_Limit_Ms = 10000;
 // How often the event queue is served while the exchange runs.
 constexpr int Serve_Every_Ms = 15;
+
+double Thread_Cpu_Seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 QRect Pixels(const QRect& twips)
 {
@@ -269,6 +277,11 @@ bool Transfer_Window::Wait_For_Char(char wanted, int ms)
 
 void Transfer_Window::Show_Caption(const QString& caption)
 {
+    // The caption is asked for at each serving of the event queue and each
+    // receive event; the path is measured again only when it changed.
+    if (caption == caption_ && !caption.isEmpty() && caption_room_ == Label1->contentsRect().size()
+        && caption_font_ == Label1->font())
+        return;
     caption_ = caption;
     // The path loses folders from its middle, never its file name, and the
     // chip after it stays whole; what is still too long is drawn smaller.
@@ -280,6 +293,8 @@ void Transfer_Window::Show_Caption(const QString& caption)
                 + rest;
     }
     Set_Fitted_Text(Label1, shown);
+    caption_room_ = Label1->contentsRect().size();
+    caption_font_ = Label1->font();
 }
 
 void Transfer_Window::On_Receive()
@@ -313,6 +328,7 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
     last_byte_ms_ = Now_Utc_Ms();
     QElapsedTimer exchange;
     exchange.start();
+    const double cpu_at_start = Thread_Cpu_Seconds();
     int64_t served_at = 0;
     for (;;) {
         // The exchange runs here, waiting on the line itself: a trip through
@@ -341,6 +357,7 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
         Take_Data(came ? 1 : INT32_MAX);
         if (complete()) {
             Last_Exchange_Seconds = static_cast<double>(exchange.nsecsElapsed()) / 1e9;
+            Last_Exchange_Cpu_Seconds = Thread_Cpu_Seconds() - cpu_at_start;
             return Outcome::Completed;
         }
     }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "core/program_window.h"
@@ -43,6 +45,8 @@ public:
     int16_t Shown_Percent = 0;
     // How long the last byte exchange took, in seconds (the benchmark reads it).
     double Last_Exchange_Seconds = 0;
+    // ... and the CPU this thread spent on it, in seconds.
+    double Last_Exchange_Cpu_Seconds = 0;
 
     enum class Outcome { None, Completed, Failed, Interrupted };
     // How the last hand-over ended: None before the first and while one runs.
@@ -128,4 +132,7 @@ private:
     Outcome last_outcome_ = Outcome::None;
     bool running_ = false;
     QString caption_;
+    // The label's room and font when caption_ was fitted into it.
+    QSize caption_room_;
+    QFont caption_font_;
 };

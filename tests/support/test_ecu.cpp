@@ -58,6 +58,14 @@ std::string Default_Pattern()
 
 size_t Mode_Index(Bulk_Mode mode) { return static_cast<size_t>(mode); }
 
+// Bulk modes start and end on the worker thread: its own CPU clock.
+double Worker_Cpu_Seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The xorshift state a seed starts from: spread over all bits, never zero.
 uint32_t Noise_Start(uint32_t seed)
 {
@@ -357,6 +365,7 @@ void Test_Ecu::Start_Bulk(Bulk_Mode mode)
     bulk_index_ = 0;
     bulk_started_ = false;
     bulk_last_byte_ = Clock::now();
+    bulk_cpu_at_start_ = Worker_Cpu_Seconds();
     pending_.clear(); // no stale frame bytes after the protocol letter
     if (mode == Bulk_Mode::Chip_Write)
         replies_.push_back('M');
@@ -405,6 +414,7 @@ void Test_Ecu::End_Bulk(bool completed)
 {
     if (bulk_ == Bulk_Mode::None)
         return;
+    bulk_cpu_ += Worker_Cpu_Seconds() - bulk_cpu_at_start_;
     if (completed)
         ++bulk_completed_[Mode_Index(bulk_)];
     else
@@ -805,6 +815,12 @@ int Test_Ecu::Program_Baud() const
     std::lock_guard lock(mutex_);
     const int master = pty_.Master_Fd();
     return master < 0 ? 0 : Read_Program_Baud(master);
+}
+
+double Test_Ecu::Bulk_Cpu_Seconds() const
+{
+    std::lock_guard lock(mutex_);
+    return bulk_cpu_;
 }
 
 int Test_Ecu::Command_Count(uint8_t command) const

@@ -121,6 +121,9 @@ public:
     // Writes that lost bytes because the program had left the line unread
     // until its buffer was full: on a busy machine each damages a frame.
     int Overflows() const;
+    // CPU the ECU's own thread spent in bulk transfers that ended, in seconds
+    // (benchmarks tell its part of a transfer's time).
+    double Bulk_Cpu_Seconds() const;
     // Waits until `count` more frames than now have gone out.
     bool Wait_For_Frames(int64_t count, int timeout_ms) const;
     // The speed the program set on its side of the line; 0 when not one of the usual rates.
@@ -212,6 +215,8 @@ private:
     Clock::time_point bulk_last_byte_;
     std::array<int, 4> bulk_completed_{};
     std::array<int, 4> bulk_aborted_{};
+    double bulk_cpu_at_start_ = 0;
+    double bulk_cpu_ = 0;
 
     // the line
     int baud_;
