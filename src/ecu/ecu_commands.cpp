@@ -7,6 +7,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
+#include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -99,6 +100,19 @@ bool Wait_For_Selection(int page, int64_t until)
     }
 }
 } // namespace
+
+bool Take_Frame_After(uint64_t mark, int most_reads)
+{
+    for (int read = 0; read < most_reads; ++read) {
+        const std::string frame = Read_Frame();
+        if (frame.empty())
+            return false;
+        Process_Frame(frame);
+        if (Frame_Taken_After(Live_Selection(), mark))
+            return true;
+    }
+    return false;
+}
 
 bool Send_Command_Wait_Echo(const std::string& command, int frames)
 {

@@ -8,6 +8,12 @@
 
 #include "ecu/selection.h"
 
+// Reads and takes frames until one that ended after `mark` (the stream mark
+// of a command) is taken: frames the ECU sent before the command may still
+// wait in the port. False when a read finds no frame or `most_reads` reads
+// all came from before.
+bool Take_Frame_After(uint64_t mark, int most_reads = 64);
+
 // Sends the command and waits for its page echo (62 for "C", else 0) and the
 // chip selected before it, as long as the line's commands take to show
 // (Command_Settle_Ms); one retry when the echo did not come, then "Unable to

@@ -12,6 +12,7 @@
 #include "core/shell_services.h"
 #include "core/window_registry.h"
 #include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
@@ -157,12 +158,13 @@ void frm_Main::submenu_Data_Log_Click()
     // link or a port a search has open gets no "W" and no window opens.
     if (Connection.Connection_State != State_Connected)
         return;
-    // Switch the ECU to its aux chip, which keeps the log.
+    // Switch the ECU to its aux chip, which keeps the log. Each "W" is judged
+    // by a frame sent after it, not by one still waiting from before.
     {
         const Line_Exchange line(QStringLiteral("chip switch"));
         for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
             Send_Command("W");
-            Process_Frame(Read_Frame());
+            Take_Frame_After(Live_Selection().Chip.Mark);
         }
         Send_Command("W");
     }

@@ -34,6 +34,7 @@
 #include "core/file_dialog_frame.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "logging/frm_log.h"
 #include "logging/frm_log_load.h"
@@ -389,6 +390,8 @@ protected:
     // Opens a file dialog with its key or menu entry and gives it a path.
     static void Run_Dialog(File_Dialog_Frame& dialog, const std::function<void()>& open, const QString& path)
     {
+        // A menu entry chosen while an exchange holds the line only beeps.
+        ASSERT_TRUE(Run_Until([] { return !Line_Held(); }, 10000));
         open();
         ASSERT_TRUE(Run_Until([&] { return dialog.isVisible(); }, 5000));
         dialog.Set_Path_Text(path);

@@ -1,5 +1,6 @@
 // The main window's menu commands and shortcuts against Test_Ecu: the bytes on
 // the wire, the questions asked and the screens that open.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -239,6 +240,23 @@ TEST_F(Menu_Commands_Test, UploadOnTheAuxChipSendsOneWAndOpensTheTargetDialog)
     EXPECT_EQ(ecu.Received(), "W");
     EXPECT_TRUE(frm_Log_Save::Instance().Is_Loaded());
     EXPECT_EQ(frm_Log_Save::Instance().Caption(), QStringLiteral("Save to File"));
+}
+
+TEST_F(Menu_Commands_Test, UploadFromTheFuelChipJudgesItsWByAFrameSentAfterIt)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    ASSERT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
+    ecu.Clear_Received();
+    // The program reads nothing while ten frames of the fuel chip reach its port.
+    ASSERT_TRUE(ecu.Wait_For_Frames(10, 10000));
+    Main_Window().submenu_Data_Log->trigger();
+    ASSERT_TRUE(Run_Until([] { return frm_Log_Save::Instance().Is_Loaded(); }, 10000)) << script.Box_Texts();
+    // One "W" to switch, as the first frame after it shows, and the one that follows.
+    const std::string sent = ecu.Received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'W'), 2) << sent;
+    EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Aux);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
 }
 
 TEST_F(Menu_Commands_Test, UploadWithoutAConnectionSendsNothingAndOpensNothing)
