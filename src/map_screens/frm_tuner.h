@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <QLineF>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/program_window.h"
@@ -141,6 +142,10 @@ public:
     std::array<QLabel*, 9> lbl_afr_val{};   // 1-8
     Picture_Box* pic_Panel = nullptr;
     Live_Panel* Panel = nullptr;
+    // The big read-out's designed size as the screen last made sure of it:
+    // asking the label costs a property lookup, and the screen draws every frame.
+    QPointer<Panel_Label> Big_Sized;
+    double Big_Sized_Points = 0;
     QWidget* fra_Com = nullptr;
     User_com_Button* com_All_Ranges = nullptr;
     User_com_Button* com_Auto_RPM = nullptr;

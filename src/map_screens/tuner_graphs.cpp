@@ -3,7 +3,9 @@
 // graph. Only the bars whose value changed are painted again: each graph's
 // Bar_Graph keeps the value it drew per bar, the cursor's bar and the bar
 // heights; the screen paints.
-#include <unordered_map>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 #include <QLabel>
 #include <QPainter>
 
@@ -39,18 +41,20 @@ const QImage& Bar_Picture(bool selected)
     return Stored_Picture(selected ? Picture_Id::pic_Sel : Picture_Id::pic_Norm);
 }
 
+constexpr int Largest_Made_Bar = 1024;
+
 // A bar of a given height as it is painted: the bar picture stretched over
-// the column, the top edge and both side edges in black. Bars are painted on
-// every frame that changes a cell, so each height is made once.
-const QImage& Bar_Image(bool selected, int height)
+// the column, the top edge and both side edges in black; kept as its few
+// distinct rows and the row each line of the bar shows. Bars are painted on
+// every frame that changes a cell, so each height is made once, and painting
+// one reads a few rows instead of a whole column of its own.
+struct Bar_Rows {
+    QImage Distinct;
+    std::vector<uint16_t> Rows;
+};
+
+Bar_Rows Make_Bar_Rows(bool selected, int height)
 {
-    static std::unordered_map<int, QImage> made;
-    const int key = height * 2 + (selected ? 1 : 0);
-    const auto found = made.find(key);
-    if (found != made.end())
-        return found->second;
-    if (made.size() > 128)
-        made.clear(); // heights of an earlier layout
     QImage bar(Bar_Pitch, height, QImage::Format_RGB32);
     {
         QPainter painter(&bar);
@@ -63,18 +67,61 @@ const QImage& Bar_Image(bool selected, int height)
         bar.setPixel(0, y, black);
         bar.setPixel(Bar_Edge, y, black);
     }
-    return made.emplace(key, std::move(bar)).first->second;
+    Bar_Rows made;
+    std::vector<int> distinct;
+    made.Rows.reserve(static_cast<size_t>(height));
+    const size_t row_bytes = static_cast<size_t>(Bar_Pitch) * sizeof(QRgb);
+    for (int y = 0; y < height; ++y) {
+        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](int kept) {
+            return std::memcmp(bar.constScanLine(kept), bar.constScanLine(y), row_bytes) == 0;
+        });
+        if (same == distinct.end()) {
+            made.Rows.push_back(static_cast<uint16_t>(distinct.size()));
+            distinct.push_back(y);
+        } else {
+            made.Rows.push_back(static_cast<uint16_t>(same - distinct.begin()));
+        }
+    }
+    made.Distinct = QImage(Bar_Pitch, static_cast<int>(distinct.size()), QImage::Format_RGB32);
+    for (size_t i = 0; i < distinct.size(); ++i)
+        std::memcpy(made.Distinct.scanLine(static_cast<int>(i)), bar.constScanLine(distinct[i]), row_bytes);
+    return made;
+}
+
+const Bar_Rows& Bar_Of(bool selected, int height)
+{
+    // By height and picture; heights of an earlier layout are let go.
+    static std::vector<Bar_Rows> made(2 * (Largest_Made_Bar + 1));
+    static int made_count = 0;
+    Bar_Rows& bar = made[static_cast<size_t>(height * 2 + (selected ? 1 : 0))];
+    if (bar.Rows.empty()) {
+        if (made_count >= 128) {
+            for (Bar_Rows& old : made)
+                old = Bar_Rows{};
+            made_count = 0;
+        }
+        bar = Make_Bar_Rows(selected, height);
+        ++made_count;
+    }
+    return bar;
+}
+
+// Whether Paint_Bar paints every pixel of its column from the top down to its foot.
+bool Covers_Column(int top, int graph_height)
+{
+    const int foot = graph_height + Bar_Foot;
+    return foot - top > 0 && foot - top < Largest_Made_Bar;
 }
 
 // The bar of one column, from its top down past the baseline, outlined in black.
 void Paint_Bar(Picture_Box* graph, int column, int top, int graph_height, bool selected)
 {
-    constexpr int Largest_Made_Bar = 1024;
     const int foot = graph_height + Bar_Foot;
     if (foot - top <= 0)
         return;
-    if (foot - top < Largest_Made_Bar) {
-        graph->Paint_Picture(Bar_Image(selected, foot - top + 1), Bar_Pitch * column, top);
+    if (Covers_Column(top, graph_height)) {
+        const Bar_Rows& bar = Bar_Of(selected, foot - top + 1);
+        graph->Paint_Rows(bar.Distinct, bar.Rows, Bar_Pitch * column, top);
         return;
     }
     // A bar far above the graph (a scale for small values): painted as it comes.
@@ -148,8 +195,12 @@ void frm_Tuner::Show_Page(int16_t& Repaint_All)
     // Set again only when it changes: setting it undoes that fitting.
     Panel_Label* big = Panel->Big_Analog;
     const double big_points = big->height() * Twips_Per_Pixel / 25.0;
-    if (big->Font_Size() != big_points)
-        big->Set_Font_Size(big_points);
+    if (big != Big_Sized || big_points != Big_Sized_Points) {
+        if (big->Font_Size() != big_points)
+            big->Set_Font_Size(big_points);
+        Big_Sized = big;
+        Big_Sized_Points = big_points;
+    }
     Size_Graph_Area(page);
     if (page == Config_Page) {
         Show_Config_Page(Config_Panes());
@@ -305,13 +356,20 @@ void frm_Tuner::Draw_Ign_Graph(int16_t& Repaint_All)
         const int drawn = Ign_Graph.Drawn(i);
         if (Ign_Graph.Changed(i, value)) {
             const double x = Bar_Pitch * k;
-            if (drawn < value) // the bar shrinks: the old one goes
-                pic_IGN_Graph->Box(x, Ign_Top(Ign_Graph, drawn), x + Bar_Edge, Graph_Height + Bar_Foot, Qt::white,
-                                   true);
             const bool is_cursor = k + 32 == cursor;
             const bool last_cursor = i == Ign_Graph.Last_Cursor_Bar;
             const int top = Ign_Top(Ign_Graph, value);
-            if (is_cursor || !last_cursor || cursor < 32) {
+            const bool whole_bar = is_cursor || !last_cursor || cursor < 32;
+            if (drawn < value) { // the bar shrinks: the old one goes
+                // A whole bar covers its column from its top down; only the
+                // strip above it is whitened then.
+                const int old_top = Ign_Top(Ign_Graph, drawn);
+                const int foot = Graph_Height + Bar_Foot;
+                const int white_foot = whole_bar && Covers_Column(top, Graph_Height) ? top - 1 : foot;
+                if (old_top <= white_foot)
+                    pic_IGN_Graph->Box(x, old_top, x + Bar_Edge, white_foot, Qt::white, true);
+            }
+            if (whole_bar) {
                 Paint_Ign_Bar(k, top, is_cursor || last_cursor);
             } else {
                 pic_IGN_Graph->Line(x, top, x + Bar_Edge, top, Qt::black);

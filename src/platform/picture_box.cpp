@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -85,6 +86,9 @@ Picture_Box::Picture_Box(QWidget* parent)
     back_color_ = System_Button_Face_Color();
     setFrameStyle(QFrame::NoFrame);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The drawing area is the box inside its border: a desktop window has no
+    // safe area, and asking for it walks up to the window on every drawing call.
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     setMouseTracking(true);
 }
 
@@ -366,9 +370,11 @@ void Picture_Box::Draw_Line_Pixels(QPointF from, QPointF to, const QColor& colou
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     const QRect bounds = image_.rect();
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
     for (;;) {
         if (bounds.contains(x1, y1))
-            reinterpret_cast<QRgb*>(image_.scanLine(y1))[x1] = rgb;
+            reinterpret_cast<QRgb*>(bits + y1 * stride)[x1] = rgb;
         if (x1 == x2 && y1 == y2)
             break;
         const int twice = 2 * error;
@@ -392,10 +398,17 @@ void Picture_Box::Fill_Rect_Pixels(int x1, int y1, int x2, int y2, const QColor&
     if (area.isEmpty())
         return;
     const QRgb rgb = Rgb_Of(colour);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        std::fill(row + area.left(), row + area.right() + 1, rgb);
-    }
+    // The rows are reached from one pointer: a bar column is narrow and
+    // tall, and asking the image for each row costs more than filling it.
+    // The first row is filled and copied to the others whole.
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const auto row_at = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + area.left(); };
+    QRgb* const first = row_at(area.top());
+    std::fill(first, first + area.width(), rgb);
+    const size_t bytes = static_cast<size_t>(area.width()) * sizeof(QRgb);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y)
+        std::memcpy(row_at(y), first, bytes);
 }
 
 void Picture_Box::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, fore_color_); }
@@ -537,17 +550,62 @@ void Picture_Box::Paint_Pixels(const QImage& source, QRectF target, QRectF sourc
                             && picture.format() == QImage::Format_RGB32 && image_.format() == QImage::Format_RGB32;
     if (one_to_one) {
         // The rows are copied as they are: no painter, no worker threads.
+        // The image is made its own first, as the picture may share its data.
+        uchar* const out_bits = image_.bits();
+        const uchar* const in_bits = picture.constBits();
+        const qsizetype out_stride = image_.bytesPerLine();
+        const qsizetype in_stride = picture.bytesPerLine();
+        const int width = target_pixels.width();
         for (int row = 0; row < target_pixels.height(); ++row) {
-            const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(source_pixels.top() + row));
-            auto* out = reinterpret_cast<QRgb*>(image_.scanLine(target_pixels.top() + row));
-            std::copy(in + source_pixels.left(), in + source_pixels.left() + target_pixels.width(),
-                      out + target_pixels.left());
+            const auto* in = reinterpret_cast<const QRgb*>(in_bits + (source_pixels.top() + row) * in_stride)
+                             + source_pixels.left();
+            auto* out = reinterpret_cast<QRgb*>(out_bits + (target_pixels.top() + row) * out_stride)
+                        + target_pixels.left();
+            std::memcpy(out, in, static_cast<size_t>(width) * sizeof(QRgb));
         }
     } else {
         QPainter painter(&image_);
         painter.drawImage(visible, picture, from);
     }
     Update_Pixels(visible);
+}
+
+void Picture_Box::Paint_Rows(const QImage& source, const std::vector<uint16_t>& rows, double x, double y)
+{
+    Sync_Image();
+    const QPointF at = To_Pixels(x, y);
+    if (image_.isNull() || source.isNull() || rows.empty() || !Finite(at))
+        return;
+    if (source.format() != QImage::Format_RGB32 || image_.format() != QImage::Format_RGB32) {
+        // Row by row through the general path.
+        for (size_t i = 0; i < rows.size(); ++i)
+            Paint_Pixels(source, QRectF(at.x(), at.y() + static_cast<double>(i), source.width(), 1),
+                         QRectF(0, rows[i], source.width(), 1));
+        return;
+    }
+    // Whole pixels on the target, as Paint_Picture places them.
+    const double left = Round_Half_Even(Limit(at.x()));
+    const double top = Round_Half_Even(Limit(at.y()));
+    const QRectF whole(left, top, source.width(), static_cast<double>(rows.size()));
+    const QRect visible = whole.intersected(QRectF(image_.rect())).toRect();
+    if (visible.isEmpty())
+        return;
+    const int skip_x = visible.left() - static_cast<int>(left);
+    const int skip_y = visible.top() - static_cast<int>(top);
+    uchar* const out_bits = image_.bits();
+    const uchar* const in_bits = source.constBits();
+    const qsizetype out_stride = image_.bytesPerLine();
+    const qsizetype in_stride = source.bytesPerLine();
+    const size_t bytes = static_cast<size_t>(visible.width()) * sizeof(QRgb);
+    for (int row = 0; row < visible.height(); ++row) {
+        const int from = rows[static_cast<size_t>(skip_y + row)];
+        if (from < 0 || from >= source.height())
+            continue;
+        const auto* in = reinterpret_cast<const QRgb*>(in_bits + from * in_stride) + skip_x;
+        auto* out = reinterpret_cast<QRgb*>(out_bits + (visible.top() + row) * out_stride) + visible.left();
+        std::memcpy(out, in, bytes);
+    }
+    Update_Pixels(QRectF(visible));
 }
 
 void Picture_Box::Paint_Picture(const QImage& source, double x, double y)

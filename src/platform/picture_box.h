@@ -2,6 +2,7 @@
 // The program's picture box: a widget over a kept drawing (a backing image).
 // Drawing calls paint into the image in the box's scale units; painting the
 // widget shows the image and then the overlay shapes (shape and line controls).
+#include <cstdint>
 #include <vector>
 #include <QBasicTimer>
 #include <QColor>
@@ -110,6 +111,10 @@ public:
     void Paint_Picture(const Picture_Box& source, double x, double y, double width, double height);
     void Paint_Picture(const Picture_Box& source, double x, double y, double width, double height,
                        double source_x, double source_y, double source_width, double source_height);
+    // Paints a picture made of repeated rows, one to one in pixels at x, y:
+    // row i down from y is row rows[i] of the source. A tall picture with few
+    // distinct rows (a bar) is painted from the few, which stay at hand.
+    void Paint_Rows(const QImage& source, const std::vector<uint16_t>& rows, double x, double y);
     // Fills the region around (x, y) up to pixels of the border colour with the fill colour.
     void Flood_Fill(double x, double y, const QColor& border = Qt::black);
 

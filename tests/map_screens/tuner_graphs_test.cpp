@@ -1,6 +1,7 @@
 // What the tuning screen draws from the frames of Test_Ecu: the bars of both
 // graphs (read back from their pictures), the captions and the read-out.
 #include <QLabel>
+#include <QPainter>
 
 #include "core/picture_store.h"
 #include "ecu/conversions.h"
@@ -44,9 +45,64 @@ protected:
             EXPECT_EQ(At(graph, column, top - 2), QColor(Qt::white)) << "column " << column << " top " << top;
         }
     }
+
+    // A column shows exactly the bar picture stretched from `top` down past
+    // the baseline, outlined in black at its top and sides, and white above.
+    static void Expect_Exact_Bar(Picture_Box* graph, int column, int top, Bar bar)
+    {
+        const int foot = Tuner().Graph_Height + 150;
+        QImage expected(19, foot - top + 1, QImage::Format_RGB32);
+        {
+            QPainter painter(&expected);
+            painter.drawImage(QRectF(0, 0, 19, expected.height()),
+                              Stored_Picture(bar == Bar::Selected ? Picture_Id::pic_Sel : Picture_Id::pic_Norm));
+        }
+        for (int x = 0; x < 19; ++x)
+            expected.setPixel(x, 0, qRgb(0, 0, 0));
+        for (int y = 0; y < expected.height(); ++y) {
+            expected.setPixel(0, y, qRgb(0, 0, 0));
+            expected.setPixel(18, y, qRgb(0, 0, 0));
+        }
+        const QImage shown = graph->Image();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < 19; ++x) {
+                const QRgb want = y < top ? qRgb(255, 255, 255) : expected.pixel(x, y - top);
+                const QRgb got = shown.pixel(19 * column + x, y) | 0xFF000000u;
+                ASSERT_EQ(got, want) << "column " << column << " top " << top << " at " << x << ", " << y;
+            }
+        }
+    }
 };
 
 } // namespace
+
+TEST_F(Tuner_Graphs_Test, ABarIsThePictureStretchedOverItsColumnOnBothGraphsAsItGrowsAndShrinks)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 4, 120);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 5, 200);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 4, 30);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 3, 5, 70);
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    ASSERT_GT(Tuner().Graph_Height, 50);
+    Picture_Box* fuel = Tuner().pic_INJ_Graph;
+    Picture_Box* ign = Tuner().pic_IGN_Graph;
+    Expect_Exact_Bar(fuel, 4, Fuel_Top(120), Bar::Normal);
+    Expect_Exact_Bar(fuel, 5, Fuel_Top(200), Bar::Selected);
+    Expect_Exact_Bar(ign, 4, Ign_Top(30), Bar::Normal);
+    Expect_Exact_Bar(ign, 5, Ign_Top(70), Bar::Normal);
+
+    // Each bar shrinks (an ignition bar by a larger byte) and grows.
+    const std::pair<int, int> steps[] = {{60, 95}, {250, 5}};
+    for (const auto& [fuel_value, ign_value] : steps) {
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, 4, static_cast<uint8_t>(fuel_value));
+        ecu.Set_Cell(Ecu_Chip::Fuel, 3, 4, static_cast<uint8_t>(ign_value));
+        ASSERT_TRUE(Run_Until([&] { return Tuner().Ign_Bar_Cache(5) == ign_value; }, 10000));
+        Expect_Exact_Bar(fuel, 4, Fuel_Top(fuel_value), Bar::Normal);
+        Expect_Exact_Bar(ign, 4, Ign_Top(ign_value), Bar::Normal);
+    }
+}
 
 TEST_F(Tuner_Graphs_Test, EachStepRedrawsTheChangedFuelBar)
 {

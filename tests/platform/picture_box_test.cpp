@@ -153,6 +153,32 @@ TEST_F(Picture_Box_Test, Paint_Picture_Stretches_Whole_Or_Part)
     EXPECT_EQ(At(box_, 33, 23), Yellow);
 }
 
+TEST_F(Picture_Box_Test, Paint_Rows_Shows_The_Picture_Its_Rows_Spell_Clipped_Like_Paint_Picture)
+{
+    // Three distinct rows spelling a column of nine, placed inside and across
+    // every edge: the same pixels as the whole picture painted one to one.
+    QImage distinct(5, 3, QImage::Format_RGB32);
+    for (int x = 0; x < 5; ++x) {
+        distinct.setPixelColor(x, 0, x == 2 ? Black : Red);
+        distinct.setPixelColor(x, 1, Green);
+        distinct.setPixelColor(x, 2, QColor(0, 0, 10 * x));
+    }
+    const std::vector<uint16_t> rows = {0, 1, 1, 1, 2, 1, 1, 0, 2};
+    QImage whole(5, static_cast<int>(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < 5; ++x)
+            whole.setPixel(x, y, distinct.pixel(x, rows[static_cast<size_t>(y)]));
+    for (const QPoint at : {QPoint(3, 4), QPoint(-2, -3), QPoint(37, 25), QPoint(-4, 28), QPoint(50, 5)}) {
+        Picture_Box rows_box;
+        rows_box.resize(40, 30);
+        rows_box.Set_Back_Color(White);
+        rows_box.Paint_Rows(distinct, rows, at.x(), at.y());
+        box_.Cls();
+        box_.Paint_Picture(whole, at.x(), at.y());
+        EXPECT_EQ(rows_box.Image(), box_.Image()) << at.x() << ", " << at.y();
+    }
+}
+
 TEST_F(Picture_Box_Test, Paint_Picture_From_Another_Box_Clips_At_The_Edges)
 {
     Picture_Box bar;
