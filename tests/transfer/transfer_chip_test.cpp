@@ -374,7 +374,11 @@ TEST_P(Transfer_Hang_Up_Test, LeavesTheFileAndTheEcuAndTheProgramReconnects)
         ASSERT_TRUE(now[i] == memory[i] || (hang_up.Mode == Bulk_Mode::Chip_Write && now[i] == sent)) << i;
     }
     EXPECT_EQ(Connection.Connection_State, State_Lost);
-    EXPECT_EQ(Panel_Text(1), QStringLiteral("Connection was Lost"));
+    // The loss is told until the search that follows it tries the port, which
+    // is gone: on a busy machine that may come before this look.
+    const QString told = Panel_Text(1);
+    EXPECT_TRUE(told == QStringLiteral("Connection was Lost") || told.endsWith(QStringLiteral(") does not exist")))
+        << told.toStdString();
     EXPECT_FALSE(hang_up.Window().Is_Loaded());
     EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
 
