@@ -12,6 +12,7 @@
 #include "core/shell_services.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
@@ -401,6 +402,12 @@ void Bar_Map_Screen::Select_Own_Page(int page)
 
 void Bar_Map_Screen::Select_Own_Chip()
 {
+    // Frames the ECU sent before the chip command, still waiting in the port
+    // or from a lagging ECU, show the other chip too: the command goes again
+    // only when frames well after it still do.
+    const Selection_Record& record = Live_Selection();
+    if (!Reselect_Due(record, record.Chip, Screen_Chip()))
+        return;
     const std::string command = Chip_Command(Screen_Chip());
     if (!command.empty())
         Keeper.Send(command);

@@ -3,6 +3,7 @@
 // step cells in the ECU's memory, ramps end on their targets (also with a
 // lagging ECU) and stop when the page changes under them, and the drawing
 // shows captions, read-outs, bands, ghost marks, markers and lamps.
+#include <algorithm>
 #include <tuple>
 #include <QMouseEvent>
 
@@ -446,10 +447,15 @@ TEST_F(Aux_Maps_Test, ReadOutsAndCaptionsFollowTheMapAndTheRangeMode)
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(Qt::white));
 
     // Another window selects the fuel chip: the next redraw asks for the
-    // aux chip again.
+    // aux chip again, once, though the frames read next were all sent before
+    // it (the program read nothing while ten of them came).
     Send_Command("Y");
-    ASSERT_TRUE(Run_Until([&] { return ecu.Received().find("YW") != std::string::npos; }, 3000)) << ecu.Received();
-    ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == Ecu_Chip::Aux; }, 3000));
+    ASSERT_TRUE(ecu.Wait_For_Frames(10, 10000));
+    ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == Ecu_Chip::Aux; }, 10000)) << ecu.Received();
+    Run_Frames(ecu, 3);
+    const std::string sent = ecu.Received();
+    EXPECT_EQ(sent.find("YW"), 0u) << sent;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'W'), 1) << sent;
 }
 
 TEST_F(Aux_Maps_Test, ShiftMapsDrawBandsAndTheLastShiftDownMapAsGhostMarks)
