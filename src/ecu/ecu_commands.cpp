@@ -101,17 +101,19 @@ bool Wait_For_Selection(int page, int64_t until)
 }
 } // namespace
 
-bool Take_Frame_After(uint64_t mark, int most_reads)
+bool Wait_For_Chip_After(uint8_t code, uint64_t mark, int64_t until)
 {
-    for (int read = 0; read < most_reads; ++read) {
-        const std::string frame = Read_Frame();
-        if (frame.empty())
+    for (;;) {
+        if (Process_Frame(Read_Frame())) {
+            const Selection_Record& record = Live_Selection();
+            if (Frame_Taken_After(record, mark) && Shows_Chip(code, record.Frame_Chip))
+                return true;
+        } else {
+            Yield_Events(); // the watchdog may end a dead line meanwhile
+        }
+        if (Now_Monotonic_Ms() > until || !Live_End().Is_Open())
             return false;
-        Process_Frame(frame);
-        if (Frame_Taken_After(Live_Selection(), mark))
-            return true;
     }
-    return false;
 }
 
 bool Send_Command_Wait_Echo(const std::string& command, int frames)

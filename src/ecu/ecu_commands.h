@@ -9,10 +9,11 @@
 #include "ecu/selection.h"
 
 // Reads and takes frames until one that ended after `mark` (the stream mark
-// of a command) is taken: frames the ECU sent before the command may still
-// wait in the port. False when a read finds no frame or `most_reads` reads
-// all came from before.
-bool Take_Frame_After(uint64_t mark, int most_reads = 64);
+// of a chip command) shows chip `code` (10, 30, 40), or `until` (monotonic
+// ms). Frames the ECU sent before the command may still wait in the port, and
+// one on its way as the command went out ends after the mark yet shows the
+// chip before: only time tells an ECU that did not switch.
+bool Wait_For_Chip_After(uint8_t code, uint64_t mark, int64_t until);
 
 // Sends the command and waits for its page echo (62 for "C", else 0) and the
 // chip selected before it, as long as the line's commands take to show

@@ -158,13 +158,16 @@ void frm_Main::submenu_Data_Log_Click()
     // link or a port a search has open gets no "W" and no window opens.
     if (Connection.Connection_State != State_Connected)
         return;
-    // Switch the ECU to its aux chip, which keeps the log. Each "W" is judged
-    // by a frame sent after it, not by one still waiting from before.
+    // Switch the ECU to its aux chip, which keeps the log. Each "W" is given
+    // the time the line's commands take to show, and judged by a frame sent
+    // after it, not by one still waiting or on its way from before.
     {
         const Line_Exchange line(QStringLiteral("chip switch"));
+        if (!line.Taken())
+            return;
         for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
             Send_Command("W");
-            Take_Frame_After(Live_Selection().Chip.Mark);
+            Wait_For_Chip_After(Chip_Aux, Live_Selection().Chip.Mark, Now_Monotonic_Ms() + Command_Settle_Ms());
         }
         Send_Command("W");
     }

@@ -451,7 +451,7 @@ TEST_F(Map_File_Dialogs_Test, AnUploadOfAnEcuThatStaysOffItsAuxChipSaysSo)
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes().front().Text, QStringLiteral("The ECU did not switch to its aux chip (chip code 40), which "
                                                           "keeps the log. The upload was not started."));
-    // Nine tries with a frame read after each, then one more "W".
+    // Nine tries, then one more "W".
     EXPECT_TRUE(ecu.Wait_For_Received(
         [](const std::string& received) { return std::count(received.begin(), received.end(), 'W') == 10; }, 3000));
 }
