@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_timer.h"
 
 namespace {
@@ -188,7 +189,7 @@ bool frm_Configtune::Apply_Config()
         return false;
     writing_ = true;
     pic_Back->hide();
-    repaint();
+    Repaint_Now(this);
     const bool written = Write_Config(plan, false);
     if (written && Is_Loaded()) {
         applied_ = true; // the shared values are read again, not put back
@@ -206,7 +207,7 @@ bool frm_Configtune::Apply_Config()
     if (!Is_Loaded())
         return false;
     pic_Back->show();
-    repaint();
+    Repaint_Now(this);
     After_Write();
     return false;
 }
@@ -326,9 +327,9 @@ bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
                     loaded_raw_[item.Editor] = Raw(item.Editor);
     }
     lbl_Setting->setText(QStringLiteral("Applying Extended Configuration..."));
-    lbl_Setting->repaint();
+    Repaint_Now(lbl_Setting);
     lbl_Setting->setText(QStringLiteral("Saving Please wait..."));
-    lbl_Setting->repaint();
+    Repaint_Now(lbl_Setting);
     if (!silent)
         Hide_Progress();
     return true;
@@ -339,7 +340,7 @@ bool frm_Configtune::Write_Config_Item(const Planned_Item& item, bool silent)
     if (!silent)
         Show_Progress_Percent(Config_Write_Percent(item.Byte));
     lbl_Setting->setText(QStringLiteral("Applying ") + item.Name);
-    lbl_Setting->repaint();
+    Repaint_Now(lbl_Setting);
     // An item the user left alone is not sent: the ECU keeps its byte.
     if (!item.Changed)
         return true;
@@ -399,7 +400,7 @@ void frm_Configtune::Show_Progress_Percent(int percent)
     if (percent == Last_Progress_Percent && percent != 0)
         return;
     lbl_Pro_Val->setText(QString::number(percent) + QStringLiteral("%"));
-    lbl_Pro_Val->repaint();
+    Repaint_Now(lbl_Pro_Val);
     Last_Progress_Percent = percent;
 }
 
@@ -407,7 +408,7 @@ void frm_Configtune::Show_Progress()
 {
     lbl_Pro_Val->show();
     Pro->show();
-    repaint();
+    Repaint_Now(this);
 }
 
 void frm_Configtune::Hide_Progress() { Pro->hide(); }

@@ -18,6 +18,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 #include "platform/vb_timer.h"
 
@@ -144,7 +145,7 @@ void frm_Configtune::On_Load()
     SSTab->hide();
     Frame_Widget()->show();
     show();
-    repaint();
+    Repaint_Now(this);
 
     if (!Read_Fuel_Chip()) {
         if (Is_Loaded())

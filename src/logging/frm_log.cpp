@@ -18,6 +18,7 @@
 #include "logging/log_path_setting.h"
 #include "logging/log_recorder.h"
 #include "platform/dialogs.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void frm_Log::Process_Link_Data()
 
     Show_Window();
     Fit_Small_Screen();
-    repaint();
+    Repaint_Now(this);
     Init_Buttons();
     Build_Channel_Table(Log_Viewer_Chip_Code, Channel_Table);
     Fill_Channel_List();

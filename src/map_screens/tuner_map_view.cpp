@@ -19,6 +19,7 @@
 #include "map_screens/frm_tuner.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -134,7 +135,7 @@ void frm_Tuner::Set_History_Progress(int32_t value)
         return;
     Pro->Set_Value(value);
     lbl_Pro_Val->setText(QString::number(value) + QStringLiteral("%"));
-    lbl_Pro_Val->repaint();
+    Repaint_Now(lbl_Pro_Val);
     Last_History_Progress = value;
 }
 

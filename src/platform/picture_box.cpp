@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimerEvent>
 
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -823,31 +823,11 @@ void Picture_Box::Update_Pixels(const QRectF& pixels)
     const QRect area = dirty.translated(contentsRect().topLeft()).intersected(rect());
     if (area.isEmpty())
         return;
-    if (pace_timer_.isActive()) {
-        held_dirty_ |= area;
-        return;
-    }
-    const qint64 since = since_shown_.isValid() ? since_shown_.elapsed() : Picture_Box_Show_Interval_Ms;
-    if (since < Picture_Box_Show_Interval_Ms) {
-        held_dirty_ = area;
-        pace_timer_.start(static_cast<int>(Picture_Box_Show_Interval_Ms - since), Qt::PreciseTimer, this);
-        return;
-    }
-    since_shown_.start();
+    // Shown at its window's pace (Screen_Pace), however often drawn into.
     update(area);
 }
 
-void Picture_Box::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != pace_timer_.timerId()) {
-        QFrame::timerEvent(event);
-        return;
-    }
-    pace_timer_.stop();
-    since_shown_.start();
-    update(held_dirty_);
-    held_dirty_ = QRect();
-}
+void Picture_Box::Refresh() { Repaint_Now(this); }
 
 void Picture_Box::resizeEvent(QResizeEvent* event)
 {

@@ -4,9 +4,7 @@
 // widget shows the image and then the overlay shapes (shape and line controls).
 #include <cstdint>
 #include <vector>
-#include <QBasicTimer>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -125,7 +123,7 @@ public:
     void Set_Auto_Size(bool auto_size);
 
     // Shows the drawing now, also while a long operation holds the event queue.
-    void Refresh() { repaint(); }
+    void Refresh();
 
     const QImage& Image() const;
     QImage Composed() const; // the image with the visible overlay items, as shown
@@ -152,15 +150,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void Sync_Image() const;
     void Erase();
-    // Schedules a repaint of an area of the image (in pixels). A box drawn
-    // into on every frame of a stream is shown at the screen's pace, not the
-    // frames': the first drawing after a quiet spell shows at once, and what
-    // is drawn within the interval after it shows at the interval's end.
+    // Schedules a repaint of an area of the image (in pixels).
     void Update_Pixels(const QRectF& pixels);
     void Draw_Line_Pixels(QPointF from, QPointF to, const QColor& colour);
     void Fill_Rect_Pixels(int x1, int y1, int x2, int y2, const QColor& colour);
@@ -182,10 +176,4 @@ private:
     double current_x_ = 0, current_y_ = 0;
     bool auto_size_ = false;
     std::vector<Overlay_Item> overlays_;
-    QRect held_dirty_; // drawn, shown at the interval's end
-    QBasicTimer pace_timer_;
-    QElapsedTimer since_shown_;
 };
-
-// How often a box drawn into continuously is shown: 25 times a second.
-constexpr int Picture_Box_Show_Interval_Ms = 40;

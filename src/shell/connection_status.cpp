@@ -4,6 +4,7 @@
 
 #include "core/picture_store.h"
 #include "ecu/connection.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
 #include "shell/frm_main.h"
@@ -33,7 +34,7 @@ void Show_Connection_Picture(int code)
         picture->setPixmap(QPixmap::fromImage(image));
         picture->setFixedSize(image.size()); // sized to its picture
     }
-    picture->repaint();
+    Repaint_Now(picture);
 }
 
 void Show_Connection_Status(const QString& text)

@@ -17,6 +17,7 @@
 #include "ecu/sim/sim_end.h"
 #include "logging/log_recorder.h"
 #include "platform/key_state.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_timer.h"
 #include "shell/connection_status.h"
 
@@ -59,6 +60,9 @@ frm_Main::frm_Main()
     Build_Menus();
     Build_Timers();
     Connect_Receive_Event(Serial_Port_End());
+    // The screens change on every frame of the line (270 a second at
+    // 230400 baud); the window shows them at the screen's pace.
+    new Screen_Pace(this);
 }
 
 void frm_Main::Build_Menus()

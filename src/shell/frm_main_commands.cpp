@@ -29,6 +29,7 @@
 #include "map_screens/frm_tuner.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
@@ -263,7 +264,7 @@ void frm_Main::submnu_Log_Click()
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 0, 0)));
     panel->setPalette(palette);
-    panel->repaint();
+    Repaint_Now(panel);
     Logging_Active = true;
     tmr_Log->Set_Enabled(true);
     submnu_Load->setEnabled(false);
@@ -310,7 +311,7 @@ void frm_Main::Stop_Logging()
     palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 255, 255)));
     panel->setPalette(palette);
     lbl_Panel(3)->setText(QString());
-    panel->repaint();
+    Repaint_Now(panel);
     Logging_Active = false;
     tmr_Log->Set_Enabled(false);
     Realtime_Recorder.Stop();

@@ -8,6 +8,7 @@
 #include "platform/fitted_text.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 #include "shell/frm_main.h"
 
@@ -113,7 +114,7 @@ void frm_Main::Set_Status_Text(const QString& text, int panel, int mode)
     // Drawn at once: long operations hold the event loop. A text that did not
     // change is not drawn again (the panels are set on every tick).
     if (label->text() != before)
-        label->repaint();
+        Repaint_Now(label);
 }
 
 QString frm_Main::Status_Text(int panel) const

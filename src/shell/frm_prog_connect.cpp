@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -150,16 +151,16 @@ void frm_Prog_Connect::Process_Link_Data()
     if (link.Link_Command == QLatin1String("Start")) {
         Show_At_Once();
         Set_Caption(link.Link_Caption);
-        repaint();
+        Repaint_Now(this);
         Pro->Set_Max(Round_To<int32_t>(link.Link_Max));
         int32_t empty = 0;
         Pro->Set_Value(empty);
         lbl_Caption->setText(link.Link_Text);
-        lbl_Caption->repaint();
+        Repaint_Now(lbl_Caption);
         DeActivate_Link();
     } else if (link.Link_Command == QLatin1String("INSPATA")) {
         lbl_Caption->setText(link.Link_Text);
-        lbl_Caption->repaint();
+        Repaint_Now(lbl_Caption);
         DeActivate_Link();
     } else if (link.Link_Command == QLatin1String("Update")) {
         int32_t value = Round_To<int32_t>(link.Link_Value);
@@ -170,7 +171,7 @@ void frm_Prog_Connect::Process_Link_Data()
         int32_t full = Pro->Max;
         Pro->Set_Value(full);
         lbl_Caption->setText(link.Link_Text);
-        lbl_Caption->repaint();
+        Repaint_Now(lbl_Caption);
         Unload();
         Yield_Events();
         Sleep_Ms(100);

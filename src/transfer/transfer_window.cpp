@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/fitted_text.h"
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_font.h"
 
 namespace {
@@ -184,7 +185,7 @@ void Transfer_Window::Set_Progress(int32_t value)
     if (value == Shown_Percent && value != 0)
         return;
     lbl_Pro_Val->setText(QString::number(value) + QStringLiteral("%"));
-    lbl_Pro_Val->repaint();
+    Repaint_Now(lbl_Pro_Val);
     Pro->Set_Value(value);
     Shown_Percent = static_cast<int16_t>(value);
 }
@@ -195,7 +196,7 @@ void Transfer_Window::Show_Progress()
     Pro->setVisible(true);
     Pro->Set_Color(QColor((look_.Bar_Rgb >> 16) & 0xFF, (look_.Bar_Rgb >> 8) & 0xFF, look_.Bar_Rgb & 0xFF));
     pic_Pro->setVisible(true);
-    repaint();
+    Repaint_Now(this);
 }
 
 void Transfer_Window::Hide_Progress()

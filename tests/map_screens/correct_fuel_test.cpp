@@ -2,10 +2,13 @@
 // temperature map, its keys step the ECU's cells and page through the six
 // maps, it reads each map in its unit, and its ramps end on the targets in
 // the ECU's own memory, also when the ECU lags behind.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/link_window.h"
+#include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
@@ -14,6 +17,7 @@
 #include "map_screens/frm_correct_fuel.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
+#include "support/label_recorder.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 
@@ -317,4 +321,71 @@ TEST_F(Correct_Fuel_Test, AnyKeyStopsARampAndEscapeClosesTheScreen)
     Press(Qt::Key_Escape);
     EXPECT_FALSE(Screen().Is_Loaded());
     Run_For(200); // frames after the close reach no screen
+}
+
+namespace {
+
+// Sees each frame after the screens and sets the battery the next frames
+// show, a new voltage every frame while it runs.
+class Battery_Engine : public Link_Window {
+public:
+    explicit Battery_Engine(Test_Ecu& ecu) : ecu_(ecu) {}
+    QString Caption() const override { return QStringLiteral("engine"); }
+    void Process_Link_Data() override {}
+    bool Has_Data_Ready() const override { return true; }
+    void Data_Ready(bool) override
+    {
+        ++Frames;
+        if (Running)
+            ecu_.Set_Live_Byte(Frame_Byte::Battery_Raw, static_cast<uint8_t>(150 + Frames % 100));
+    }
+    int64_t Frames = 0;
+    bool Running = true;
+
+private:
+    Test_Ecu& ecu_;
+};
+
+// Counts the paintings of every widget of one window.
+class Window_Paints : public QObject {
+public:
+    explicit Window_Paints(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~Window_Paints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_)
+            Painted << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
+        return false;
+    }
+    QStringList Painted;
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+TEST_F(Correct_Fuel_Test, AReadOutChangingEveryFrameIsShownAtTheScreensPaceToItsLastValueAndAStillEngineRepaintsNothing)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    Battery_Engine engine(ecu);
+    Window_Registry::Load(&engine);
+    Label_Recorder shown(Screen().Label11);
+    ASSERT_TRUE(Run_Until([&] { return engine.Frames >= 150; }, 20000));
+    engine.Running = false;
+    const int64_t changed = engine.Frames;
+    // The frames still on their way carry the last voltage set; once they
+    // are drawn, the screen shows it with no other change to come.
+    ASSERT_TRUE(Run_Until([&] { return engine.Frames >= changed + 10; }, 5000));
+    const QString last = Screen().Label11->text();
+    ASSERT_TRUE(Run_Until([&] { return shown.Texts.last() == last; }, 5000)) << last.toStdString();
+    EXPECT_LT(shown.Texts.size(), changed / 2) << shown.Texts.join(QStringLiteral(" | ")).toStdString();
+
+    Window_Paints paints(&Main_Window());
+    ASSERT_TRUE(Run_Until([&] { return engine.Frames >= changed + 60; }, 10000));
+    EXPECT_EQ(Screen().Label11->text(), last);
+    EXPECT_TRUE(paints.Painted.isEmpty()) << paints.Painted.join(QStringLiteral(", ")).toStdString();
+    Window_Registry::Unload(&engine);
 }

@@ -1,0 +1,87 @@
+#include <functional>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QWidget>
+
+#include "platform/screen_pace.h"
+#include "support/label_recorder.h"
+#include "support/wait_bound.h"
+
+namespace {
+
+bool Serve_Until(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(Wait_Bound(10000));
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A window of two labels as a screen has them, shown and paced.
+class Screen_Pace_Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(200, 100);
+        value = new QLabel(QStringLiteral("start"), &window);
+        value->setGeometry(10, 10, 80, 20);
+        other = new QLabel(QStringLiteral("other"), &window);
+        other->setGeometry(10, 40, 80, 20);
+        window.show();
+        ASSERT_TRUE(Serve_Until([this] { return window.isVisible(); }));
+        QCoreApplication::processEvents();
+        new Screen_Pace(&window);
+    }
+    QWidget window;
+    QLabel* value = nullptr;
+    QLabel* other = nullptr;
+};
+
+TEST_F(Screen_Pace_Test, ALabelChangedOnEveryFrameShowsAtOnceThenAtThePaceAndEndsOnItsNewestText)
+{
+    Label_Recorder shown(value);
+    Label_Recorder other_shown(other);
+    // The first change after a quiet spell shows at the next serving.
+    value->setText(QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.Texts, QStringList{QStringLiteral("0")});
+
+    // Changes faster than the screen's pace: the newest is shown once the
+    // interval ends, with nothing more asked of the window.
+    constexpr int Frames = 200;
+    for (int frame = 1; frame < Frames; ++frame) {
+        value->setText(QString::number(frame));
+        if (frame == Frames / 2)
+            other->setText(QStringLiteral("moved"));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Serve_Until([&] { return shown.Texts.last() == QString::number(Frames - 1); }))
+        << shown.Texts.join(' ').toStdString();
+    EXPECT_LT(shown.Texts.size(), Frames / 4) << shown.Texts.join(' ').toStdString();
+    // A label changed once within the burst is shown too.
+    EXPECT_EQ(other_shown.Texts.last(), QStringLiteral("moved"));
+}
+
+TEST_F(Screen_Pace_Test, ARepaintAskedForAtOnceIsShownAtOnceWithEverythingHeld)
+{
+    Label_Recorder shown(value);
+    Label_Recorder other_shown(other);
+    value->setText(QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    // Within the interval: held.
+    other->setText(QStringLiteral("held"));
+    QCoreApplication::sendPostedEvents();
+    // A write or transfer that holds the event loop shows its label at once,
+    // and what was held with it.
+    value->setText(QStringLiteral("writing"));
+    Repaint_Now(value);
+    EXPECT_EQ(shown.Texts.last(), QStringLiteral("writing"));
+    EXPECT_EQ(other_shown.Texts.last(), QStringLiteral("held"));
+}
+
+} // namespace
