@@ -745,19 +745,28 @@ void Picture_Box::Clear_Overlays()
     update();
 }
 
-QImage Picture_Box::Composed() const
+namespace {
+
+bool Same_Item(const Picture_Box::Overlay_Item& a, const Picture_Box::Overlay_Item& b)
 {
-    Sync_Image();
-    QImage composed = image_;
-    if (composed.isNull())
-        return composed;
-    const bool any = std::any_of(overlays_.begin(), overlays_.end(), [](const Overlay_Item& item) { return item.Visible; });
-    if (!any)
+    return a.Shape == b.Shape && a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 && a.Border == b.Border
+           && a.Border_Width == b.Border_Width && a.Filled == b.Filled && a.Fill == b.Fill && a.Invert == b.Invert
+           && a.Visible == b.Visible;
+}
+
+} // namespace
+
+QImage Picture_Box::With_Overlays(QImage composed, size_t from, size_t to) const
+{
+    if (std::none_of(overlays_.begin() + static_cast<std::ptrdiff_t>(from),
+                     overlays_.begin() + static_cast<std::ptrdiff_t>(to),
+                     [](const Overlay_Item& item) { return item.Visible; }))
         return composed;
     QPainter painter(&composed);
     const double reach = 2.0 * (composed.width() + composed.height()) + 16.0;
     const QRectF clip_box(-reach, -reach, composed.width() + 2 * reach, composed.height() + 2 * reach);
-    for (const Overlay_Item& item : overlays_) {
+    for (size_t index = from; index < to; ++index) {
+        const Overlay_Item& item = overlays_[index];
         if (!item.Visible)
             continue;
         QPointF a = To_Pixels(item.X1, item.Y1);
@@ -791,6 +800,43 @@ QImage Picture_Box::Composed() const
             painter.drawRect(inner);
     }
     return composed;
+}
+
+QImage Picture_Box::Composed() const
+{
+    Sync_Image();
+    const bool any = std::any_of(overlays_.begin(), overlays_.end(), [](const Overlay_Item& item) { return item.Visible; });
+    if (image_.isNull() || !any)
+        return image_;
+    // A box is shown again far more often than its drawing or its overlays
+    // change, and mostly only its last overlays move (a needle over a dial's
+    // face): the image with the overlays that stay is kept, and the image
+    // with all of them until one changes.
+    Composed_Cache& kept = composed_;
+    const Scale_Key scale{scale_mode_, user_left_, user_top_, user_width_, user_height_};
+    const bool same_ground = kept.Image_Key == image_.cacheKey() && kept.Scale == scale;
+    size_t same = 0;
+    if (same_ground) {
+        while (same < overlays_.size() && same < kept.Items.size() && Same_Item(overlays_[same], kept.Items[same]))
+            ++same;
+        if (same == overlays_.size() && same == kept.Items.size())
+            return kept.Whole;
+    }
+    if (!same_ground || same == 0) {
+        kept.Base = QImage();
+        kept.Base_Items = 0;
+        kept.Whole = With_Overlays(image_, 0, overlays_.size());
+    } else {
+        if (kept.Base.isNull() || kept.Base_Items > same) {
+            kept.Base = With_Overlays(image_, 0, same);
+            kept.Base_Items = same;
+        }
+        kept.Whole = With_Overlays(kept.Base, kept.Base_Items, overlays_.size());
+    }
+    kept.Image_Key = image_.cacheKey();
+    kept.Scale = scale;
+    kept.Items = overlays_;
+    return kept.Whole;
 }
 
 // ---- events --------------------------------------------------------------

@@ -163,6 +163,8 @@ private:
     double Factor_Y() const;
     QPointF Scale_Of(QPointF widget_position) const;
     void Apply_Auto_Size();
+    // The image with the overlays from..to drawn over it.
+    QImage With_Overlays(QImage composed, size_t from, size_t to) const;
 
     mutable QImage image_;
     QImage picture_;
@@ -176,4 +178,21 @@ private:
     double current_x_ = 0, current_y_ = 0;
     bool auto_size_ = false;
     std::vector<Overlay_Item> overlays_;
+
+    struct Scale_Key {
+        Scale_Unit Mode = Scale_Unit::Pixels;
+        double Left = 0, Top = 0, Width = 0, Height = 0;
+        bool operator==(const Scale_Key&) const = default;
+    };
+    // What was last shown: the image and scale it was drawn on, its overlays,
+    // the whole result, and the image with the first of them that stayed.
+    struct Composed_Cache {
+        qint64 Image_Key = 0;
+        Scale_Key Scale;
+        std::vector<Overlay_Item> Items;
+        QImage Whole;
+        QImage Base;
+        size_t Base_Items = 0;
+    };
+    mutable Composed_Cache composed_;
 };

@@ -1,4 +1,7 @@
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include <QPainter>
 #include <QSignalSpy>
@@ -488,3 +491,72 @@ TEST_F(Picture_Box_Test, An_Empty_Box_Ignores_Drawing)
 }
 
 } // namespace
+
+// The box's image and overlays composed afresh on a box of its own.
+QImage Composed_Afresh(const Picture_Box& box)
+{
+    Picture_Box fresh;
+    fresh.resize(box.size());
+    fresh.Paint_Picture(box.Image(), 0, 0);
+    fresh.Scale(box.Scale_Left(), box.Scale_Top(), box.Scale_Left() + box.Scale_Width(),
+                box.Scale_Top() + box.Scale_Height());
+    for (int i = 0; i < box.Overlay_Count(); ++i)
+        fresh.Add_Overlay(box.Overlay(i));
+    return fresh.Composed();
+}
+
+TEST_F(Picture_Box_Test, A_Box_Shown_Again_Shows_Each_Change_Of_Its_Drawing_Overlays_And_Scale)
+{
+    // A dial: its face, a needle and the needle's cap, in a user scale.
+    box_.Scale(0, 0, 20, 15);
+    Picture_Box::Overlay_Item face;
+    face.Shape = Picture_Box::Overlay_Item::Kind::Ellipse;
+    face.X1 = 1;
+    face.Y1 = 1;
+    face.X2 = 19;
+    face.Y2 = 14;
+    face.Border = Blue;
+    face.Border_Width = 3;
+    face.Filled = true;
+    face.Fill = Yellow;
+    Picture_Box::Overlay_Item needle;
+    needle.Shape = Picture_Box::Overlay_Item::Kind::Line;
+    needle.X1 = 10;
+    needle.Y1 = 8;
+    needle.X2 = 3;
+    needle.Y2 = 8;
+    needle.Border = Red;
+    needle.Invert = true;
+    Picture_Box::Overlay_Item cap = face;
+    cap.X1 = 9;
+    cap.Y1 = 7;
+    cap.X2 = 11;
+    cap.Y2 = 9;
+    cap.Fill = Black;
+    box_.Add_Overlay(face);
+    const int needle_index = box_.Add_Overlay(needle);
+    const int cap_index = box_.Add_Overlay(cap);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first showing", [] {}},
+        {"shown again unchanged", [] {}},
+        {"the needle moves", [&] { needle.X2 = 17, box_.Set_Overlay(needle_index, needle); }},
+        {"and again", [&] { needle.Y2 = 2, box_.Set_Overlay(needle_index, needle); }},
+        {"the cap hides", [&] { box_.Set_Overlay_Visible(cap_index, false); }},
+        {"a line drawn under the dial", [&] { box_.Line(0, 14, 20, 0, Green); }},
+        {"the needle moves after the drawing", [&] { needle.X2 = 4, box_.Set_Overlay(needle_index, needle); }},
+        {"the face changes colour", [&] { face.Fill = White, box_.Set_Overlay(0, face); }},
+        {"the needle moves over the new face", [&] { needle.Y2 = 12, box_.Set_Overlay(needle_index, needle); }},
+        {"the scale changes", [&] { box_.Scale(0, 0, 40, 30); }},
+        {"the box is cleared", [&] { box_.Cls(); }},
+        {"the box grows", [&] { box_.resize(50, 40); }},
+        {"an overlay is added", [&] { box_.Add_Overlay(cap); }},
+        {"the overlays go", [&] { box_.Clear_Overlays(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        const QImage kept = box_.Composed();
+        EXPECT_TRUE(kept == Composed_Afresh(box_)) << what;
+        EXPECT_TRUE(box_.Composed() == kept) << what << ", shown twice";
+    }
+}
