@@ -1,6 +1,8 @@
 // The serial link against Test_Ecu on a pseudo-terminal: the program's own
 // port, real bytes, real timing.
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
@@ -51,9 +53,25 @@ public:
     {
         ++Frames;
         if (Live_Frame.End_Marker != 'T' || Live_Frame.Page_Echo != Expected_Page || Live_Frame.Chip_Code != 30
-            || (Cell_5_Is_T && Live_Frame.Cells_A[5] != 'T'))
-            ++Wrong_Frames;
+            || (Cell_5_Is_T && Live_Frame.Cells_A[5] != 'T')) {
+            if (++Wrong_Frames == 1)
+                First_Wrong = Hex(Live_Frame.Bytes(), Frame_Length) + " after " + Hex(Last_Right.data(), Frame_Length);
+        } else {
+            std::copy(Live_Frame.Bytes(), Live_Frame.Bytes() + Frame_Length, Last_Right.begin());
+        }
     }
+    static std::string Hex(const uint8_t* bytes, int count)
+    {
+        std::string text;
+        char digits[4];
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(digits, sizeof digits, "%02x ", bytes[i]);
+            text += digits;
+        }
+        return text;
+    }
+    std::string First_Wrong; // the first wrong frame and the right one before it, for the failure's message
+    std::array<uint8_t, Frame_Length> Last_Right{};
     int Frames = 0;
     int Wrong_Frames = 0;
     int Expected_Page = 0;
@@ -355,6 +373,10 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
     Clear_Comm_Busy(); // as after a successful scan
 
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T'); // a "T" inside every frame
+    // Frames sent before it may wait in the port (a busy machine starts the
+    // test late): they are thrown away, with the one on its way meanwhile.
+    ASSERT_TRUE(ecu.Wait_For_Frames(2, 10000));
+    Clear_Input();
     // Paced by the frames the ECU sent and the screen got, never by the
     // clock: a busy machine reads late, and then many frames at once.
     QElapsedTimer timer;
@@ -372,7 +394,7 @@ TEST_F(Serial_Link_Test, TheReceivePathNeverHandsAShiftedFrameToTheScreens)
     serve_until([&] { return screen.Frames > 60; });
     QObject::disconnect(receive);
     EXPECT_GT(screen.Frames, 60);
-    EXPECT_EQ(screen.Wrong_Frames, 0);
+    EXPECT_EQ(screen.Wrong_Frames, 0) << screen.First_Wrong;
     EXPECT_EQ(main_window.Frames, 0);
     EXPECT_FALSE(Connection.Comm_Busy);
     EXPECT_EQ(services.Watchdog_Calls, 0);
