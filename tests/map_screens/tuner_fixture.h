@@ -88,10 +88,14 @@ protected:
         // Commands still on the line would land after the settings below.
         ASSERT_TRUE(ecu.Wait_For_Frames(2, 10000));
         ecu.Set_Range_Mode(range_mode);
-        if (by == Sent_By::Screen)
+        if (by == Sent_By::Screen) {
             Front_Keeper().Send(Page_Byte(page));
-        else
+        } else {
+            // Only once the screen has its own place: while it still takes
+            // the ECU there it would take it back from under this command.
+            ASSERT_TRUE(Run_Until([] { return !Front_Keeper().Reselecting; }, 10000));
             ASSERT_TRUE(Send_Command(Page_Byte(page)));
+        }
         ASSERT_TRUE(Send_Command(Byte(cursor)));
         ASSERT_TRUE(Run_Until([&] { return ecu.Page() == page && ecu.Cursor() == cursor; }, 10000));
         Wait_For_Frame(ecu);
@@ -106,10 +110,14 @@ protected:
         Wait_For_Frame(ecu);
     }
 
-    // Waits until the frame record shows what the ECU shows now (plus one
-    // more frame, so the screen has drawn it), then clears the wire record.
+    // Waits until the frame record shows what the ECU shows now, in a frame
+    // that ended after now (plus one more frame, so the screen has drawn it),
+    // then clears the wire record. Frames still waiting from before a chip
+    // switch may show the same page of the other chip, and a screen judges
+    // its keys by frames after its commands.
     void Wait_For_Frame(Test_Ecu& ecu)
     {
+        const uint64_t since = Stream_Mark();
         const std::string expected = ecu.Current_Frame();
         ASSERT_TRUE(Run_Until(
             [&] {
@@ -117,7 +125,9 @@ protected:
                 return std::string(reinterpret_cast<const char*>(f.Bytes()), 65) == expected.substr(0, 65)
                        && f.Page_Echo == static_cast<uint8_t>(expected[65])
                        && f.Cursor_Cell == static_cast<uint8_t>(expected[80])
-                       && f.Range_Mode == static_cast<uint8_t>(expected[76]);
+                       && f.Range_Mode == static_cast<uint8_t>(expected[76])
+                       && f.Chip_Code == static_cast<uint8_t>(expected[84])
+                       && Frame_Taken_After(Live_Selection(), since);
             },
             5000))
             << "the screen never saw the ECU's state: page " << int(Live_Frame.Page_Echo) << " cursor "

@@ -23,7 +23,20 @@ protected:
     static void Silence(Test_Ecu& ecu)
     {
         ecu.Stop_Streaming();
-        Run_For(80); // what is on the line is taken in
+        // What is on the line is taken in: until no frame came for 80 ms,
+        // since a busy machine reads it late.
+        uint64_t taken = Frames_Entered();
+        QElapsedTimer quiet;
+        quiet.start();
+        Run_Until(
+            [&] {
+                if (Frames_Entered() != taken) {
+                    taken = Frames_Entered();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 80;
+            },
+            5000);
         ecu.Clear_Received();
     }
     void Resume(Test_Ecu& ecu)
