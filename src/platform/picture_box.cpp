@@ -719,8 +719,12 @@ void Picture_Box::Set_Overlay(int index, const Overlay_Item& item)
 {
     if (index < 0 || index >= Overlay_Count())
         return;
-    overlays_[static_cast<size_t>(index)] = item;
-    update();
+    Overlay_Item& shown = overlays_[static_cast<size_t>(index)];
+    const QRect before = Overlay_Area(shown);
+    shown = item;
+    // Only where it was and where it is: a needle moving on a dial leaves
+    // the rest of the dial and the captions over it as they are.
+    Update_Area(before | Overlay_Area(shown));
 }
 
 const Picture_Box::Overlay_Item& Picture_Box::Overlay(int index) const
@@ -735,8 +739,32 @@ void Picture_Box::Set_Overlay_Visible(int index, bool visible)
 {
     if (index < 0 || index >= Overlay_Count())
         return;
-    overlays_[static_cast<size_t>(index)].Visible = visible;
-    update();
+    Overlay_Item& item = overlays_[static_cast<size_t>(index)];
+    const QRect before = Overlay_Area(item);
+    item.Visible = visible;
+    Update_Area(before | Overlay_Area(item));
+}
+
+QRect Picture_Box::Overlay_Area(const Overlay_Item& item) const
+{
+    if (!item.Visible)
+        return QRect();
+    const QPointF a = To_Pixels(item.X1, item.Y1);
+    const QPointF b = To_Pixels(item.X2, item.Y2);
+    if (!Finite(a) || !Finite(b))
+        return QRect();
+    const QRect inside(QPoint(0, 0), contentsRect().size());
+    // Whole pixels around the ends, and the pen's width past them.
+    const int reach = std::clamp(item.Border_Width, 1, 1000) + 2;
+    const auto clamp = [](double value) { return std::clamp(value, -1e6, 1e6); };
+    const QRectF ends = QRectF(QPointF(clamp(a.x()), clamp(a.y())), QPointF(clamp(b.x()), clamp(b.y()))).normalized();
+    return ends.toAlignedRect().adjusted(-reach, -reach, reach, reach).intersected(inside);
+}
+
+void Picture_Box::Update_Area(const QRect& pixels)
+{
+    if (!pixels.isEmpty())
+        update(pixels.translated(contentsRect().topLeft()).intersected(rect()));
 }
 
 void Picture_Box::Clear_Overlays()

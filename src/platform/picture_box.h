@@ -163,6 +163,10 @@ private:
     double Factor_Y() const;
     QPointF Scale_Of(QPointF widget_position) const;
     void Apply_Auto_Size();
+    // The pixels an overlay item covers (none when hidden), and a repaint of
+    // an area of the image.
+    QRect Overlay_Area(const Overlay_Item& item) const;
+    void Update_Area(const QRect& pixels);
     // The image with the overlays from..to drawn over it.
     QImage With_Overlays(QImage composed, size_t from, size_t to) const;
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -559,4 +560,45 @@ TEST_F(Picture_Box_Test, A_Box_Shown_Again_Shows_Each_Change_Of_Its_Drawing_Over
         EXPECT_TRUE(kept == Composed_Afresh(box_)) << what;
         EXPECT_TRUE(box_.Composed() == kept) << what << ", shown twice";
     }
+}
+
+TEST_F(Picture_Box_Test, A_Moving_Overlay_Repaints_Where_It_Was_And_Where_It_Is)
+{
+    struct Painted : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+        QRegion Region;
+    } painted;
+    Picture_Box shown;
+    shown.resize(100, 100);
+    Picture_Box::Overlay_Item needle;
+    needle.Shape = Picture_Box::Overlay_Item::Kind::Line;
+    needle.X1 = 50;
+    needle.Y1 = 50;
+    needle.X2 = 10;
+    needle.Y2 = 50;
+    const int index = shown.Add_Overlay(needle);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QCoreApplication::processEvents();
+    shown.installEventFilter(&painted);
+
+    needle.X2 = 50;
+    needle.Y2 = 10; // from pointing left to pointing up
+    shown.Set_Overlay(index, needle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }, 10000));
+    EXPECT_TRUE(painted.Region.contains(QPoint(10, 50)));
+    EXPECT_TRUE(painted.Region.contains(QPoint(50, 10)));
+    EXPECT_FALSE(painted.Region.contains(QPoint(90, 90)));
+
+    painted.Region = QRegion();
+    shown.Set_Overlay_Visible(index, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }, 10000));
+    EXPECT_TRUE(painted.Region.contains(QPoint(50, 10)));
+    EXPECT_FALSE(painted.Region.contains(QPoint(10, 50)));
+    shown.removeEventFilter(&painted);
 }
