@@ -4,6 +4,7 @@
 
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 
@@ -28,8 +29,7 @@ bool Wait_For_Chip_Frame(uint8_t code, int ms)
         const int64_t elapsed = Now_Utc_Ms() - start;
         if (elapsed < 0 || elapsed >= ms)
             return false;
-        Yield_Events();
-        Sleep_Ms(1);
+        Serve_Frames();
     }
     return false;
 }
@@ -47,9 +47,7 @@ bool Chip_Confirmed(uint8_t code, uint64_t since)
 }
 
 // Serves the event queue until a frame sent after `since` is taken, for a
-// second at most (the watchdog judges a line that brings none). The pause
-// between two servings stays short: a serving takes one frame, and frames
-// waiting behind must be taken faster than 230400 baud brings them.
+// second at most (the watchdog judges a line that brings none).
 void Wait_For_Fresh_Frame(uint64_t since)
 {
     const int64_t start = Now_Utc_Ms();
@@ -57,12 +55,22 @@ void Wait_For_Fresh_Frame(uint64_t since)
         const int64_t elapsed = Now_Utc_Ms() - start;
         if (elapsed < 0 || elapsed >= Fresh_Frame_Wait_Ms)
             return;
-        Yield_Events();
-        Sleep_Ms(1);
+        Serve_Frames();
     }
 }
 
 } // namespace
+
+void Serve_Frames()
+{
+    // The pause lets the line bring the next frame; frames that already wait
+    // (a backlog after a transfer or a file written) are taken one after the
+    // other, or a wait for a fresh one would trail the line by many frames.
+    const uint64_t taken = Live_End().Bytes_Taken();
+    Yield_Events();
+    if (Live_End().Bytes_Taken() == taken || !Live_End().Holds(Frame_Length))
+        Sleep_Ms(1);
+}
 
 Chip_Selection Select_Map_Chip(const Map_Chip& chip)
 {

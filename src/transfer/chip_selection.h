@@ -14,3 +14,7 @@ QString Chip_Selection_Failure_Text(Chip_Selection result, const Map_Chip& chip,
 // Milliseconds between two chip commands, and the tries before giving up.
 constexpr int Chip_Command_Interval_Ms = 500;
 constexpr int Chip_Command_Tries = 10;
+
+// Serves the event queue once, which takes one frame, and pauses a
+// millisecond unless a served frame has another waiting behind it.
+void Serve_Frames();

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
+#include "transfer/chip_selection.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ void Transfer_Dialog::Return_To(const Shown_Place& place)
         const int64_t elapsed = Now_Utc_Ms() - start;
         if (elapsed < 0 || elapsed >= Return_Limit_Ms)
             return;
-        Yield_Events();
-        Sleep_Ms(1); // one frame is taken a serving: keep up with the line
+        Serve_Frames();
     }
 }
 

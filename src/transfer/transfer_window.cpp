@@ -37,6 +37,8 @@ constexpr int Drain_Limit_Ms = 1500;
 // The watchdog ends a silent transfer online; where none watches, a line
 // silent this long ends it too.
 constexpr int Silence_Limit_Ms = 10000;
+// Longer than a byte takes on the wire at the slowest speed (0.5 ms).
+constexpr int T_Leaves_Adapter_Ms = 2;
 // How often the event queue is served while the exchange runs.
 constexpr int Serve_Every_Ms = 15;
 
@@ -391,9 +393,10 @@ void Transfer_Window::Give_Back_After_Write()
     Data_Phase = false;
     Sleep_Ms(20);
     Send_Own("T");
-    // The "T" must reach the ECU before the line is let go: a close right
-    // behind it can lose it, and the ECU then stays in its write mode.
-    Sleep_Ms(20);
+    // The "T" must reach the ECU before the line is let go, or the ECU stays
+    // in its write mode: the close waits until the system has sent it, and
+    // this pause covers its last byte time in an adapter's own buffer.
+    Sleep_Ms(T_Leaves_Adapter_Ms);
     Release_Bulk_End();
     Own_End = nullptr;
     Give_Back_Main_End();

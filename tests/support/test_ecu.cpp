@@ -19,6 +19,7 @@ constexpr int First_Page_Command = 97;
 constexpr int Last_Page_Command = First_Page_Command + 64;
 constexpr auto Closed_Poll_Interval = std::chrono::milliseconds(2);
 constexpr auto Blocked_Poll_Interval = std::chrono::milliseconds(50);
+constexpr auto Bulk_Speed_Look_Interval = std::chrono::milliseconds(1);
 
 bool Is_Live_Position(int position)
 {
@@ -134,13 +135,22 @@ void Test_Ecu::Run()
         // Who is at the other end, and at what speed: read before the input,
         // since a byte sent at the wrong speed arrives garbled; and before
         // anything is sent. Not on every pass: the look costs as much as the
-        // byte exchange itself.
-        if ((probe.revents & POLLIN) || !replies_.empty() || !pending_.empty()
-            || (!paced_ && bulk_ == Bulk_Mode::None) || now >= next_deadline_)
+        // byte exchange itself. A bulk transfer's bytes come one per round
+        // trip: looked at once a millisecond, and at once after the line was
+        // seen closed (the program reopens it, maybe at another speed).
+        const bool bulk_look_due = !speed_known_ || now - speed_seen_at_ >= Bulk_Speed_Look_Interval;
+        if (bulk_ != Bulk_Mode::None ? ((probe.revents & POLLIN) && bulk_look_due) || now >= next_deadline_
+                                      : (probe.revents & POLLIN) || !replies_.empty() || !pending_.empty() || !paced_
+                                            || now >= next_deadline_) {
             program_baud_ = Read_Program_Baud(master);
+            speed_seen_at_ = now;
+            speed_known_ = true;
+        }
         if (probe.revents & POLLIN)
             Read_Input(master, now);
         slave_open_ = (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+        if (!slave_open_)
+            speed_known_ = false;
 
         if (bulk_ != Bulk_Mode::None) {
             // The upload's "P" comes on the main port, which the program closes

@@ -225,6 +225,8 @@ private:
     bool quit_ = false;
     bool slave_open_ = false;
     int program_baud_ = 0;
+    bool speed_known_ = false; // program_baud_ was read while the line stayed open
+    Clock::time_point speed_seen_at_;
     int drop_count_ = 0;
     int lag_frames_ = 0;
     int lag_ms_ = 0;
