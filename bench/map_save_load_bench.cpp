@@ -4,7 +4,9 @@
 // dialog writes them back. Each is timed from Enter to the dialog's close and
 // printed beside the wire time of what it must exchange: each chip's 2048
 // bytes and their answers, its protocol letters, and the frames it waits for
-// (one after each chip command, one after each hand-back of the line). Run at
+// (one after each chip command, one after each hand-back of the line). A load
+// reads each chip back after writing it, to check it: the read-back's bytes
+// and the frame after its hand-back are part of the load's wire time. Run at
 // 115200 and 230400 baud; the target: at most 1.5 times the wire time.
 // Test_Ecu paces its frames to the baud rate but answers the chip bytes as
 // fast as the pseudo-terminal carries them (faster than the wire at 115200,
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -100,8 +103,12 @@ int main(int argc, char** argv)
         const double byte_s = 10.0 / baud;
         const double frame_s = Frame_Length * byte_s;
         const double chip_bytes = 2.0 * 2049 + 4; // data and answers; the letter, "C" and the chip command
-        const double wire = 3 * (chip_bytes * byte_s + 2 * frame_s);
-        for (auto [name, seconds] : {std::pair{"three-chip save", save}, std::pair{"three-chip load", load}}) {
+        const double exchange = chip_bytes * byte_s;
+        const double save_wire = 3 * (exchange + 2 * frame_s);
+        // The write, then the read-back, each handing the line back.
+        const double load_wire = 3 * (2 * exchange + 3 * frame_s);
+        for (auto [name, seconds, wire] :
+             {std::tuple{"three-chip save", save, save_wire}, std::tuple{"three-chip load", load, load_wire}}) {
             const double ratio = seconds / wire;
             const bool met = ratio <= 1.5 && (saved || std::string(name) != "three-chip save");
             std::printf("%s at %d baud: %.3f s, wire time %.3f s: %.2f x\n", name, baud, seconds, wire, ratio);
@@ -109,10 +116,9 @@ int main(int argc, char** argv)
                          "<= 1.5", Met_If(met));
             ok = ok && met;
         }
-        // The load also reads each chip back to check it: the same bytes again.
-        const double read_back = 3 * (chip_bytes * byte_s);
-        std::printf("three-chip load at %d baud, its read-back's bytes counted too: wire time %.3f s: %.2f x\n", baud,
-                    wire + read_back, load / (wire + read_back));
+        // As the load was judged before its read-back was counted: the wire time of the write alone.
+        std::printf("three-chip load at %d baud against the wire time of its writes alone (%.3f s): %.2f x\n", baud,
+                    save_wire, load / save_wire);
         frm_Main::Instance().Unload();
     }
     Remove_Test_Seams();
