@@ -5,20 +5,21 @@
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/picture_box.h"
+#include "support/manual_clock.h"
 
 namespace {
 
 class Tuner_Keys_Test : public Tuner_Fixture {
 protected:
     // Presses a key while the ECU sends no frame, so nothing clears the
-    // pending lock meanwhile; returns the time the key handler took.
-    static int Press_Without_Frames(Test_Ecu& ecu, int key)
+    // pending lock meanwhile; returns the time the key handler waited, on a
+    // clock of the test's own that only its waits move (a busy machine
+    // takes longer over the rest).
+    static int Press_Without_Frames(int key)
     {
-        QElapsedTimer timer;
-        timer.start();
+        Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
         Press(key);
-        (void)ecu;
-        return static_cast<int>(timer.elapsed());
+        return static_cast<int>(clock.Monotonic_Ms());
     }
     static void Silence(Test_Ecu& ecu)
     {
@@ -108,7 +109,7 @@ TEST_F(Tuner_Keys_Test, NearTheIgnitionLimitStepsAreSentAloneAndWaitedFor)
         ecu.Set_Cell(Ecu_Chip::Fuel, 3, 8, c.Raw);
         Show(ecu, 2, 40);
         Silence(ecu);
-        const int took = Press_Without_Frames(ecu, c.Key);
+        const int took = Press_Without_Frames(c.Key);
         // The command is on the line once the key is handled; the ECU's
         // thread may take a while to read it on a busy machine.
         if (*c.Sent) {
