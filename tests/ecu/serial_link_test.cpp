@@ -407,6 +407,11 @@ TEST_F(Serial_Link_Test, OnlyATakenFrameReachesTheWindowsAndRestartsTheWatchdog)
     Window_Registry::Load(&main_window); // the first loaded is the main window, which gets no frames
     Window_Registry::Load(&screen);
     screen.Cell_5_Is_T = false;
+    // The ECU at another speed: the receive events read nothing but garbage.
+    // Frames sent before the switch may still wait in the port (a busy
+    // machine starts the test late): they are thrown away first.
+    ecu.Set_Baud(38400);
+    Clear_Input();
     const QMetaObject::Connection receive =
         QObject::connect(&Serial_Port_End(), &Ecu_Port::Data_Arrived, [] { Receive_Event(); });
     Clear_Comm_Busy();
@@ -416,9 +421,6 @@ TEST_F(Serial_Link_Test, OnlyATakenFrameReachesTheWindowsAndRestartsTheWatchdog)
         while (timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-
-    // The ECU at another speed: the receive events read nothing but garbage.
-    ecu.Set_Baud(38400);
     serve(800);
     EXPECT_GT(Serial.Resync_Count, 0u); // the reads were refused and hunted
     EXPECT_EQ(screen.Frames, 0);

@@ -62,9 +62,17 @@ TEST_F(Tuner_Follow_Test, FollowingRpmShowsThePageOfTheLiveRow)
     Run_For(300);
     EXPECT_EQ(ecu.Received(), ""); // already there
 
-    Show(ecu, 12, 3);
-    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 14; }, 3000));
-    EXPECT_GE(ecu.Command_Count(97 + 14), 1);
+    // Another page: the screen takes the ECU back to the live row's page.
+    Front_Keeper().Send(Page_Byte(12));
+    ASSERT_TRUE(Run_Until(
+        [&] {
+            const std::string sent = ecu.Received();
+            const size_t other = sent.find(Page_Byte(12));
+            return other != std::string::npos && sent.find(Page_Byte(14), other) != std::string::npos
+                   && ecu.Page() == 14;
+        },
+        3000))
+        << "the ECU got " << ecu.Received() << " and shows page " << ecu.Page();
 
     // The engine speeds up: the page follows.
     Set_Engine_Row(ecu, 0, 194); // about 3490 rpm: row 10

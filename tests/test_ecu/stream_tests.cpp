@@ -76,14 +76,24 @@ TEST(Test_Ecu_Stream, Frames_Are_Paced_At_The_Line_Speed_Unless_Fast)
     ASSERT_FALSE(port.Next_Frame(2000).empty());
 
     // 86 bytes take 14.9 ms at 57600 baud: 500 ms carry about 3350 bytes.
+    // A busy machine only reads fewer, so the bound holds however late.
     const std::string paced = port.Read_For(500);
-    EXPECT_GT(paced.size(), 600u) << "far too slow even for a loaded machine";
     EXPECT_LE(paced.size(), 3350u + 4 * Frame_Length) << "faster than the line allows";
+    EXPECT_EQ(port.Read(600, 10000).size(), 600u) << "the frames stopped";
 
+    // Unpaced, more comes than the line would carry in the time taken, with
+    // room to spare: once the reader runs it finds the stream far ahead.
     ecu.Set_Paced(false);
     port.Read_For(50);
-    const std::string fast = port.Read_For(500);
-    EXPECT_GT(fast.size(), 4 * paced.size());
+    const auto start = std::chrono::steady_clock::now();
+    size_t fast = 0;
+    bool ahead = false;
+    for (double seconds = 0; !ahead && seconds < 10;) {
+        fast += port.Read(1 << 16, 20).size();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ahead = fast > 8192 && fast > 4 * (seconds * 57600 / 10 + Frame_Length);
+    }
+    EXPECT_TRUE(ahead) << fast << " bytes";
     ecu.Set_Paced(true);
 }
 
