@@ -87,11 +87,19 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 2 && ecu.Cursor() == 64; }, 3000));
     std::string frame = ecu.Current_Frame();
     frame[Frame_Byte::Cursor_Cell] = static_cast<char>(200);
-    const uint64_t resyncs = Serial.Resync_Count;
-    ecu.Insert_Before_Next_Frame(frame);
-    ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
-    ASSERT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 2 && Live_Frame.Cursor_Cell == 63; }, 3000));
-    Run_For(60);
+    // A busy machine may leave the line unread until its buffer overflows
+    // and the read is lost: it is put on the line again until it went whole.
+    uint64_t resyncs = 0;
+    for (int tries = 0; tries < 5; ++tries) {
+        const int overflows = ecu.Overflows();
+        resyncs = Serial.Resync_Count;
+        ecu.Insert_Before_Next_Frame(frame);
+        ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+        ASSERT_TRUE(Run_Until([] { return Live_Frame.Page_Echo == 2 && Live_Frame.Cursor_Cell == 63; }, 3000));
+        Run_For(60);
+        if (ecu.Overflows() == overflows)
+            break;
+    }
     EXPECT_EQ(Serial.Resync_Count, resyncs + 1); // the read of cursor 200 was refused
     EXPECT_EQ(Live_Frame.Load_Site, 31);
     EXPECT_EQ(Tuner().Ign_Cursor_Drawn(), 63);
