@@ -13,6 +13,7 @@
 #include "map_screens/tuner_controls.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -54,11 +55,11 @@ void frm_Auxillary_Maps::Show_Page_Values()
     if (!read_out)
         return;
     if (read_out->Value)
-        Set_Label_Text(lbl_Pers, *read_out->Value);
-    Set_Label_Text(Label5, read_out->Axis_Bottom);
-    Set_Label_Text(Label3, read_out->Axis_Middle);
-    Set_Label_Text(Label2, read_out->Axis_Top);
-    Set_Label_Text(lbl_Temp, read_out->Caption);
+        Set_Paced_Text(lbl_Pers, *read_out->Value);
+    Set_Paced_Text(Label5, read_out->Axis_Bottom);
+    Set_Paced_Text(Label3, read_out->Axis_Middle);
+    Set_Paced_Text(Label2, read_out->Axis_Top);
+    Set_Paced_Text(lbl_Temp, read_out->Caption);
 }
 
 // ---- indicators and markers
@@ -73,10 +74,10 @@ void frm_Auxillary_Maps::Show_Lamps()
     Set_Back_Colour(Label8[1], (inputs & 2) == 0 ? red : QColor(Qt::white));
     const bool manual = (inputs & 4) == 0;
     Set_Back_Colour(Label8[2], manual ? yellow : QColor(Qt::white));
-    Set_Label_Text(Label8[2], manual ? QStringLiteral(" Manual ") : QStringLiteral(" Auto "));
+    Set_Paced_Text(Label8[2], manual ? QStringLiteral(" Manual ") : QStringLiteral(" Auto "));
     const bool sport = (inputs & 8) == 0;
     Set_Back_Colour(Label8[3], sport ? yellow : QColor(Qt::white));
-    Set_Label_Text(Label8[3], sport ? QStringLiteral(" Sport ") : QStringLiteral("Normal"));
+    Set_Paced_Text(Label8[3], sport ? QStringLiteral(" Sport ") : QStringLiteral("Normal"));
 }
 
 void frm_Auxillary_Maps::Move_Live_Marker(int bar)
@@ -108,8 +109,8 @@ void frm_Auxillary_Maps::Show_Cursor_Marker(int page, int cursor_bar)
 void frm_Auxillary_Maps::Show_Cursor_And_Indicators(bool Without_Cursor)
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
-    Set_Label_Text(Label9, Number_Text(Calculate_Rpm()));
-    Set_Label_Text(lbl_Val_Gear, QStringLiteral("Gear:  ") + QString::number(Live_Frame.Gear_Or_Rate));
+    Set_Paced_Text(Label9, Number_Text(Calculate_Rpm()));
+    Set_Paced_Text(lbl_Val_Gear, QStringLiteral("Gear:  ") + QString::number(Live_Frame.Gear_Or_Rate));
     Show_Lamps();
 
     switch (Live_Frame.Range_Mode) {
@@ -133,7 +134,7 @@ void frm_Auxillary_Maps::Show_Cursor_And_Indicators(bool Without_Cursor)
 
     const bool shift = Is_Aux_Shift_Map(page);
     if (shift)
-        Move_To(Shape1, Live_Frame.Load_Site * Column_Pitch, Rounded((255 - Live_Frame.Inj_Multiplier) * 1.2));
+        Move_Paced(Shape1, QPoint(Live_Frame.Load_Site * Column_Pitch, Rounded((255 - Live_Frame.Inj_Multiplier) * 1.2)));
     Set_Shown(Engine_Bar, !shift);
     Set_Shown(Shape1, shift);
 

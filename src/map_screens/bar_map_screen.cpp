@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include "core/picture_store.h"
 #include "core/shell_services.h"
@@ -16,6 +18,7 @@
 #include "ecu/serial_link.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -37,6 +40,50 @@ const QPixmap& Picture_Pixmap(Bar_Graph::Picture picture)
     }
     return normal;
 }
+
+// A bar: its picture stretched over it, as a label with scaled contents
+// draws it, but stretched once for each picture and size instead of at every
+// paint after the picture changed (the cursor and the live column move the
+// pictures from bar to bar all the time).
+class Bar_Label : public QLabel {
+public:
+    explicit Bar_Label(QWidget* parent) : QLabel(parent) {}
+
+    void Show_Picture(Bar_Graph::Picture picture)
+    {
+        if (picture == picture_)
+            return;
+        picture_ = picture;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect area = contentsRect();
+        const qreal ratio = devicePixelRatioF();
+        const QSize size = area.size() * ratio;
+        if (size.isEmpty())
+            return;
+        const QString key = QStringLiteral("bar %1 %2 %3 %4")
+                                .arg(static_cast<int>(picture_))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(ratio);
+        QPixmap stretched;
+        if (!QPixmapCache::find(key, &stretched)) {
+            stretched = QPixmap::fromImage(
+                Picture_Pixmap(picture_).toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            stretched.setDevicePixelRatio(ratio);
+            QPixmapCache::insert(key, stretched);
+        }
+        QPainter painter(this);
+        painter.drawPixmap(area.topLeft(), stretched);
+    }
+
+private:
+    Bar_Graph::Picture picture_ = Bar_Graph::Picture::Normal;
+};
 
 } // namespace
 
@@ -83,9 +130,7 @@ void Bar_Map_Screen::Build_Graph(QWidget* graph, int baseline, int pitch, int ba
     Ramp_Mark.assign(static_cast<size_t>(count + 1), nullptr);
     pictures_.assign(static_cast<size_t>(count + 1), Bar_Graph::Picture::Normal);
     for (int i = 1; i <= count; ++i) {
-        auto* bar = new QLabel(graph);
-        bar->setScaledContents(true);
-        bar->setPixmap(Picture_Pixmap(Bar_Graph::Picture::Normal));
+        auto* bar = new Bar_Label(graph);
         const int width = i == count ? last_bar_width : bar_width;
         bar->setGeometry(pitch * (i - 1), baseline, width, Bar_Height);
         Bar[static_cast<size_t>(i)] = bar;
@@ -145,8 +190,8 @@ void Bar_Map_Screen::Place_Live_Marker(int bar)
     }
     const QLabel* column = Bar[static_cast<size_t>(bar)];
     const int left = column->x() + (column->width() - Engine_Bar->width()) / 2;
-    if (Engine_Bar->x() != left)
-        Engine_Bar->move(left, Engine_Bar->y());
+    // It follows the live column on every frame: moved at the screen's pace.
+    Move_Paced(Engine_Bar, QPoint(left, Engine_Bar->y()));
     if (Engine_Bar->isHidden())
         Engine_Bar->show();
 }
@@ -158,7 +203,7 @@ void Bar_Map_Screen::Set_Bar_Picture(int bar, Bar_Graph::Picture picture)
     if (pictures_[static_cast<size_t>(bar)] == picture)
         return;
     pictures_[static_cast<size_t>(bar)] = picture;
-    Bar[static_cast<size_t>(bar)]->setPixmap(Picture_Pixmap(picture));
+    static_cast<Bar_Label*>(Bar[static_cast<size_t>(bar)])->Show_Picture(picture);
 }
 
 Bar_Graph::Picture Bar_Map_Screen::Bar_Picture(int bar) const

@@ -14,6 +14,7 @@
 #include "map_screens/tuner_controls.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -151,13 +152,13 @@ void frm_Accel::Select_Page_For_State()
 
 void frm_Accel::Activate_Screen()
 {
-    Set_Label_Text(lbl_Fuel_Max, Accel_Full_Scale_Text(Setup.Inj_Full_Scale_Ms));
+    Set_Paced_Text(lbl_Fuel_Max, Accel_Full_Scale_Text(Setup.Inj_Full_Scale_Ms));
     Pause_Other_Forms(Caption());
     if (!Is_Loaded())
         return;
     Select_Page_For_State();
     // Stands until the first values pass replaces it.
-    Set_Label_Text(lbl_Fuel, Accel_Ms_Text(static_cast<uint8_t>(Get_Cell_Value(Saved_Cell))));
+    Set_Paced_Text(lbl_Fuel, Accel_Ms_Text(static_cast<uint8_t>(Get_Cell_Value(Saved_Cell))));
     Finish_Activation();
 }
 
@@ -250,19 +251,19 @@ void frm_Accel::Show_Page_Values()
 {
     const int cursor = Live_Frame.Cursor_Cell;
     Saved_Cell = cursor;
-    Set_Label_Text(Label22, Accel_Rpm_Text(Calculate_Rpm()));
+    Set_Paced_Text(Label22, Accel_Rpm_Text(Calculate_Rpm()));
     const Accel_Values values = Accel_Values_For(Accel_State, cursor, static_cast<uint8_t>(Get_Cell_Value(cursor)),
                                                  Setup.Inj_Full_Scale_Ms, Setup.Cold_Accel_Mode);
     if (values.Caption)
-        Set_Label_Text(Label26, *values.Caption);
+        Set_Paced_Text(Label26, *values.Caption);
     if (values.Strip)
         Show_Strip(*values.Strip);
     if (values.Readout)
-        Set_Label_Text(lbl_Fuel, *values.Readout);
+        Set_Paced_Text(lbl_Fuel, *values.Readout);
     if (values.Axis_Bottom)
-        Set_Label_Text(Label3, *values.Axis_Bottom);
+        Set_Paced_Text(Label3, *values.Axis_Bottom);
     if (values.Axis_Top)
-        Set_Label_Text(lbl_Fuel_Max, *values.Axis_Top);
+        Set_Paced_Text(lbl_Fuel_Max, *values.Axis_Top);
 }
 
 void frm_Accel::Show_Strip(Accel_Strip strip)

@@ -12,6 +12,7 @@
 #include "map_screens/tuner_controls.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -81,12 +82,12 @@ void frm_Correct_Fuel::Init_Editor_State()
 
 void frm_Correct_Fuel::Activate_Screen()
 {
-    Set_Label_Text(lbl_Temp, Water_Text());
+    Set_Paced_Text(lbl_Temp, Water_Text());
     Pause_Other_Forms(Caption());
     if (!Is_Loaded())
         return;
     const int saved = Saved_Cell >= 0 && Saved_Cell < Frame_Cells ? Live_Frame.Cell(Saved_Cell) : 0;
-    Set_Label_Text(lbl_Pers, Number_Text(Round_Half_Even(saved / 255.0 * 30, 2)) + QStringLiteral("%"));
+    Set_Paced_Text(lbl_Pers, Number_Text(Round_Half_Even(saved / 255.0 * 30, 2)) + QStringLiteral("%"));
     Finish_Activation();
 }
 
@@ -179,25 +180,26 @@ void frm_Correct_Fuel::Show_Page_Values()
     if (cursor < 0 || cursor > 31)
         return; // the cursor is on the next page: nothing of this map to read
     if (const auto read_out = Correction_Read_Out_For(page, Live_Frame.Cells_A[cursor])) {
-        Set_Label_Text(lbl_Pers, read_out->Value);
-        Set_Label_Text(Label5, read_out->Bottom);
-        Set_Label_Text(Label3, read_out->Middle);
-        Set_Label_Text(Label2, read_out->Top);
+        Set_Paced_Text(lbl_Pers, read_out->Value);
+        Set_Paced_Text(Label5, read_out->Bottom);
+        Set_Paced_Text(Label3, read_out->Middle);
+        Set_Paced_Text(Label2, read_out->Top);
         Set_Shown(Y_Zero, read_out->Zero_Line);
     }
-    QString title = Water_Text();
+    const QString water = Water_Text();
+    QString title = water;
     if (page < 54)
         title = Number_Text(page) + QStringLiteral(" - ") + Number_Text(Page_Rpm(row))
                 + QStringLiteral(" - ") + Number_Text(Page_Rpm(static_cast<uint8_t>(page + 1)));
     else if (const auto map_title = Correction_Title(page))
         title = *map_title;
-    Set_Label_Text(lbl_Temp, title);
-    Set_Label_Text(Label8, QStringLiteral("Water ") + Water_Text());
-    Set_Label_Text(Label10, QStringLiteral("Air ") + Number_Text(Temp_From_Byte_2(Live_Frame.Air_Temp_Raw))
+    Set_Paced_Text(lbl_Temp, title);
+    Set_Paced_Text(Label8, QStringLiteral("Water ") + water);
+    Set_Paced_Text(Label10, QStringLiteral("Air ") + Number_Text(Temp_From_Byte_2(Live_Frame.Air_Temp_Raw))
                                 + QStringLiteral("\u00b0c"));
-    Set_Label_Text(Label11, QStringLiteral("Batt ") + Number_Text(Volts_From_Byte(Live_Frame.Battery_Raw))
+    Set_Paced_Text(Label11, QStringLiteral("Batt ") + Number_Text(Volts_From_Byte(Live_Frame.Battery_Raw))
                                 + QStringLiteral(" v"));
-    Set_Label_Text(Label12, QStringLiteral("MAP ") + Number_Text(Map_Kpa()) + QStringLiteral(" KPa"));
-    Set_Label_Text(Label13, QStringLiteral("RPM ") + Number_Text(Calculate_Rpm()) + QStringLiteral(" Rpm"));
-    Set_Label_Text(Label15, QStringLiteral("TPS ") + Number_Text(Tps_Percent()) + QStringLiteral("%"));
+    Set_Paced_Text(Label12, QStringLiteral("MAP ") + Number_Text(Map_Kpa()) + QStringLiteral(" KPa"));
+    Set_Paced_Text(Label13, QStringLiteral("RPM ") + Number_Text(Calculate_Rpm()) + QStringLiteral(" Rpm"));
+    Set_Paced_Text(Label15, QStringLiteral("TPS ") + Number_Text(Tps_Percent()) + QStringLiteral("%"));
 }

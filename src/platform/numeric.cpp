@@ -28,6 +28,11 @@ QString Format_Significant(double x, int significant)
         return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     if (x == 0.0)
         return QStringLiteral("0"); // -0 prints as 0
+    // A whole number within the digits prints as its digits: read-outs of
+    // whole values are made on every frame, and this skips the C and locale
+    // formatting, which give the same text.
+    if (std::abs(x) < std::pow(10.0, significant) && std::trunc(x) == x)
+        return QString::number(Saturate_To<long long>(x));
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*G", significant, x);
     QString text = QString::fromLatin1(buffer);

@@ -1,9 +1,13 @@
 #include "platform/screen_pace.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QTimerEvent>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -11,9 +15,75 @@ namespace {
 // comes through the window's event handler like a paced one.
 int direct_repaints = 0;
 
+std::vector<const QWidget*> paced_windows;
+
+// A text or a move held for a widget until its window paints.
+struct Held_Change {
+    QPointer<QWidget> Widget;
+    bool Has_Text = false;
+    QString Text;
+    bool Has_Move = false;
+    QPoint To;
+};
+std::vector<Held_Change> held_changes;
+
+Held_Change* Held_For(const QWidget* widget)
+{
+    for (Held_Change& change : held_changes)
+        if (change.Widget == widget)
+            return &change;
+    return nullptr;
+}
+
+// Whether a change to the widget waits for its window's paint.
+bool Paced(const QWidget* widget)
+{
+    return widget->isVisible()
+           && std::find(paced_windows.begin(), paced_windows.end(), widget->window()) != paced_windows.end();
+}
+
+void Apply_Change(Held_Change& change)
+{
+    QWidget* widget = change.Widget;
+    if (!widget)
+        return;
+    if (change.Has_Text) {
+        auto* label = static_cast<QLabel*>(widget);
+        if (label->text() != change.Text)
+            label->setText(change.Text);
+    }
+    if (change.Has_Move && widget->pos() != change.To)
+        widget->move(change.To);
+}
+
+// Sets what is held for the widgets of `window` (all of it when null).
+void Apply_Held_Changes(const QWidget* window)
+{
+    std::vector<Held_Change> due;
+    for (auto change = held_changes.begin(); change != held_changes.end();) {
+        if (!change->Widget || !window || change->Widget->window() == window) {
+            due.push_back(std::move(*change));
+            change = held_changes.erase(change);
+        } else {
+            ++change;
+        }
+    }
+    for (Held_Change& change : due)
+        Apply_Change(change);
+}
+
 } // namespace
 
-Screen_Pace::Screen_Pace(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+Screen_Pace::Screen_Pace(QWidget* window) : QObject(window), window_(window)
+{
+    window->installEventFilter(this);
+    paced_windows.push_back(window);
+}
+
+Screen_Pace::~Screen_Pace()
+{
+    paced_windows.erase(std::remove(paced_windows.begin(), paced_windows.end(), window_), paced_windows.end());
+}
 
 bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
 {
@@ -23,6 +93,7 @@ bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
         || since_shown_.elapsed() >= Screen_Show_Interval_Ms) {
         since_shown_.start();
         held_.stop();
+        Apply_Held_Changes(window_);
         return false; // the window paints all that is dirty now
     }
     // Held: the window keeps its dirty areas (and asks for no other request
@@ -39,7 +110,9 @@ void Screen_Pace::timerEvent(QTimerEvent* event)
         return;
     }
     held_.stop();
-    // The window paints all that became dirty while held.
+    // The window paints all that became dirty while held, with the newest
+    // texts and places.
+    Apply_Held_Changes(window_);
     releasing_ = true;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window_, &request);
@@ -51,4 +124,60 @@ void Repaint_Now(QWidget* widget)
     ++direct_repaints;
     widget->repaint();
     --direct_repaints;
+}
+
+namespace {
+
+// Holds `to` as the widget's newest text or place (the member pair `has`,
+// `value`) until its window paints; `shown` is what the widget shows now and
+// `set` sets it at once.
+template <typename Value, typename Shown, typename Set>
+void Hold(QWidget* widget, bool Held_Change::*has, Value Held_Change::*value, const Value& to, Shown shown, Set set)
+{
+    Held_Change* change = Held_For(widget);
+    if (change && change->*has) {
+        change->*value = to; // the window's paint is asked for already
+        return;
+    }
+    if (shown() == to)
+        return;
+    if (!Paced(widget)) {
+        set();
+        return;
+    }
+    if (!change) {
+        change = &held_changes.emplace_back();
+        change->Widget = widget;
+    }
+    change->*has = true;
+    change->*value = to;
+    widget->update(); // the window's next paint sets it
+}
+
+} // namespace
+
+void Set_Paced_Text(QLabel* label, const QString& text)
+{
+    Hold(
+        label, &Held_Change::Has_Text, &Held_Change::Text, text, [label] { return label->text(); },
+        [label, &text] { label->setText(text); });
+}
+
+void Move_Paced(QWidget* widget, QPoint to)
+{
+    Hold(
+        widget, &Held_Change::Has_Move, &Held_Change::To, to, [widget] { return widget->pos(); },
+        [widget, to] { widget->move(to); });
+}
+
+QString Paced_Text(const QLabel* label)
+{
+    const Held_Change* change = Held_For(label);
+    return change && change->Has_Text ? change->Text : label->text();
+}
+
+QPoint Paced_Position(const QWidget* widget)
+{
+    const Held_Change* change = Held_For(widget);
+    return change && change->Has_Move ? change->To : widget->pos();
 }

@@ -7,7 +7,10 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
+#include <QString>
 
+class QLabel;
 class QWidget;
 
 // How often a window changing continuously is shown: 25 times a second.
@@ -17,6 +20,7 @@ class Screen_Pace : public QObject {
 public:
     // Paces the repaints of `window` (a top-level widget) from now on.
     explicit Screen_Pace(QWidget* window);
+    ~Screen_Pace() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,3 +36,16 @@ private:
 // Paints a widget at once, whatever its window's pace: for code that holds
 // the event loop (a write, a transfer, a status shown before a long step).
 void Repaint_Now(QWidget* widget);
+
+// A read-out that changes on every frame takes its text at its window's pace:
+// the newest text is kept and set on the label just before the window paints,
+// so it is laid out once an interval instead of once a frame. A label that is
+// not shown, or not in a paced window, takes its text at once. A text equal
+// to the one shown asks for nothing.
+void Set_Paced_Text(QLabel* label, const QString& text);
+// A marker that moves on every frame moves at its window's pace, likewise.
+void Move_Paced(QWidget* widget, QPoint to);
+// The text a label shows once its window's pace has run.
+QString Paced_Text(const QLabel* label);
+// Where a widget stands once its window's pace has run.
+QPoint Paced_Position(const QWidget* widget);

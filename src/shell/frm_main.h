@@ -81,7 +81,10 @@ public:
     // What the floors below reach of the main window.
     QMdiArea* Mdi_Area() override { return mdi_; }
     QWidget* Main_Widget() override { return this; }
-    void Set_Status_Text(const QString& text, int panel, int mode) override;
+    // Drawn at once: long operations hold the event loop.
+    void Set_Status_Text(const QString& text, int panel, int mode) override { Show_Status_Text(text, panel, mode, true); }
+    // Drawn at once or, from code the event loop runs, at the window's pace.
+    void Show_Status_Text(const QString& text, int panel, int mode, bool at_once);
     QString Status_Text(int panel) const override;
     void Set_Keyboard_Timer(bool enabled) override;
     // The last text Set_Status_Text replaced; one for all three panels.

@@ -283,7 +283,9 @@ void frm_Main::Log_Tick()
     switch (Realtime_Recorder.Tick(Now_Monotonic_Ms(), &text)) {
     case Log_Recorder::Tick_Result::Sampled:
     case Log_Recorder::Tick_Result::No_Sample:
-        Set_Status_Text(text, 3, 0);
+        // The tick runs from the event loop: the logged time is shown at the
+        // window's pace, not drawn on every tick.
+        Show_Status_Text(text, 3, 0, false);
         break;
     case Log_Recorder::Tick_Result::Limit_Reached:
         Message_Box(QStringLiteral("The Data Logger has reached it's time limit of one hour.\r\n\r\n"

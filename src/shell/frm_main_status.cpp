@@ -92,7 +92,7 @@ void frm_Main::Layout_Status_Bar()
     pic_Status->show();
 }
 
-void frm_Main::Set_Status_Text(const QString& text, int panel, int mode)
+void frm_Main::Show_Status_Text(const QString& text, int panel, int mode, bool at_once)
 {
     QLabel* label = lbl_Panel(panel);
     if (!label)
@@ -111,9 +111,9 @@ void frm_Main::Set_Status_Text(const QString& text, int panel, int mode)
         Saved_Status_Text = shown;
         Set_Fitted_Text(label, blanks + text);
     }
-    // Drawn at once: long operations hold the event loop. A text that did not
-    // change is not drawn again (the panels are set on every tick).
-    if (label->text() != before)
+    // A text that did not change is not drawn again (the panels are set on
+    // every tick).
+    if (at_once && label->text() != before)
         Repaint_Now(label);
 }
 

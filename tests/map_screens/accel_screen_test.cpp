@@ -10,6 +10,7 @@
 #include "core/link_table.h"
 #include "map_screens/frm_accel.h"
 #include "map_screens/tuner_fixture.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(Accel_Screen_Test, F7OpensOnTheAccelerationMapAndAReopeningShowsTheLastMa
     EXPECT_EQ(Screen().Caption(), QStringLiteral(" Map Misc"));
     EXPECT_EQ(Screen().Accel_State, 1);
     EXPECT_EQ(Screen().Label1->text(), QStringLiteral("Acceleration Fuel Map"));
-    EXPECT_EQ(Screen().Label26->text(), QStringLiteral("Fuel Correction"));
+    EXPECT_EQ(Paced_Text(Screen().Label26), QStringLiteral("Fuel Correction"));
     EXPECT_TRUE(Strip_Shown(Screen().Pic_Load_Bar));
     EXPECT_FALSE(Strip_Shown(Screen().Pic_Temp_16));
     const char* captions[] = {"Accel Map", "Accel Cold", "Lauch Fuel", "Injector Trim", "Rotary Trailing Degrees"};
@@ -169,40 +170,40 @@ TEST_F(Accel_Screen_Test, ReadOutsCaptionsAndStripsFollowTheMapAndTheCursor)
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 18, 42);
     Connect_And_Open(ecu);
     Show(ecu, 63, 18);
-    EXPECT_EQ(Screen().lbl_Fuel->text(), QStringLiteral("4.2 ms"));
-    EXPECT_EQ(Screen().lbl_Fuel_Max->text(), QStringLiteral("26")); // 25.5 to even
-    EXPECT_EQ(Screen().Label3->text(), QStringLiteral("0"));
-    EXPECT_TRUE(Screen().Label22->text().endsWith(QStringLiteral(" Rpm"))) << Screen().Label22->text().toStdString();
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel), QStringLiteral("4.2 ms"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel_Max), QStringLiteral("26")); // 25.5 to even
+    EXPECT_EQ(Paced_Text(Screen().Label3), QStringLiteral("0"));
+    EXPECT_TRUE(Paced_Text(Screen().Label22).endsWith(QStringLiteral(" Rpm"))) << Paced_Text(Screen().Label22).toStdString();
 
     // Injector trim: the even cell of a cylinder in per cent, the odd one in ms.
     Screen().State_Button[3]->click();
     Show(ecu, 54, 5);
-    EXPECT_EQ(Screen().Label26->text(), QStringLiteral("Injector Phase3"));
-    EXPECT_EQ(Screen().lbl_Fuel->text(), QStringLiteral("3.7 ms"));
-    EXPECT_EQ(Screen().lbl_Fuel_Max->text(), QStringLiteral("26"));
+    EXPECT_EQ(Paced_Text(Screen().Label26), QStringLiteral("Injector Phase3"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel), QStringLiteral("3.7 ms"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel_Max), QStringLiteral("26"));
     EXPECT_TRUE(Strip_Shown(Screen().Pic_Trim));
     EXPECT_FALSE(Strip_Shown(Screen().Pic_Load_Bar));
     Show(ecu, 54, 4);
-    EXPECT_EQ(Screen().Label26->text(), QStringLiteral("Injector Phase3"));
-    EXPECT_EQ(Screen().lbl_Fuel->text(), QStringLiteral("50.2%"));
-    EXPECT_EQ(Screen().lbl_Fuel_Max->text(), QStringLiteral("100"));
+    EXPECT_EQ(Paced_Text(Screen().Label26), QStringLiteral("Injector Phase3"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel), QStringLiteral("50.2%"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel_Max), QStringLiteral("100"));
 
     // Cold acceleration: milliseconds over load in mode 0, else per cent over temperature.
     Screen().State_Button[1]->click();
     Show(ecu, 54, 20);
-    EXPECT_EQ(Screen().Label26->text(), QStringLiteral("Fuel Correction"));
-    EXPECT_EQ(Screen().lbl_Fuel->text(), QStringLiteral("12.8 ms"));
+    EXPECT_EQ(Paced_Text(Screen().Label26), QStringLiteral("Fuel Correction"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel), QStringLiteral("12.8 ms"));
     EXPECT_TRUE(Strip_Shown(Screen().Pic_Load_Bar));
     ::Setup.Cold_Accel_Mode = 2;
     Show(ecu, 54, 20);
-    EXPECT_EQ(Screen().lbl_Fuel->text(), QStringLiteral("50.2%"));
-    EXPECT_EQ(Screen().lbl_Fuel_Max->text(), QStringLiteral("100"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel), QStringLiteral("50.2%"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel_Max), QStringLiteral("100"));
     EXPECT_TRUE(Strip_Shown(Screen().Pic_Temp_16));
     EXPECT_FALSE(Strip_Shown(Screen().Pic_Load_Bar));
 
     Screen().State_Button[4]->click();
     Show(ecu, 55, 3);
-    EXPECT_EQ(Screen().lbl_Fuel->text(), QStringLiteral("50.2 Deg"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Fuel), QStringLiteral("50.2 Deg"));
     EXPECT_TRUE(Strip_Shown(Screen().Pic_Load_Bar));
 }
 
@@ -260,7 +261,7 @@ TEST_F(Accel_Screen_Test, BarsShowTheWindowWithTheCursorAndTheLiveColumn)
     EXPECT_EQ(Screen().Bar_Picture(6), Bar_Graph::Picture::Cursor);
     EXPECT_EQ(Screen().Bar_Picture(4), Bar_Graph::Picture::Live);
     EXPECT_FALSE(Screen().Engine_Bar->isHidden());
-    EXPECT_EQ(Screen().Engine_Bar->x(), 3 * 19 + (19 - Screen().Engine_Bar->width()) / 2);
+    EXPECT_EQ(Paced_Position(Screen().Engine_Bar).x(), 3 * 19 + (19 - Screen().Engine_Bar->width()) / 2);
 
     // A live column past the 16th has no bar here, and a cursor outside the
     // window none either: no bar shows either picture, the marker hides.

@@ -13,6 +13,7 @@
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_color.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(Aux_Maps_Test, F8OpensTheModesGroupAndEveryActivationGoesBackToItsFirstMa
     EXPECT_EQ(sent.substr(0, 4), "W" + Page_Byte(33) + Page_Byte(32) + Byte(0)) << sent;
     Expect_Page(ecu, 32);
     EXPECT_EQ(Aux().Map_Group, Aux_Map_Group::Gear);
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Gear 1 Shift Down 32"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Gear 1 Shift Down 32"));
     EXPECT_EQ(Aux().Group_Button(Aux_Map_Group::Gear)->palette().color(QPalette::Window), Vb_Color(0xC0C0C0));
     EXPECT_EQ(Aux().Group_Button(Aux_Map_Group::Cam)->palette().color(QPalette::Window), Vb_Color(0xE0E0E0));
 
@@ -221,7 +222,7 @@ TEST_F(Aux_Maps_Test, KeysStepTheCursorCellInTheEcusMemory)
     Key(Qt::Key_Delete);
     ASSERT_TRUE(Run_Until([&] { return Aux_Cell(ecu, 50, 3) == 104; }, 3000));
     Wait_For_Frame(ecu);
-    EXPECT_EQ(Aux().lbl_Pers->text(), QStringLiteral("40.78%"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Pers), QStringLiteral("40.78%"));
 
     // One cursor move per frame; none past the last cell.
     ecu.Stop_Streaming();
@@ -414,36 +415,36 @@ TEST_F(Aux_Maps_Test, ReadOutsAndCaptionsFollowTheMapAndTheRangeMode)
     Open(ecu);
     ::Setup.Cylinder_Count = 4;
     Show(ecu, 20, 2);
-    EXPECT_EQ(Aux().lbl_Pers->text(), QStringLiteral("120Hex - 7040Rpm"));
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Sport 3 Shift Down 20"));
-    EXPECT_EQ(Aux().Label3->text(), QStringLiteral("3840"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Pers), QStringLiteral("120Hex - 7040Rpm"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 3 Shift Down 20"));
+    EXPECT_EQ(Paced_Text(Aux().Label3), QStringLiteral("3840"));
     EXPECT_FALSE(Aux().Label4->isHidden());
 
     // A cursor on the next map's cells: the value and caption stay.
     Show(ecu, 5, 40);
-    EXPECT_EQ(Aux().lbl_Pers->text(), QStringLiteral("120Hex - 7040Rpm"));
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Sport 3 Shift Down 20"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Pers), QStringLiteral("120Hex - 7040Rpm"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 3 Shift Down 20"));
     EXPECT_FALSE(Aux().Label6->isHidden()); // the axis strip goes with the page all the same
 
     Show(ecu, 5, 1);
-    EXPECT_EQ(Aux().lbl_Pers->text(), QStringLiteral(" Deg - 180"));
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("5 Cam 1    63 - 75% Load "));
-    EXPECT_EQ(Aux().Label2->text(), QStringLiteral("180"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Pers), QStringLiteral(" Deg - 180"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("5 Cam 1    63 - 75% Load "));
+    EXPECT_EQ(Paced_Text(Aux().Label2), QStringLiteral("180"));
     Show(ecu, 62, 1);
-    EXPECT_EQ(Aux().lbl_Pers->text(), QStringLiteral("200 Sequential Gearbox"));
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("62 Config Aux "));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Pers), QStringLiteral("200 Sequential Gearbox"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("62 Config Aux "));
 
     // Range mode "2": orange, and the range captions from the next read-out.
     Show(ecu, 17, 2, '1');
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Sport 1 Shift Up 17"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 1 Shift Up 17"));
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(255, 0, 0));
     Show(ecu, 17, 2, '2');
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Sport 1 to 4 Shift Up 17"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 1 to 4 Shift Up 17"));
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(255, 128, 0));
     Show(ecu, 43, 2, '2');
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Gear 6 Shift Up 43"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Gear 6 Shift Up 43"));
     Show(ecu, 17, 2, '0');
-    EXPECT_EQ(Aux().lbl_Temp->text(), QStringLiteral("Sport 1 Shift Up 17"));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 1 Shift Up 17"));
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(Qt::white));
 
     // Another window selects the fuel chip: the next redraw asks for the
@@ -492,7 +493,7 @@ TEST_F(Aux_Maps_Test, ShiftMapsDrawBandsAndTheLastShiftDownMapAsGhostMarks)
     // The live point and the cursor on an odd shift map.
     EXPECT_TRUE(Aux().Engine_Bar->isHidden());
     EXPECT_FALSE(Aux().Shape1->isHidden());
-    EXPECT_EQ(Aux().Shape1->pos(), QPoint(7 * 19, 120));
+    EXPECT_EQ(Paced_Position(Aux().Shape1), QPoint(7 * 19, 120));
     EXPECT_EQ(Aux().Shape2->pos(), QPoint(3 * 19 + 5, Round_To<int>((245 - 123) * 1.2)));
 
     // A cursor on the next map's cells marks its column there, and no ghost
@@ -515,7 +516,7 @@ TEST_F(Aux_Maps_Test, ShiftMapsDrawBandsAndTheLastShiftDownMapAsGhostMarks)
     EXPECT_TRUE(Aux().Shape2->isHidden());
     EXPECT_EQ(Aux().Bar_Picture(1), Bar_Graph::Picture::Cursor);
     // The live marker over column 8.
-    EXPECT_EQ(Aux().Engine_Bar->x() + Aux().Engine_Bar->width() / 2, Aux().Bar[8]->x() + Aux().Bar[8]->width() / 2);
+    EXPECT_EQ(Paced_Position(Aux().Engine_Bar).x() + Aux().Engine_Bar->width() / 2, Aux().Bar[8]->x() + Aux().Bar[8]->width() / 2);
 
     // A mark follows its bar as the cell steps.
     Key(Qt::Key_Space);
@@ -534,12 +535,12 @@ TEST_F(Aux_Maps_Test, LampsSpeedAndGearShowTheLiveValues)
     ecu.Set_Live_Byte(Frame_Byte::Gear_Or_Rate, 3);
     Open(ecu);
     Wait_For_Frame(ecu);
-    EXPECT_EQ(Aux().lbl_Val_Gear->text(), QStringLiteral("Gear:  3"));
-    EXPECT_EQ(Aux().Label9->text(), Number_Text(Calculate_Rpm()));
+    EXPECT_EQ(Paced_Text(Aux().lbl_Val_Gear), QStringLiteral("Gear:  3"));
+    EXPECT_EQ(Paced_Text(Aux().Label9), Number_Text(Calculate_Rpm()));
     for (QLabel* lamp : Aux().Label8)
         EXPECT_EQ(Pixel(lamp, 4, 4), QColor(Qt::white)) << lamp->text().toStdString();
-    EXPECT_EQ(Aux().Label8[2]->text(), QStringLiteral(" Auto "));
-    EXPECT_EQ(Aux().Label8[3]->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(Paced_Text(Aux().Label8[2]), QStringLiteral(" Auto "));
+    EXPECT_EQ(Paced_Text(Aux().Label8[3]), QStringLiteral("Normal"));
 
     ecu.Set_Live_Byte(Frame_Byte::Switch_Inputs, 0);
     Wait_For_Frame(ecu);
@@ -547,8 +548,8 @@ TEST_F(Aux_Maps_Test, LampsSpeedAndGearShowTheLiveValues)
     EXPECT_EQ(Pixel(Aux().Label8[1], 4, 4), QColor(255, 0, 0));
     EXPECT_EQ(Pixel(Aux().Label8[2], 4, 4), QColor(255, 255, 0));
     EXPECT_EQ(Pixel(Aux().Label8[3], 4, 4), QColor(255, 255, 0));
-    EXPECT_EQ(Aux().Label8[2]->text(), QStringLiteral(" Manual "));
-    EXPECT_EQ(Aux().Label8[3]->text(), QStringLiteral(" Sport "));
+    EXPECT_EQ(Paced_Text(Aux().Label8[2]), QStringLiteral(" Manual "));
+    EXPECT_EQ(Paced_Text(Aux().Label8[3]), QStringLiteral(" Sport "));
 }
 
 TEST_F(Aux_Maps_Test, AfterAShiftMapEveryBarStandsFromItsOwnValueToTheBase)

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/link_window.h"
+#include "core/picture_store.h"
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
@@ -16,6 +17,7 @@
 #include "map_screens/correction_maps.h"
 #include "map_screens/frm_correct_fuel.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/screen_pace.h"
 #include "shell/frm_main.h"
 #include "support/label_recorder.h"
 #include "support/program_fixture.h"
@@ -153,12 +155,12 @@ TEST_F(Correct_Fuel_Test, F6OpensOnTheWaterMapAndTheKeysStepTheEcusCells)
     Test_Ecu ecu;
     ecu.Set_Cell(Ecu_Chip::Fuel, 59, 4, 100);
     Open(ecu);
-    EXPECT_EQ(Screen().lbl_Temp->text(), QStringLiteral("59 Water Temp Correction % "));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Temp), QStringLiteral("59 Water Temp Correction % "));
     EXPECT_TRUE(Screen().Label14->isVisibleTo(&Screen())) << "the temperature strip";
     EXPECT_FALSE(Screen().Label4->isVisibleTo(&Screen()));
 
     Show(ecu, 59, 4);
-    EXPECT_EQ(Screen().lbl_Pers->text(), QStringLiteral("23.5%")); // 100 / 4.25
+    EXPECT_EQ(Paced_Text(Screen().lbl_Pers), QStringLiteral("23.5%")); // 100 / 4.25
     EXPECT_EQ(Screen().Bar_Picture(5), Bar_Graph::Picture::Cursor);
     EXPECT_EQ(Screen().Bar[5]->y(), 312 - 122);                     // 312 - 100 x 312/255
     for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Insert, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete})
@@ -167,7 +169,7 @@ TEST_F(Correct_Fuel_Test, F6OpensOnTheWaterMapAndTheKeysStepTheEcusCells)
     ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 59 * 32 + 4) == 109; }, 3000))
         << int(ecu.Memory(Ecu_Chip::Fuel, 59 * 32 + 4));
     Wait_For_Frame(ecu);
-    EXPECT_EQ(Screen().lbl_Pers->text(), QStringLiteral("25.6%"));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Pers), QStringLiteral("25.6%"));
     EXPECT_EQ(Screen().Bar[5]->y(), Screen().Graph.Top(109));
 
     // Two moves before a frame send one; at the last cell nothing goes out.
@@ -181,6 +183,30 @@ TEST_F(Correct_Fuel_Test, F6OpensOnTheWaterMapAndTheKeysStepTheEcusCells)
     Press(Qt::Key_End);
     ASSERT_TRUE(ecu.Wait_For_Received(Byte(31), 2000));
     EXPECT_EQ(ecu.Received().find('R'), std::string::npos) << ecu.Received();
+}
+
+TEST_F(Correct_Fuel_Test, EachBarShowsItsPictureStretchedOverItAsAScaledLabelDraws)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 59, 4, 100);
+    Open(ecu);
+    Show(ecu, 59, 4);
+    const std::pair<Bar_Graph::Picture, Picture_Id> pictures[] = {{Bar_Graph::Picture::Normal, Picture_Id::pic_Norm},
+                                                                   {Bar_Graph::Picture::Cursor, Picture_Id::pic_Sel}};
+    for (const auto& [picture, id] : pictures) {
+        int bar = 1;
+        while (bar <= 32 && Screen().Bar_Picture(bar) != picture)
+            ++bar;
+        ASSERT_LE(bar, 32) << "no bar shows picture " << static_cast<int>(picture);
+        QLabel* shown = Screen().Bar[static_cast<size_t>(bar)];
+        QLabel reference;
+        reference.setScaledContents(true);
+        reference.setPixmap(QPixmap::fromImage(Stored_Picture(id)));
+        reference.resize(shown->size());
+        EXPECT_EQ(shown->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  reference.grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "bar " << bar;
+    }
 }
 
 TEST_F(Correct_Fuel_Test, PagingMovesOneMapWithinTheSixAndTheTitlesFollow)
@@ -201,12 +227,12 @@ TEST_F(Correct_Fuel_Test, PagingMovesOneMapWithinTheSixAndTheTitlesFollow)
         EXPECT_EQ(ecu.Received(), step.to < 0 ? std::string() : Byte(97 + step.to)) << "from " << step.from;
     }
     Show(ecu, 60, 3);
-    EXPECT_EQ(Screen().lbl_Temp->text(), QStringLiteral("60 Air Temp Correction % "));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Temp), QStringLiteral("60 Air Temp Correction % "));
     EXPECT_TRUE(Screen().Y_Zero->isVisibleTo(&Screen()));
     Screen().Map_Button[0]->click();
     ASSERT_TRUE(ecu.Wait_For_Received(Byte(97 + 56), 2000));
     Wait_For_Frame(ecu);
-    EXPECT_EQ(Screen().lbl_Temp->text(), QStringLiteral("56 3rd Stage Inj Map mS  "));
+    EXPECT_EQ(Paced_Text(Screen().lbl_Temp), QStringLiteral("56 3rd Stage Inj Map mS  "));
     EXPECT_FALSE(Screen().Y_Zero->isVisibleTo(&Screen()));
 }
 
@@ -215,13 +241,13 @@ TEST_F(Correct_Fuel_Test, AnotherChipIsAskedBackAndTheReadOutStays)
     Test_Ecu ecu;
     Open(ecu);
     Show(ecu, 59, 2);
-    const QString before = Screen().lbl_Pers->text();
+    const QString before = Paced_Text(Screen().lbl_Pers);
     ecu.Set_Cell(Ecu_Chip::Aux, 59, 2, 200);
     Send_Command("W"); // as another screen would
     // Wait_For_Received would hold the program's thread: the frames must be served.
     ASSERT_TRUE(Run_Until([&] { return ecu.Received().find("WY") != std::string::npos; }, 3000)) << ecu.Received();
     ASSERT_TRUE(Run_Until([&] { return ecu.Selected_Chip() == Ecu_Chip::Fuel; }, 3000));
-    EXPECT_EQ(Screen().lbl_Pers->text(), before);
+    EXPECT_EQ(Paced_Text(Screen().lbl_Pers), before);
 }
 
 TEST_F(Correct_Fuel_Test, RampsEndOnTheLineBetweenMarksAlsoOnALaggingEcu)
@@ -379,13 +405,13 @@ TEST_F(Correct_Fuel_Test, AReadOutChangingEveryFrameIsShownAtTheScreensPaceToIts
     // The frames still on their way carry the last voltage set; once they
     // are drawn, the screen shows it with no other change to come.
     ASSERT_TRUE(Run_Until([&] { return engine.Frames >= changed + 10; }, 5000));
-    const QString last = Screen().Label11->text();
+    const QString last = Paced_Text(Screen().Label11);
     ASSERT_TRUE(Run_Until([&] { return shown.Texts.last() == last; }, 5000)) << last.toStdString();
     EXPECT_LT(shown.Texts.size(), changed / 2) << shown.Texts.join(QStringLiteral(" | ")).toStdString();
 
     Window_Paints paints(&Main_Window());
     ASSERT_TRUE(Run_Until([&] { return engine.Frames >= changed + 60; }, 10000));
-    EXPECT_EQ(Screen().Label11->text(), last);
+    EXPECT_EQ(Paced_Text(Screen().Label11), last);
     EXPECT_TRUE(paints.Painted.isEmpty()) << paints.Painted.join(QStringLiteral(", ")).toStdString();
     Window_Registry::Unload(&engine);
 }

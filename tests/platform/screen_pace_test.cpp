@@ -84,4 +84,64 @@ TEST_F(Screen_Pace_Test, ARepaintAskedForAtOnceIsShownAtOnceWithEverythingHeld)
     EXPECT_EQ(other_shown.Texts.last(), QStringLiteral("held"));
 }
 
+// Counts a widget's paints.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+    int Count = 0;
+};
+
+TEST_F(Screen_Pace_Test, APacedTextAndMoveShowTheNewestWithinAnIntervalAndAnUnchangedOneCostsNoPaint)
+{
+    Label_Recorder shown(value);
+    QWidget* marker = other;
+    // The first change after a quiet spell shows at the next serving.
+    Set_Paced_Text(value, QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.Texts, QStringList{QStringLiteral("0")});
+
+    // A read-out and a marker changed on every frame: the label takes its
+    // text only when the window paints, and ends on the newest.
+    constexpr int Frames = 200;
+    for (int frame = 1; frame < Frames; ++frame) {
+        Set_Paced_Text(value, QString::number(frame));
+        Move_Paced(marker, QPoint(10 + frame % 50, 40));
+        EXPECT_EQ(Paced_Text(value), QString::number(frame));
+        EXPECT_EQ(Paced_Position(marker), QPoint(10 + frame % 50, 40));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Serve_Until([&] { return value->text() == QString::number(Frames - 1); }));
+    ASSERT_TRUE(Serve_Until([&] { return shown.Texts.last() == QString::number(Frames - 1); }))
+        << shown.Texts.join(' ').toStdString();
+    EXPECT_LT(shown.Texts.size(), Frames / 4) << shown.Texts.join(' ').toStdString();
+    ASSERT_TRUE(Serve_Until([&] { return marker->pos() == QPoint(10 + (Frames - 1) % 50, 40); }));
+
+    // Unchanged values ask for nothing. Once the interval has run out, a
+    // paint asked for would come at the next serving: none comes.
+    QDeadlineTimer interval(2 * Screen_Show_Interval_Ms);
+    while (!interval.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Paints value_paints(value);
+    Paints window_paints(&window);
+    for (int frame = 0; frame < 20; ++frame) {
+        Set_Paced_Text(value, QString::number(Frames - 1));
+        Move_Paced(marker, marker->pos());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(value_paints.Count, 0);
+    EXPECT_EQ(window_paints.Count, 0);
+
+    // A label not shown takes its text at once.
+    value->hide();
+    Set_Paced_Text(value, QStringLiteral("hidden"));
+    EXPECT_EQ(value->text(), QStringLiteral("hidden"));
+}
+
 } // namespace
