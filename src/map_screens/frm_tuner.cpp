@@ -10,6 +10,7 @@
 #include "core/broadcasts.h"
 #include "core/link_table.h"
 #include "core/shell_services.h"
+#include "ecu/connection.h"
 #include "ecu/conversions.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_timer.h"
 
 frm_Tuner& frm_Tuner::Instance()
@@ -31,6 +33,7 @@ frm_Tuner& frm_Tuner::Instance()
 frm_Tuner::frm_Tuner() : Program_Window(QStringLiteral("Fuel and Ignition Management"))
 {
     Build_Controls();
+    Frame_Drawing = new Paced_Work(this, [this] { Draw_Frame(); });
     Configure_Stepper();
     Configure_Graphs();
     Configure_Ramp();
@@ -94,12 +97,14 @@ void frm_Tuner::On_Unload()
     if (Ramp.Ramp_Active)
         Ramp.Start(false);
     Display_On = false;
+    Frame_Drawing->Cancel();
     Keys_Enabled = false;
 }
 
 void frm_Tuner::Reset_Tuner_State()
 {
     Display_On = false;
+    Frame_Drawing->Cancel();
     Shown_Range_Mode = 0;
     Ramp.Drop();
     Auto_Load_On = false;
@@ -189,6 +194,13 @@ void frm_Tuner::Form_Activate()
 
 // ---- switches
 
+void frm_Tuner::Disable_Data_Display()
+{
+    // A paused screen keeps showing the last frame it took.
+    Frame_Drawing->Flush();
+    Display_On = false;
+}
+
 void frm_Tuner::Start_Panel_Timer() { tmr_Panel->Set_Enabled(true); }
 
 void frm_Tuner::Stop_Panel_Timer() { tmr_Panel->Set_Enabled(false); }
@@ -241,6 +253,7 @@ void frm_Tuner::Process_Link_Data()
     const QString& command = link.Link_Command;
     if (command == QLatin1String("Close")) {
         Display_On = false;
+        Frame_Drawing->Cancel();
         tmr_Matrix->Set_Enabled(false);
         tmr_Panel->Set_Enabled(false);
         tmr_m2d->Set_Enabled(false);
@@ -284,21 +297,26 @@ void frm_Tuner::Data_Ready(bool Refresh_Only)
         }
         Keeper.Frame_Arrived();
     }
-    if (Afr_Edit_Mode)
-        Draw_AFR_Targets();
     Select_Graph(true);
+    Note_Active_Half();
     if (Live_Frame.Page_Echo != Caption_Page || (Caption_State != 1 && !Fuel_Graph_Selected)) {
         Show_Page_Captions();
         Caption_State = Ign_Graph_Selected ? 2 : 1;
         Caption_Page = Live_Frame.Page_Echo;
     }
-    Show_Cursor_Value();
+    const int chip = Live_Frame.Chip_Code;
+    Connection.Chip_Family = static_cast<int16_t>(
+        chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B ? Chip_Fuel : chip);
     Follow_Live_Position(); // may yield: a key or a lost connection can close the screen
     if (!Is_Loaded())
         return;
-    int16_t repaint = 0;
-    Show_Page(repaint);
-    Draw_Ign_Graph(repaint);
+    // A redraw asked for by a key is drawn at once; a frame's at the pace.
+    if (Refresh_Only) {
+        Frame_Drawing->Request();
+        Frame_Drawing->Flush();
+    } else {
+        Frame_Drawing->Request();
+    }
     Ramp.Note_Cursor(Live_Frame.Cursor_Cell);
     if (Ramp.Ramp_Active) {
         Ramp.Step();
@@ -307,4 +325,17 @@ void frm_Tuner::Data_Ready(bool Refresh_Only)
     }
     if (Lambda_Correct_On)
         Auto_Lambda_Correct();
+}
+
+void frm_Tuner::Draw_Frame()
+{
+    if (!Display_On || !Is_Loaded())
+        return;
+    if (Afr_Edit_Mode)
+        Draw_AFR_Targets();
+    Show_Cursor_Value();
+    Show_Live_Position();
+    int16_t repaint = 0;
+    Show_Page(repaint);
+    Draw_Ign_Graph(repaint);
 }

@@ -30,6 +30,7 @@
 class QFrame;
 class QLabel;
 class QMdiSubWindow;
+class Paced_Work;
 class Picture_Box;
 class User_com_Button;
 class Vb_Timer;
@@ -161,6 +162,11 @@ public:
     Vb_Timer* tmr_m2d = nullptr;
     Vb_Timer* tmr_Matrix = nullptr;
 
+    // What a frame shows (the graphs, the read-outs, the load bars, the
+    // targets) is drawn at the screen's pace from the newest frame; the
+    // frame's own work (the place, the follows, the ramp) runs on every frame.
+    Paced_Work* Frame_Drawing = nullptr;
+
     // ---- operations that the panel, the page view and tests reach
     void Show_Page_Captions();
     void Show_Cursor_Value();
@@ -216,7 +222,9 @@ private:
     void Form_Activate();
     void On_Activated() override { Form_Activate(); }
     void Enable_Data_Display() { Display_On = true; }
-    void Disable_Data_Display() { Display_On = false; }
+    void Disable_Data_Display();
+    // The newest frame drawn: the drawing asked for by the frames.
+    void Draw_Frame();
     void Start_Panel_Timer();
     void Stop_Panel_Timer();
     void Start_Matrix_Timers();
@@ -257,6 +265,8 @@ private:
     void Reset_Graph_Cursors();
     // Makes the fuel graph (cells 0-31) or the ignition graph (32-63) the active one.
     void Select_Graph(bool fuel);
+    // The cells of the half the frame's cursor is on, where Home and End go.
+    void Note_Active_Half();
     void Init_Load_Bars();
     void Hide_Graph_Images();
     void Show_Graph_Scales();
@@ -282,6 +292,8 @@ private:
 
     // tuner_follow.cpp
     bool Load_Follow_Applies(int page) const;
+    // The load bars over the live column, the load strip and the target read-out.
+    void Show_Live_Position();
     void Setup_Command_Buttons();
     void Focus_Graphs();
     void Show_Range_Mode(int page);

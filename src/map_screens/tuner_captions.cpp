@@ -128,8 +128,6 @@ void frm_Tuner::Show_Cursor_Value()
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
     const int chip = Live_Frame.Chip_Code;
-    Connection.Chip_Family = static_cast<int16_t>(chip == Chip_Fuel || chip == Chip_Single_A || chip == Chip_Single_B ? Chip_Fuel
-                                                                                                       : chip);
     // The column of the cursor, worked on a copy: the shared frame record
     // keeps the ECU's cursor for every other reader.
     const int cursor = Live_Frame.Cursor_Cell;

@@ -53,15 +53,26 @@ bool frm_Tuner::Load_Follow_Applies(int page) const
     return !Ramp.Ramp_Active && Is_Map_Cell(Live_Frame.Chip_Code, page, Live_Frame.Cursor_Cell);
 }
 
-void frm_Tuner::Follow_Live_Position()
+void frm_Tuner::Show_Live_Position()
 {
-    const int page = Get_Page(Live_Frame.Page_Echo);
-
     // The load bars stand centred over the live column, on both graphs.
     const int column = Fuel_Graph.Live_Column_Of(Live_Frame.Load_Site);
     const int x = Round_To<int>((Bar_Pitch - INJ_Load_Bar->width()) / 2.0 + Bar_Pitch * (column - 1));
     Move_To(INJ_Load_Bar, x, INJ_Load_Bar->y());
     Move_To(IGN_Load_Bar, x, IGN_Load_Bar->y());
+
+    if (Live_Frame.Page_Echo != Live_Row()) {
+        Keep_Load_Strip(pic_Load_INJ);
+        Keep_Load_Strip(pic_Load_IGN);
+    }
+
+    if (Afr_Edit_Mode)
+        Show_Afr_Read_Out();
+}
+
+void frm_Tuner::Follow_Live_Position()
+{
+    const int page = Get_Page(Live_Frame.Page_Echo);
 
     if ((Auto_Load_On || Lambda_Correct_On) && Load_Follow_Applies(page)) {
         // The cursor takes the live load column and stays in its half, one
@@ -90,13 +101,6 @@ void frm_Tuner::Follow_Live_Position()
         }
     }
 
-    if (Live_Frame.Page_Echo != Live_Row()) {
-        Keep_Load_Strip(pic_Load_INJ);
-        Keep_Load_Strip(pic_Load_IGN);
-    }
-
-    if (Afr_Edit_Mode)
-        Show_Afr_Read_Out();
     Show_Range_Mode(page);
 }
 

@@ -218,6 +218,16 @@ void frm_Tuner::Show_Page(int16_t& Repaint_All)
     }
 }
 
+void frm_Tuner::Note_Active_Half()
+{
+    const int page = Get_Page(Live_Frame.Page_Echo);
+    if (page == Config_Page)
+        return;
+    const bool fuel = Live_Frame.Cursor_Cell < 32 || page > Last_Row_Page;
+    Active_First_Cell = static_cast<int16_t>(fuel ? 0 : 32);
+    Active_Last_Cell = static_cast<int16_t>(fuel ? 31 : 63);
+}
+
 void frm_Tuner::Size_Graph_Area(int page)
 {
     const int chip = Live_Frame.Chip_Code;
@@ -241,8 +251,6 @@ void frm_Tuner::Fuel_Layout(int page)
     Set_Back_Colour(lbl_INJ_Range, Range_Label_Colour);
     Set_Shown(IGN_Load_Bar, false);
     Set_Shown(INJ_Load_Bar, true);
-    Active_First_Cell = 0;
-    Active_Last_Cell = 31;
     Slice_Drawn = false;
     Set_Shown(pic_INJ_Graph, true);
     const bool ignition_row = Fuel_Family() && page <= Last_Row_Page;
@@ -261,8 +269,6 @@ void frm_Tuner::Ignition_Layout()
     Set_Back_Colour(lbl_INJ_Range, White);
     Set_Shown(INJ_Load_Bar, false);
     Set_Shown(IGN_Load_Bar, true);
-    Active_First_Cell = 32;
-    Active_Last_Cell = 63;
     Slice_Drawn = false;
     Set_Shown(pic_INJ_Graph, true);
     Set_Shown(pic_IGN_Graph, true);

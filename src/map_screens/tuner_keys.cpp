@@ -18,6 +18,7 @@
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ bool frm_Tuner::eventFilter(QObject* watched, QEvent* event)
 
 void frm_Tuner::Key_Down(int key, Qt::KeyboardModifiers modifiers)
 {
+    // A key acts on what the screen shows: the newest frame is drawn first.
+    Frame_Drawing->Flush();
     if (Afr_Edit_Mode && Afr_Key(key))
         return;
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))

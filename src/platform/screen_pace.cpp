@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimerEvent>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // comes through the window's event handler like a paced one.
 int direct_repaints = 0;
 
-std::vector<const QWidget*> paced_windows;
+std::vector<Screen_Pace*> paces;
 
 // A text or a move held for a widget until its window paints.
 struct Held_Change {
@@ -38,8 +39,7 @@ Held_Change* Held_For(const QWidget* widget)
 // Whether a change to the widget waits for its window's paint.
 bool Paced(const QWidget* widget)
 {
-    return widget->isVisible()
-           && std::find(paced_windows.begin(), paced_windows.end(), widget->window()) != paced_windows.end();
+    return widget->isVisible() && Screen_Pace::Of(widget->window());
 }
 
 void Apply_Change(Held_Change& change)
@@ -77,22 +77,52 @@ void Apply_Held_Changes(const QWidget* window)
 Screen_Pace::Screen_Pace(QWidget* window) : QObject(window), window_(window)
 {
     window->installEventFilter(this);
-    paced_windows.push_back(window);
+    paces.push_back(this);
 }
 
-Screen_Pace::~Screen_Pace()
+Screen_Pace::~Screen_Pace() { paces.erase(std::remove(paces.begin(), paces.end(), this), paces.end()); }
+
+Screen_Pace* Screen_Pace::Of(const QWidget* window)
 {
-    paced_windows.erase(std::remove(paced_windows.begin(), paced_windows.end(), window_), paced_windows.end());
+    for (Screen_Pace* pace : paces) {
+        if (pace->window_ == window)
+            return pace;
+    }
+    return nullptr;
+}
+
+void Screen_Pace::Wait(Paced_Work* work)
+{
+    waiting_.emplace_back(work);
+    // The held interval's end serves it; otherwise the window is asked for a
+    // paint, which comes at once after a quiet spell.
+    if (posted_ || held_.isActive())
+        return;
+    posted_ = true;
+    QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
+}
+
+void Screen_Pace::Run_Waiting()
+{
+    std::vector<QPointer<Paced_Work>> waiting;
+    waiting.swap(waiting_);
+    for (const QPointer<Paced_Work>& work : waiting) {
+        if (work)
+            work->Flush();
+    }
 }
 
 bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != window_ || event->type() != QEvent::UpdateRequest)
         return false;
+    posted_ = false;
     if (releasing_ || direct_repaints > 0 || !since_shown_.isValid()
         || since_shown_.elapsed() >= Screen_Show_Interval_Ms) {
         since_shown_.start();
         held_.stop();
+        // What the waiting work sets is painted in this same pass.
+        Run_Waiting();
         Apply_Held_Changes(window_);
         return false; // the window paints all that is dirty now
     }
@@ -112,11 +142,39 @@ void Screen_Pace::timerEvent(QTimerEvent* event)
     held_.stop();
     // The window paints all that became dirty while held, with the newest
     // texts and places.
+    Run_Waiting();
     Apply_Held_Changes(window_);
     releasing_ = true;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window_, &request);
     releasing_ = false;
+}
+
+Paced_Work::Paced_Work(QWidget* owner, std::function<void()> work)
+    : QObject(owner), owner_(owner), work_(std::move(work))
+{
+}
+
+void Paced_Work::Request()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    if (Screen_Pace* pace = Screen_Pace::Of(owner_->window()))
+        pace->Wait(this);
+    else
+        Flush();
+}
+
+void Paced_Work::Flush()
+{
+    if (!pending_ || running_)
+        return;
+    pending_ = false;
+    running_ = true;
+    ++runs_;
+    work_();
+    running_ = false;
 }
 
 void Repaint_Now(QWidget* widget)

@@ -4,10 +4,14 @@
 // shown at once, and what changes within the interval after it is shown at
 // the interval's end, all of it in one pass. Nothing is dropped: every change
 // reaches the screen within one interval.
+#include <cstdint>
+#include <functional>
+#include <vector>
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -16,21 +20,57 @@ class QWidget;
 // How often a window changing continuously is shown: 25 times a second.
 constexpr int Screen_Show_Interval_Ms = 40;
 
+class Paced_Work;
+
 class Screen_Pace : public QObject {
 public:
     // Paces the repaints of `window` (a top-level widget) from now on.
     explicit Screen_Pace(QWidget* window);
     ~Screen_Pace() override;
+    // The pace of a top-level widget; null when it has none.
+    static Screen_Pace* Of(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    friend class Paced_Work;
+    // Runs `work` right before the window's next paint.
+    void Wait(Paced_Work* work);
+    void Run_Waiting();
+
     QWidget* window_;
+    std::vector<QPointer<Paced_Work>> waiting_;
+    bool posted_ = false; // an update request of the pace's own is on its way
     bool releasing_ = false;
     QBasicTimer held_;
     QElapsedTimer since_shown_;
+};
+
+// Work whose result is seen only when its window paints (a screen's texts
+// and pictures drawn from the newest frame): asked for on every frame, it
+// runs once, right before the window's next paint at its pace, on whatever is
+// newest then. In a window without a pace it runs at once.
+class Paced_Work : public QObject {
+public:
+    Paced_Work(QWidget* owner, std::function<void()> work);
+    void Request();
+    // Runs the work now if it was asked for and has not run yet: for a key
+    // or a pause that must act on what the screen shows.
+    void Flush();
+    // Forgets a request: what it would show is no longer the screen's.
+    void Cancel() { pending_ = false; }
+    bool Pending() const { return pending_; }
+    // How often the work ran.
+    int64_t Runs() const { return runs_; }
+
+private:
+    QWidget* owner_;
+    std::function<void()> work_;
+    bool pending_ = false;
+    bool running_ = false;
+    int64_t runs_ = 0;
 };
 
 // Paints a widget at once, whatever its window's pace: for code that holds

@@ -22,6 +22,7 @@
 #include "support/label_recorder.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
+#include "support/window_paints.h"
 
 namespace {
 
@@ -370,24 +371,6 @@ public:
 
 private:
     Test_Ecu& ecu_;
-};
-
-// Counts the paintings of every widget of one window.
-class Window_Paints : public QObject {
-public:
-    explicit Window_Paints(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~Window_Paints() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == window_)
-            Painted << watched->metaObject()->className() + QStringLiteral(" ") + watched->objectName();
-        return false;
-    }
-    QStringList Painted;
-
-private:
-    QWidget* window_;
 };
 
 } // namespace

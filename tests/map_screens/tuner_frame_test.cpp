@@ -4,12 +4,16 @@
 
 #include "core/broadcasts.h"
 #include "core/link_table.h"
+#include "core/link_window.h"
 #include "core/window_registry.h"
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 #include "shell/frm_main.h"
+#include "support/label_recorder.h"
 #include "support/slow_progress_window.h"
+#include "support/window_paints.h"
 
 namespace {
 
@@ -24,7 +28,64 @@ protected:
     }
 };
 
+// Sees each frame after the screens and gives the cell under the cursor a
+// new value for the next frames, every frame while it runs.
+class Cell_Engine : public Link_Window {
+public:
+    Cell_Engine(Test_Ecu& ecu, int page, int cell) : ecu_(ecu), page_(page), cell_(cell) {}
+    QString Caption() const override { return QStringLiteral("engine"); }
+    void Process_Link_Data() override {}
+    bool Has_Data_Ready() const override { return true; }
+    void Data_Ready(bool) override
+    {
+        ++Frames;
+        if (!Running)
+            return;
+        Last = static_cast<uint8_t>(60 + Frames % 150);
+        ecu_.Set_Cell(Ecu_Chip::Fuel, page_, cell_, Last);
+    }
+    int64_t Frames = 0;
+    bool Running = true;
+    uint8_t Last = 0;
+
+private:
+    Test_Ecu& ecu_;
+    int page_;
+    int cell_;
+};
+
 } // namespace
+
+TEST_F(Tuner_Frame_Test, ACellChangingEveryFrameIsDrawnAtTheScreensPaceToItsLastValueAndAStillEngineRepaintsNothing)
+{
+    Test_Ecu ecu;
+    Connect(ecu);
+    Show(ecu, 59, 5); // the water temperature correction, in percent
+    Cell_Engine engine(ecu, 59, 5);
+    Window_Registry::Load(&engine);
+    Label_Recorder shown(Tuner().lbl_Inj_Value);
+    const int64_t drawn_before = Tuner().Frame_Drawing->Runs();
+    ASSERT_TRUE(Run_Until([&] { return engine.Frames >= 150; }, 20000));
+    engine.Running = false;
+    const int64_t changed = engine.Frames;
+    // The frames still on their way carry the last value set; once they are
+    // drawn, the read-out and the cell's bar show it.
+    ASSERT_TRUE(Run_Until([&] { return engine.Frames >= changed + 10; }, 5000));
+    const QString last = Number_Text(Round_Half_Even(engine.Last / 4.25, 1)) + QStringLiteral("%");
+    ASSERT_TRUE(Run_Until([&] { return !shown.Texts.isEmpty() && shown.Texts.last() == last; }, 5000))
+        << last.toStdString() << ": " << shown.Texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Tuner().lbl_Inj_Value->text(), last);
+    EXPECT_EQ(Tuner().Fuel_Graph.Drawn(6), engine.Last);
+    // Drawn at the screen's pace, not once a frame.
+    EXPECT_LT(Tuner().Frame_Drawing->Runs() - drawn_before, changed / 2);
+    EXPECT_LT(shown.Texts.size(), changed / 2) << shown.Texts.join(QStringLiteral(" | ")).toStdString();
+
+    Window_Paints paints(&Main_Window());
+    ASSERT_TRUE(Run_Until([&] { return engine.Frames >= changed + 60; }, 10000));
+    EXPECT_EQ(Tuner().lbl_Inj_Value->text(), last);
+    EXPECT_TRUE(paints.Painted.isEmpty()) << paints.Painted.join(QStringLiteral(", ")).toStdString();
+    Window_Registry::Unload(&engine);
+}
 
 TEST_F(Tuner_Frame_Test, OpensAfterTheConnectionOnPageZeroAndCellZero)
 {

@@ -144,4 +144,59 @@ TEST_F(Screen_Pace_Test, APacedTextAndMoveShowTheNewestWithinAnIntervalAndAnUnch
     EXPECT_EQ(value->text(), QStringLiteral("hidden"));
 }
 
+TEST_F(Screen_Pace_Test, WorkAskedForOnEveryFrameRunsOnceAnIntervalOnTheNewestValue)
+{
+    int newest = 0;
+    Paced_Work work(value, [&] {
+        const QString text = QString::number(newest);
+        if (value->text() != text)
+            value->setText(text);
+    });
+    Label_Recorder shown(value);
+    // The first request after a quiet spell runs at the next serving.
+    newest = 1;
+    work.Request();
+    EXPECT_TRUE(work.Pending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(work.Runs(), 1);
+    ASSERT_EQ(shown.Texts, QStringList{QStringLiteral("1")});
+
+    constexpr int Frames = 200;
+    for (int frame = 2; frame <= Frames; ++frame) {
+        newest = frame;
+        work.Request();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Serve_Until([&] { return shown.Texts.last() == QString::number(Frames); }))
+        << shown.Texts.join(' ').toStdString();
+    EXPECT_FALSE(work.Pending());
+    EXPECT_LT(work.Runs(), Frames / 4);
+
+    // A key that acts on what is shown runs it at once; asked for again with
+    // nothing changed, it repaints nothing.
+    newest = Frames + 1;
+    work.Request();
+    work.Flush();
+    EXPECT_EQ(value->text(), QString::number(Frames + 1));
+    const qsizetype painted = shown.Texts.size();
+    const int64_t runs = work.Runs();
+    work.Request();
+    ASSERT_TRUE(Serve_Until([&] { return work.Runs() > runs; }));
+    ASSERT_TRUE(Serve_Until([&] { return shown.Texts.last() == QString::number(Frames + 1); }));
+    EXPECT_EQ(shown.Texts.size(), painted + 1);
+    work.Request();
+    ASSERT_TRUE(Serve_Until([&] { return work.Runs() > runs + 1; }));
+    EXPECT_EQ(shown.Texts.size(), painted + 1);
+}
+
+TEST(Paced_Work_Test, WorkOfAWindowWithoutAPaceRunsAtOnce)
+{
+    QWidget window;
+    int runs = 0;
+    Paced_Work work(&window, [&] { ++runs; });
+    work.Request();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(work.Pending());
+}
+
 } // namespace
