@@ -109,7 +109,7 @@ void frm_Auxillary_Maps::Show_Cursor_Marker(int page, int cursor_bar)
 void frm_Auxillary_Maps::Show_Cursor_And_Indicators(bool Without_Cursor)
 {
     const int page = Get_Page(Live_Frame.Page_Echo);
-    Set_Paced_Text(Label9, Number_Text(Calculate_Rpm()));
+    Set_Paced_Text(Label9, [rpm = Calculate_Rpm()] { return Number_Text(rpm); }); // made when painted
     Set_Paced_Text(lbl_Val_Gear, QStringLiteral("Gear:  ") + QString::number(Live_Frame.Gear_Or_Rate));
     Show_Lamps();
 
@@ -134,7 +134,8 @@ void frm_Auxillary_Maps::Show_Cursor_And_Indicators(bool Without_Cursor)
 
     const bool shift = Is_Aux_Shift_Map(page);
     if (shift)
-        Move_Paced(Shape1, QPoint(Live_Frame.Load_Site * Column_Pitch, Rounded((255 - Live_Frame.Inj_Multiplier) * 1.2)));
+        Move_Paced(Shape1,
+                   QPoint(Live_Frame.Load_Site * Column_Pitch, Rounded((255 - Live_Frame.Inj_Multiplier) * 1.2)));
     Set_Shown(Engine_Bar, !shift);
     Set_Shown(Shape1, shift);
 

@@ -251,7 +251,7 @@ void frm_Accel::Show_Page_Values()
 {
     const int cursor = Live_Frame.Cursor_Cell;
     Saved_Cell = cursor;
-    Set_Paced_Text(Label22, Accel_Rpm_Text(Calculate_Rpm()));
+    Set_Paced_Text(Label22, [rpm = Calculate_Rpm()] { return Accel_Rpm_Text(rpm); }); // made when painted
     const Accel_Values values = Accel_Values_For(Accel_State, cursor, static_cast<uint8_t>(Get_Cell_Value(cursor)),
                                                  Setup.Inj_Full_Scale_Ms, Setup.Cold_Accel_Mode);
     if (values.Caption)

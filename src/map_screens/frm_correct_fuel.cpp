@@ -186,20 +186,33 @@ void frm_Correct_Fuel::Show_Page_Values()
         Set_Paced_Text(Label2, read_out->Top);
         Set_Shown(Y_Zero, read_out->Zero_Line);
     }
-    const QString water = Water_Text();
-    QString title = water;
+    QString title;
     if (page < 54)
         title = Number_Text(page) + QStringLiteral(" - ") + Number_Text(Page_Rpm(row))
                 + QStringLiteral(" - ") + Number_Text(Page_Rpm(static_cast<uint8_t>(page + 1)));
     else if (const auto map_title = Correction_Title(page))
         title = *map_title;
+    else
+        title = Water_Text();
     Set_Paced_Text(lbl_Temp, title);
-    Set_Paced_Text(Label8, QStringLiteral("Water ") + water);
-    Set_Paced_Text(Label10, QStringLiteral("Air ") + Number_Text(Temp_From_Byte_2(Live_Frame.Air_Temp_Raw))
-                                + QStringLiteral("\u00b0c"));
-    Set_Paced_Text(Label11, QStringLiteral("Batt ") + Number_Text(Volts_From_Byte(Live_Frame.Battery_Raw))
-                                + QStringLiteral(" v"));
-    Set_Paced_Text(Label12, QStringLiteral("MAP ") + Number_Text(Map_Kpa()) + QStringLiteral(" KPa"));
-    Set_Paced_Text(Label13, QStringLiteral("RPM ") + Number_Text(Calculate_Rpm()) + QStringLiteral(" Rpm"));
-    Set_Paced_Text(Label15, QStringLiteral("TPS ") + Number_Text(Tps_Percent()) + QStringLiteral("%"));
+    // The engine's values change on every frame: their texts are made when
+    // the screen is painted.
+    Set_Paced_Text(Label8, [water = Live_Frame.Water_Temp_Raw] {
+        return QStringLiteral("Water ") + Number_Text(Temp_From_Byte(water)) + QStringLiteral("\u00b0c");
+    });
+    Set_Paced_Text(Label10, [air = Live_Frame.Air_Temp_Raw] {
+        return QStringLiteral("Air ") + Number_Text(Temp_From_Byte_2(air)) + QStringLiteral("\u00b0c");
+    });
+    Set_Paced_Text(Label11, [battery = Live_Frame.Battery_Raw] {
+        return QStringLiteral("Batt ") + Number_Text(Volts_From_Byte(battery)) + QStringLiteral(" v");
+    });
+    Set_Paced_Text(Label12, [kpa = Map_Kpa()] {
+        return QStringLiteral("MAP ") + Number_Text(kpa) + QStringLiteral(" KPa");
+    });
+    Set_Paced_Text(Label13, [rpm = Calculate_Rpm()] {
+        return QStringLiteral("RPM ") + Number_Text(rpm) + QStringLiteral(" Rpm");
+    });
+    Set_Paced_Text(Label15, [tps = Tps_Percent()] {
+        return QStringLiteral("TPS ") + Number_Text(tps) + QStringLiteral("%");
+    });
 }

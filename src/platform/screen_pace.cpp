@@ -1,6 +1,7 @@
 #include "platform/screen_pace.h"
 
 #include <algorithm>
+#include <functional>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@ struct Held_Change {
     QPointer<QWidget> Widget;
     bool Has_Text = false;
     QString Text;
+    std::function<QString()> Make; // when set, makes the text in place of Text
     bool Has_Move = false;
     QPoint To;
 };
@@ -49,8 +51,9 @@ void Apply_Change(Held_Change& change)
         return;
     if (change.Has_Text) {
         auto* label = static_cast<QLabel*>(widget);
-        if (label->text() != change.Text)
-            label->setText(change.Text);
+        const QString text = change.Make ? change.Make() : change.Text;
+        if (label->text() != text)
+            label->setText(text);
     }
     if (change.Has_Move && widget->pos() != change.To)
         widget->move(change.To);
@@ -216,6 +219,8 @@ void Hold(QWidget* widget, bool Held_Change::*has, Value Held_Change::*value, co
 
 void Set_Paced_Text(QLabel* label, const QString& text)
 {
+    if (Held_Change* change = Held_For(label); change && change->Has_Text)
+        change->Make = nullptr;
     Hold(
         label, &Held_Change::Has_Text, &Held_Change::Text, text, [label] { return label->text(); },
         [label, &text] { label->setText(text); });
@@ -228,10 +233,21 @@ void Move_Paced(QWidget* widget, QPoint to)
         [widget, to] { widget->move(to); });
 }
 
+void Set_Paced_Text(QLabel* label, std::function<QString()> make)
+{
+    if (Held_Change* change = Held_For(label); change && change->Has_Text) {
+        change->Make = std::move(make); // made when the window paints
+        return;
+    }
+    Set_Paced_Text(label, make());
+}
+
 QString Paced_Text(const QLabel* label)
 {
     const Held_Change* change = Held_For(label);
-    return change && change->Has_Text ? change->Text : label->text();
+    if (!change || !change->Has_Text)
+        return label->text();
+    return change->Make ? change->Make() : change->Text;
 }
 
 QPoint Paced_Position(const QWidget* widget)

@@ -83,6 +83,10 @@ void Repaint_Now(QWidget* widget);
 // not shown, or not in a paced window, takes its text at once. A text equal
 // to the one shown asks for nothing.
 void Set_Paced_Text(QLabel* label, const QString& text);
+// The same for a text made from values that change on every frame: `make`
+// is called once when the text first changes and then only when the window
+// paints, with the newest values it holds, not once a frame.
+void Set_Paced_Text(QLabel* label, std::function<QString()> make);
 // A marker that moves on every frame moves at its window's pace, likewise.
 void Move_Paced(QWidget* widget, QPoint to);
 // The text a label shows once its window's pace has run.

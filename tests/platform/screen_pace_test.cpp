@@ -138,6 +138,24 @@ TEST_F(Screen_Pace_Test, APacedTextAndMoveShowTheNewestWithinAnIntervalAndAnUnch
     EXPECT_EQ(value_paints.Count, 0);
     EXPECT_EQ(window_paints.Count, 0);
 
+    // A text made from a value: made when the window paints, for its newest
+    // value, not on every frame.
+    int made = 0;
+    Paints made_paints(value);
+    for (int frame = 0; frame < Frames; ++frame) {
+        Set_Paced_Text(value, [&made, frame] {
+            ++made;
+            return QStringLiteral("v%1").arg(frame);
+        });
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Paced_Text(value), QStringLiteral("v%1").arg(Frames - 1));
+    ASSERT_TRUE(Serve_Until([&] { return shown.Texts.last() == QStringLiteral("v%1").arg(Frames - 1); }))
+        << shown.Texts.join(' ').toStdString();
+    // For each paint: once when the value first changed after the last
+    // paint and once for the paint; and once for the look above.
+    EXPECT_LE(made, 2 * made_paints.Count + 3);
+
     // A label not shown takes its text at once.
     value->hide();
     Set_Paced_Text(value, QStringLiteral("hidden"));
