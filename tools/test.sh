@@ -5,14 +5,17 @@ set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
 jobs=$(nproc)
+# Most tests wait on a line or a window far more than they compute: twice as
+# many at once as there are cores keeps the cores busy.
+test_jobs=$((jobs * 2))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
-ctest --test-dir build-test -j "$jobs" --output-on-failure
+ctest --test-dir build-test -j "$test_jobs" --output-on-failure
 
 sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=Debug -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF" -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan -j "$jobs" --output-on-failure
+    ctest --test-dir build-asan -j "$test_jobs" --output-on-failure
 
 # The fuzz targets, each for a few seconds.
 sh tools/fuzz.sh

@@ -123,6 +123,13 @@ protected:
         Close_Port();
         PORT().Set_CommPort(2);
         ASSERT_TRUE(Open_Port());
+        // A device just started may take a while on a busy machine to put its
+        // first bytes on the line; a search judges a line silent after half a
+        // second without one.
+        QElapsedTimer timer;
+        timer.start();
+        while (PORT().InBufferCount() == 0 && timer.elapsed() < 10000)
+            PORT().Wait_For_Input(10);
     }
     void Switch_Back()
     {

@@ -110,6 +110,11 @@ protected:
             quiet_frames = now == seen ? quiet_frames + 1 : 0;
             seen = now;
         }
+        // And the program has taken what the ECU sent meanwhile: a busy machine
+        // may hold it frames behind, and the next key is then judged on an old
+        // frame, as no user's key is after a glance at the screen.
+        const uint64_t mark = Stream_Mark();
+        Run_Until([&] { return Frame_Taken_After(Live_Selection(), mark); }, 5000);
     }
 
     // A key as the user types it: to whichever widget has the keyboard.
