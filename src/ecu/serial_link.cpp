@@ -8,6 +8,7 @@
 #include "core/debug_log.h"
 #include "core/shell_services.h"
 #include "core/time_stamps.h"
+#include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
@@ -421,6 +422,14 @@ int64_t Command_Settle_Ms()
     constexpr int64_t Least_Settle_Ms = 1000;
     constexpr int64_t Most_Settle_Ms = 5000;
     return std::clamp(3 * Serial.Round_Trip_Ms, Least_Settle_Ms, Most_Settle_Ms);
+}
+
+uint64_t Line_Bytes_In_Ms(int64_t ms)
+{
+    if (ms <= 0 || Connection.Baud_Rate <= 0)
+        return 0;
+    // Ten bits a byte: eight, a start bit and a stop bit.
+    return static_cast<uint64_t>(ms) * static_cast<uint64_t>(Connection.Baud_Rate) / 10000;
 }
 
 void Clear_Input() { Live_End().Clear_Input(); }

@@ -110,6 +110,10 @@ void Wait_For_Bytes(int n);
 // second, and three of its measured round trips where the line is slower (an
 // ECU that carries commands out many frames late, a radio link).
 int64_t Command_Settle_Ms();
+// The bytes the line carries in `ms` at the connection's speed (none when it
+// has none): a wait judged on them ends only once the ECU has sent for that
+// long, however late a stalled program reads its frames.
+uint64_t Line_Bytes_In_Ms(int64_t ms);
 // Throws away what waits (bytes that came before, at whatever speed); the
 // place of the frames in the stream is kept.
 void Clear_Input();

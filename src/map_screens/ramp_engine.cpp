@@ -357,9 +357,14 @@ void Ramp_Engine::Step()
     // two frames show the value the burst leads to (bursts never pass the
     // target, so reaching it means none is left), or the line's settle time
     // has passed (a step lost on the line) and two frames agree on another.
+    // The settle time counts on the line too: frames that waited while the
+    // program was held up were sent before it ran out.
     if (burst_pending_) {
         const bool shown = value == burst_result_ && agreed;
-        if (!shown && Now_Monotonic_Ms() - burst_sent_ms_ < Command_Settle_Ms())
+        const int64_t settle_ms = Command_Settle_Ms();
+        const bool settled = Now_Monotonic_Ms() - burst_sent_ms_ >= settle_ms
+            && Frame_Taken_After(Live_Selection(), burst_mark_ + Line_Bytes_In_Ms(settle_ms));
+        if (!shown && !settled)
             return;
         if (!agreed)
             return;
@@ -380,6 +385,7 @@ void Ramp_Engine::Step()
     burst_pending_ = true;
     burst_result_ = value + sign * count * (single ? 1 : Largest_Step);
     burst_sent_ms_ = Now_Monotonic_Ms();
+    burst_mark_ = Stream_Mark();
     steps_waited_ = 0;
     last_value_ = -1;
     same_frames_ = 0;

@@ -148,6 +148,7 @@ private:
     bool burst_pending_ = false;
     int burst_result_ = 0;
     int64_t burst_sent_ms_ = 0;
+    uint64_t burst_mark_ = 0; // the stream's place when the burst went out
     // The current cell's value in the last frames, and how many in a row
     // showed it: a value counts as reached once two frames show it.
     int last_value_ = -1;

@@ -2,6 +2,8 @@
 // between the marks in the ECU's own memory, also when the ECU lags behind
 // the commands; a key stops a ramp; a screen closed under a ramp is safe.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <QKeyEvent>
 
 #include "core/link_table.h"
@@ -49,6 +51,24 @@ TEST_F(Tuner_Ramp_Test, ALaggingEcuGetsNoNeighboursTargetAndNoOvershoot)
         Run_For(400); // what the ECU still had queued
         EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
     }
+}
+
+TEST_F(Tuner_Ramp_Test, AProgramHeldUpPastTheSettleTimeJudgesTheFramesTheEcuSentAfterIt)
+{
+    // The program stops for longer than the line's settle time right after a
+    // burst, while a lagging ECU still holds it: the frames waiting then were
+    // sent before the ECU carried it out and show the old value, which is no
+    // sign of a lost step. A second burst on it would pass the target.
+    Test_Ecu ecu;
+    Connect(ecu);
+    ecu.Set_Lag_Frames(40);
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Received().find("BBBBBB") != std::string::npos; }, 30000))
+        << "no burst of six steps down on cell 4, 60 to 12";
+    std::this_thread::sleep_for(std::chrono::milliseconds(Command_Settle_Ms() + 1500));
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
+    Run_For(400); // what the ECU still had queued
+    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
 }
 
 TEST_F(Tuner_Ramp_Test, ALostCellCommandIsSentAgain)
