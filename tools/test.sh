@@ -13,7 +13,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
 ctest --test-dir build-test -j "$test_jobs" --output-on-failure
 
-sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=Debug -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF" -j "$jobs"
+# Optimised, as the sanitizers are meant to run: the suite takes half the time.
+sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF" -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -j "$test_jobs" --output-on-failure
 
