@@ -9,6 +9,9 @@ jobs=$(nproc)
 # many at once as there are cores keeps the cores busy.
 test_jobs=$((jobs * 2))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths below the checkout are hashed relative to it, so a second clone of
+# the project reuses what the first one compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}" CCACHE_NOHASHDIR=true
 
 sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
 ctest --test-dir build-test -j "$test_jobs" --output-on-failure
