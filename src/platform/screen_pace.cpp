@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,61 +20,56 @@ int direct_repaints = 0;
 
 std::vector<Screen_Pace*> paces;
 
-// A text or a move held for a widget until its window paints.
-struct Held_Change {
-    QPointer<QWidget> Widget;
-    bool Has_Text = false;
-    QString Text;
-    std::function<QString()> Make; // when set, makes the text in place of Text
-    bool Has_Move = false;
-    QPoint To;
-};
-std::vector<Held_Change> held_changes;
-
-Held_Change* Held_For(const QWidget* widget)
-{
-    for (Held_Change& change : held_changes)
-        if (change.Widget == widget)
-            return &change;
-    return nullptr;
-}
-
 // Whether a change to the widget waits for its window's paint.
 bool Paced(const QWidget* widget)
 {
     return widget->isVisible() && Screen_Pace::Of(widget->window());
 }
 
-void Apply_Change(Held_Change& change)
-{
-    QWidget* widget = change.Widget;
-    if (!widget)
-        return;
-    if (change.Has_Text) {
-        auto* label = static_cast<QLabel*>(widget);
-        const QString text = change.Make ? change.Make() : change.Text;
-        if (label->text() != text)
-            label->setText(text);
+// A text or a place held for a widget until its window paints: paced work of
+// the widget, which sets what is newest when the window's pace runs it.
+class Held_Change final : public Paced_Work {
+public:
+    explicit Held_Change(QWidget* widget)
+        : Paced_Work(widget, [this] { Apply(); }, Asks::Owner_Repaint), widget_(widget)
+    {
+        held.emplace(widget, this);
     }
-    if (change.Has_Move && widget->pos() != change.To)
-        widget->move(change.To);
-}
+    ~Held_Change() override { held.erase(widget_); }
 
-// Sets what is held for the widgets of `window` (all of it when null).
-void Apply_Held_Changes(const QWidget* window)
-{
-    std::vector<Held_Change> due;
-    for (auto change = held_changes.begin(); change != held_changes.end();) {
-        if (!change->Widget || !window || change->Widget->window() == window) {
-            due.push_back(std::move(*change));
-            change = held_changes.erase(change);
-        } else {
-            ++change;
-        }
+    static Held_Change* For(const QWidget* widget)
+    {
+        const auto found = held.find(widget);
+        return found == held.end() ? nullptr : found->second;
     }
-    for (Held_Change& change : due)
-        Apply_Change(change);
-}
+
+    bool Has_Text = false;
+    QString Text;
+    std::function<QString()> Make; // when set, makes the text in place of Text
+    bool Has_Move = false;
+    QPoint To;
+
+private:
+    void Apply()
+    {
+        if (Has_Text) {
+            auto* label = static_cast<QLabel*>(widget_);
+            const QString text = Make ? Make() : Text;
+            if (label->text() != text)
+                label->setText(text);
+        }
+        if (Has_Move && widget_->pos() != To)
+            widget_->move(To);
+        Has_Text = false;
+        Make = nullptr;
+        Has_Move = false;
+    }
+
+    // Found by widget: one per widget, made at its first held change, a child
+    // of the widget and gone with it.
+    static inline std::unordered_map<const QWidget*, Held_Change*> held;
+    QWidget* widget_;
+};
 
 } // namespace
 
@@ -94,12 +90,16 @@ Screen_Pace* Screen_Pace::Of(const QWidget* window)
     return nullptr;
 }
 
-void Screen_Pace::Wait(Paced_Work* work)
+void Screen_Pace::Wait(Paced_Work* work, bool ask_paint)
 {
+    if (running_ && work->running_) {
+        again_.emplace_back(work); // at the next paint, not in a loop now
+        return;
+    }
     waiting_.emplace_back(work);
     // The held interval's end serves it; otherwise the window is asked for a
     // paint, which comes at once after a quiet spell.
-    if (posted_ || held_.isActive())
+    if (!ask_paint || running_ || posted_ || held_.isActive())
         return;
     posted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
@@ -107,11 +107,23 @@ void Screen_Pace::Wait(Paced_Work* work)
 
 void Screen_Pace::Run_Waiting()
 {
-    std::vector<QPointer<Paced_Work>> waiting;
-    waiting.swap(waiting_);
-    for (const QPointer<Paced_Work>& work : waiting) {
-        if (work)
-            work->Flush();
+    // Work asked for by the work that runs (a text a drawing sets) runs in
+    // this same pass, so the paint shows all of it.
+    running_ = true;
+    while (!waiting_.empty()) {
+        std::vector<QPointer<Paced_Work>> waiting;
+        waiting.swap(waiting_);
+        for (const QPointer<Paced_Work>& work : waiting) {
+            if (work)
+                work->Flush();
+        }
+    }
+    running_ = false;
+    std::vector<QPointer<Paced_Work>> again;
+    again.swap(again_);
+    for (const QPointer<Paced_Work>& work : again) {
+        if (work && work->pending_)
+            Wait(work, work->asks_ == Paced_Work::Asks::Window_Paint);
     }
 }
 
@@ -126,7 +138,6 @@ bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
         held_.stop();
         // What the waiting work sets is painted in this same pass.
         Run_Waiting();
-        Apply_Held_Changes(window_);
         return false; // the window paints all that is dirty now
     }
     // Held: the window keeps its dirty areas (and asks for no other request
@@ -146,15 +157,14 @@ void Screen_Pace::timerEvent(QTimerEvent* event)
     // The window paints all that became dirty while held, with the newest
     // texts and places.
     Run_Waiting();
-    Apply_Held_Changes(window_);
     releasing_ = true;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window_, &request);
     releasing_ = false;
 }
 
-Paced_Work::Paced_Work(QWidget* owner, std::function<void()> work)
-    : QObject(owner), owner_(owner), work_(std::move(work))
+Paced_Work::Paced_Work(QWidget* owner, std::function<void()> work, Asks asks)
+    : QObject(owner), owner_(owner), work_(std::move(work)), asks_(asks)
 {
 }
 
@@ -163,10 +173,14 @@ void Paced_Work::Request()
     if (pending_)
         return;
     pending_ = true;
-    if (Screen_Pace* pace = Screen_Pace::Of(owner_->window()))
-        pace->Wait(this);
-    else
+    Screen_Pace* pace = Screen_Pace::Of(owner_->window());
+    if (!pace) {
         Flush();
+        return;
+    }
+    if (asks_ == Asks::Owner_Repaint)
+        owner_->update(); // the window's paint it asks for runs the work
+    pace->Wait(this, asks_ == Asks::Window_Paint);
 }
 
 void Paced_Work::Flush()
@@ -195,7 +209,7 @@ namespace {
 template <typename Value, typename Shown, typename Set>
 void Hold(QWidget* widget, bool Held_Change::*has, Value Held_Change::*value, const Value& to, Shown shown, Set set)
 {
-    Held_Change* change = Held_For(widget);
+    Held_Change* change = Held_Change::For(widget);
     if (change && change->*has) {
         change->*value = to; // the window's paint is asked for already
         return;
@@ -206,20 +220,21 @@ void Hold(QWidget* widget, bool Held_Change::*has, Value Held_Change::*value, co
         set();
         return;
     }
-    if (!change) {
-        change = &held_changes.emplace_back();
-        change->Widget = widget;
-    }
+    if (!change)
+        change = new Held_Change(widget);
     change->*has = true;
     change->*value = to;
-    widget->update(); // the window's next paint sets it
+    if (change->Pending())
+        widget->update();
+    else
+        change->Request(); // the window's next paint sets it
 }
 
 } // namespace
 
 void Set_Paced_Text(QLabel* label, const QString& text)
 {
-    if (Held_Change* change = Held_For(label); change && change->Has_Text)
+    if (Held_Change* change = Held_Change::For(label); change && change->Has_Text)
         change->Make = nullptr;
     Hold(
         label, &Held_Change::Has_Text, &Held_Change::Text, text, [label] { return label->text(); },
@@ -235,7 +250,7 @@ void Move_Paced(QWidget* widget, QPoint to)
 
 void Set_Paced_Text(QLabel* label, std::function<QString()> make)
 {
-    if (Held_Change* change = Held_For(label); change && change->Has_Text) {
+    if (Held_Change* change = Held_Change::For(label); change && change->Has_Text) {
         change->Make = std::move(make); // made when the window paints
         return;
     }
@@ -244,7 +259,7 @@ void Set_Paced_Text(QLabel* label, std::function<QString()> make)
 
 QString Paced_Text(const QLabel* label)
 {
-    const Held_Change* change = Held_For(label);
+    const Held_Change* change = Held_Change::For(label);
     if (!change || !change->Has_Text)
         return label->text();
     return change->Make ? change->Make() : change->Text;
@@ -252,6 +267,6 @@ QString Paced_Text(const QLabel* label)
 
 QPoint Paced_Position(const QWidget* widget)
 {
-    const Held_Change* change = Held_For(widget);
+    const Held_Change* change = Held_Change::For(widget);
     return change && change->Has_Move ? change->To : widget->pos();
 }

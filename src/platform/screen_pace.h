@@ -36,12 +36,17 @@ protected:
 
 private:
     friend class Paced_Work;
-    // Runs `work` right before the window's next paint.
-    void Wait(Paced_Work* work);
+    // Runs `work` right before the window's next paint; `ask_paint` asks the
+    // window for one (work that marks its widget for repaint has asked).
+    void Wait(Paced_Work* work, bool ask_paint);
+    // The one place where the work that waits for a paint runs, in the order
+    // it was asked for.
     void Run_Waiting();
 
     QWidget* window_;
     std::vector<QPointer<Paced_Work>> waiting_;
+    std::vector<QPointer<Paced_Work>> again_; // asked for by itself as it ran
+    bool running_ = false;
     bool posted_ = false; // an update request of the pace's own is on its way
     bool releasing_ = false;
     QBasicTimer held_;
@@ -51,10 +56,15 @@ private:
 // Work whose result is seen only when its window paints (a screen's texts
 // and pictures drawn from the newest frame): asked for on every frame, it
 // runs once, right before the window's next paint at its pace, on whatever is
-// newest then. In a window without a pace it runs at once.
+// newest then. In a window without a pace it runs at once. Texts and places
+// held for a widget (below) are work of this kind and share the one queue.
 class Paced_Work : public QObject {
 public:
-    Paced_Work(QWidget* owner, std::function<void()> work);
+    // How a request reaches the window's paint: the pace asks the window for
+    // one, or, for work that changes only its owner, the owner is marked for
+    // repaint.
+    enum class Asks { Window_Paint, Owner_Repaint };
+    Paced_Work(QWidget* owner, std::function<void()> work, Asks asks = Asks::Window_Paint);
     void Request();
     // Runs the work now if it was asked for and has not run yet: for a key
     // or a pause that must act on what the screen shows.
@@ -66,8 +76,10 @@ public:
     int64_t Runs() const { return runs_; }
 
 private:
+    friend class Screen_Pace;
     QWidget* owner_;
     std::function<void()> work_;
+    Asks asks_;
     bool pending_ = false;
     bool running_ = false;
     int64_t runs_ = 0;
