@@ -22,6 +22,13 @@ namespace {
 constexpr int Main_Input_Len = 86;
 constexpr int Receive_Wait_Ms = 500;  // for the rest of a frame the receive event saw coming
 constexpr int Polled_Wait_Ms = 1000;  // for a whole frame on a polled read
+// Between receive events of a fast streaming line the port rests this long
+// and then hands over what came: one wake of the program serves several
+// frames (five at 230400 baud). Half the screens' 40 ms interval: a painted
+// read-out is at most this much older, and a key acts on frames no older.
+// Lines that bring fewer than two frames in it (57600 baud and slower) rest
+// not at all.
+constexpr int Receive_Rest_Ms = 20;
 constexpr int Silence_Ms = 500;       // a hunt gives up when no byte comes for this long
 constexpr int No_End_Marker_Ms = 200; // ... or when no "T" comes for this long
 constexpr int Hunt_Limit_S = 6;       // ... and in any case after about 7 s
@@ -346,6 +353,7 @@ bool Set_Port_Buffers()
     port.Set_OutBufferSize(100);
     port.Set_RThreshold(86);
     port.Set_SThreshold(0);
+    port.Set_Receive_Rest(Receive_Rest_Ms);
     return true;
 }
 

@@ -84,7 +84,13 @@ bool Parse_Settings(const std::string& text, Line_Settings& out)
 
 } // namespace
 
-Comm_Port::Comm_Port(QObject* parent) : QObject(parent) {}
+Comm_Port::Comm_Port(QObject* parent) : QObject(parent)
+{
+    rest_timer_ = new QTimer(this);
+    rest_timer_->setSingleShot(true);
+    rest_timer_->setTimerType(Qt::PreciseTimer); // a rest never ends early
+    connect(rest_timer_, &QTimer::timeout, this, [this] { On_Rest_Timer(); });
+}
 
 Comm_Port::~Comm_Port() { Close_Fd(); }
 
@@ -221,6 +227,8 @@ bool Comm_Port::Apply_Line_Settings()
 
 void Comm_Port::Close_Fd()
 {
+    rest_timer_->stop();
+    resting_ = false;
     if (notifier_) {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
@@ -278,7 +286,7 @@ void Comm_Port::Drain()
 
 void Comm_Port::Room_Made()
 {
-    if (notifier_ && !hung_up_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
+    if (notifier_ && !hung_up_ && !resting_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
         notifier_->setEnabled(true);
 }
 
@@ -380,30 +388,99 @@ void Comm_Port::On_Readable()
     Raise_Receive_If_Due();
 }
 
-void Comm_Port::Raise_Receive_If_Due()
+void Comm_Port::Raise_Receive_If_Due(size_t at_once)
 {
-    if (raising_ || fd_ < 0 || r_threshold_ <= 0)
+    const uint64_t start = queue_.Taken();
+    for (;;) {
+        if (raising_ || fd_ < 0 || r_threshold_ <= 0)
+            return;
+        const int waiting = static_cast<int>(queue_.Size());
+        if (waiting < r_threshold_)
+            return;
+        raising_ = true;
+        comm_event_ = Event_Receive;
+        const uint64_t consumed_before = queue_.Taken();
+        emit OnComm();
+        raising_ = false;
+        Rest_After_Receive();
+        // Bytes that came while the handler ran raise no notification of
+        // their own; look again when the handler took its share (a handler
+        // that took nothing waits for new bytes instead of spinning).
+        const int left = fd_ >= 0 ? static_cast<int>(queue_.Size()) : 0;
+        if (left < r_threshold_ || queue_.Taken() == consumed_before)
+            return;
+        if (queue_.Taken() - start < at_once)
+            continue;
+        if (!recheck_posted_) {
+            recheck_posted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                recheck_posted_ = false;
+                Drain();
+                Raise_Receive_If_Due();
+            });
+        }
         return;
-    const int waiting = static_cast<int>(queue_.Size());
-    if (waiting < r_threshold_)
-        return;
-    raising_ = true;
-    comm_event_ = Event_Receive;
-    const uint64_t consumed_before = queue_.Taken();
-    emit OnComm();
-    raising_ = false;
-    // Bytes that came while the handler ran raise no notification of their
-    // own; look again when the handler took its share (a handler that took
-    // nothing waits for new bytes instead of spinning).
-    const int left = fd_ >= 0 ? static_cast<int>(queue_.Size()) : 0;
-    if (left >= r_threshold_ && queue_.Taken() != consumed_before && !recheck_posted_) {
-        recheck_posted_ = true;
-        QTimer::singleShot(0, this, [this] {
-            recheck_posted_ = false;
-            Drain();
-            Raise_Receive_If_Due();
-        });
     }
+}
+
+void Comm_Port::Set_Receive_Rest(int ms)
+{
+    rest_ms_ = ms < 0 ? 0 : ms;
+    if (rest_ms_ == 0 && resting_) {
+        // What waits is raised from the event loop, not from here.
+        rest_timer_->stop();
+        resting_ = false;
+        Room_Made();
+    }
+}
+
+bool Comm_Port::Rest_Applies() const
+{
+    Line_Settings line;
+    if (rest_ms_ <= 0 || r_threshold_ <= 0 || !Parse_Settings(settings_, line))
+        return false;
+    // On a slower line a frame takes longer than half the rest: resting
+    // would only hold back the next one.
+    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
+    return 2 * r_threshold_ * bits * 1000 <= static_cast<int64_t>(rest_ms_) * line.Baud;
+}
+
+void Comm_Port::Rest_After_Receive()
+{
+    // Raised again for bytes already here (the recheck) or from inside a
+    // wait that serves events: no new rest.
+    if (resting_ || fd_ < 0 || hung_up_ || !notifier_ || Event_Nesting() > 0 || !Rest_Applies())
+        return;
+    // What the device sends meanwhile waits in the system's buffer, which
+    // cannot overflow: the line discipline alone holds 4 KiB, 178 ms of a
+    // 230400 baud line, and a rest lasts a few tens of ms at most.
+    resting_ = true;
+    notifier_->setEnabled(false);
+    rest_until_ms_ = Now_Monotonic_Ms() + rest_ms_;
+    rest_timer_->start(rest_ms_);
+}
+
+void Comm_Port::On_Rest_Timer()
+{
+    // The rest is counted on the program's clock; the timer only looks.
+    const int64_t left = rest_until_ms_ - Now_Monotonic_Ms();
+    if (left > 0) {
+        rest_timer_->start(static_cast<int>(std::min<int64_t>(left, rest_ms_ > 0 ? rest_ms_ : 1)));
+        return;
+    }
+    End_Rest();
+}
+
+void Comm_Port::End_Rest()
+{
+    rest_timer_->stop();
+    resting_ = false;
+    Drain();
+    // What came in the rest is raised frame after frame in this one wake,
+    // and the next rest begins; nothing came: the notifier watches the line
+    // again.
+    Raise_Receive_If_Due(queue_.Size());
+    Room_Made();
 }
 
 void Comm_Port::Refuse(Refusal why, int os_error)

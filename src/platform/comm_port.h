@@ -10,6 +10,7 @@
 #include "platform/byte_queue.h"
 
 class QSocketNotifier;
+class QTimer;
 
 class Comm_Port : public QObject {
     Q_OBJECT
@@ -66,6 +67,18 @@ public:
 
     int CommEvent() const { return comm_event_; }
 
+    // A streaming reader's rest: after a receive event raised from the event
+    // loop itself, the port leaves the line alone for `ms` of the program's
+    // clock, then raises for everything that came meanwhile, so one wake
+    // serves several frames. It applies only where the line brings
+    // RThreshold bytes at least twice within it, and is not taken while code
+    // serves events in a wait of its own (that code wants each frame as it
+    // comes). A rest that brought nothing ends it: the next bytes raise at
+    // once. 0 (the default) raises on every arrival.
+    void Set_Receive_Rest(int ms);
+    int Receive_Rest() const { return rest_ms_; }
+    bool Resting() const { return resting_; }
+
     // Blocks up to `ms` for more bytes to arrive; true when some did.
     bool Wait_For_Input(int ms);
 
@@ -86,7 +99,14 @@ private:
     // Lets the system's bytes in again once the queue has room.
     void Room_Made();
     void On_Readable();
-    void Raise_Receive_If_Due();
+    // Raises the receive event while RThreshold bytes wait: for the first
+    // `at_once` bytes one raise after the other, for any beyond from the
+    // event loop.
+    void Raise_Receive_If_Due(size_t at_once = 0);
+    bool Rest_Applies() const;
+    void Rest_After_Receive();
+    void On_Rest_Timer();
+    void End_Rest();
     bool Apply_Line_Settings();
     void Close_Fd();
     void Refuse(Refusal why, int os_error = 0);
@@ -106,6 +126,10 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     bool raising_ = false;
     bool recheck_posted_ = false;
+    int rest_ms_ = 0;
+    bool resting_ = false;
+    int64_t rest_until_ms_ = 0;
+    QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;
     int refusal_errno_ = 0;
     std::string open_path_;

@@ -2,17 +2,23 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/clock.h"
 #include "platform/comm_port.h"
 #include "support/com_ports.h"
+#include "support/manual_clock.h"
 #include "support/pty_pair.h"
+#include "support/wait_bound.h"
 
 namespace {
 
@@ -318,4 +324,148 @@ TEST(Comm_Port, ClosingPutsTheLineSettingsBackAsTheyWereFound)
     EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
     EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B38400));
     EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
+}
+
+namespace {
+
+// A streaming port at 230400 baud with a frame-sized threshold, whose
+// receive events each take one frame and note what waited at the event.
+struct Streaming_Port {
+    explicit Streaming_Port(const std::string& settings, int rest_ms)
+    {
+        port.Set_CommPort(1);
+        port.Set_Settings(settings);
+        port.Set_InputLen(86);
+        port.Set_RThreshold(86);
+        port.Set_Receive_Rest(rest_ms);
+        QObject::connect(&port, &Comm_Port::OnComm, [this] {
+            waiting.push_back(port.InBufferCount());
+            reads.push_back(port.Input());
+        });
+    }
+    Comm_Port port;
+    std::vector<std::string> reads;
+    std::vector<int> waiting;
+};
+
+// Serves the event loop until `count` frames were read.
+bool Serve_Reads(const Streaming_Port& stream, size_t count)
+{
+    QDeadlineTimer deadline(Wait_Bound(5000));
+    while (stream.reads.size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Waits until the device's bytes are in the port's system buffer, seen from a
+// second opening of the port that reads nothing, then serves the event loop a
+// few passes: a port watching its line raises within them.
+void Send_And_Serve(const Pty_Pair& pty, const std::string& frame)
+{
+    Write_Master(pty, frame);
+    const int look = ::open(pty.Slave_Path().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(look, 0);
+    pollfd p{look, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, Wait_Bound(5000)), 1);
+    ::close(look);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+}
+
+std::string Frame_Of(char c) { return std::string(86, c); }
+
+} // namespace
+
+TEST(Comm_Port, AStreamingRestHandsOverWhatCameInOneEventInOrderAndAQuietLineRaisesAtOnce)
+{
+    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Streaming_Port stream("230400,N,8,1", 10);
+    ASSERT_TRUE(stream.port.Set_PortOpen(true));
+
+    Write_Master(pty, Frame_Of('a'));
+    ASSERT_TRUE(Serve_Reads(stream, 1));
+    EXPECT_TRUE(stream.port.Resting());
+    // Frames within the rest wait, however long the loop serves: the
+    // program's clock stands.
+    Send_And_Serve(pty, Frame_Of('b'));
+    Send_And_Serve(pty, Frame_Of('c'));
+    EXPECT_EQ(stream.reads.size(), 1u);
+
+    // The rest over, one wake hands over both, each frame taken in order.
+    clock.Advance_Ms(10);
+    ASSERT_TRUE(Serve_Reads(stream, 3));
+    EXPECT_EQ(stream.reads, (std::vector<std::string>{Frame_Of('a'), Frame_Of('b'), Frame_Of('c')}));
+    EXPECT_EQ(stream.waiting[1], 2 * 86);
+    // Frames came: the next rest began, and taking them did not end it.
+    EXPECT_TRUE(stream.port.Resting());
+    Send_And_Serve(pty, Frame_Of('d'));
+    EXPECT_EQ(stream.reads.size(), 3u);
+    clock.Advance_Ms(10);
+    ASSERT_TRUE(Serve_Reads(stream, 4));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('d'));
+
+    // A rest that brought nothing ends the resting: after the quiet spell a
+    // frame raises with the clock standing, and a rest follows it.
+    clock.Advance_Ms(10);
+    QDeadlineTimer deadline(Wait_Bound(5000));
+    while (stream.port.Resting() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(stream.port.Resting());
+    Write_Master(pty, Frame_Of('e'));
+    ASSERT_TRUE(Serve_Reads(stream, 5));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('e'));
+    EXPECT_EQ(stream.waiting.back(), 86);
+    EXPECT_TRUE(stream.port.Resting());
+
+    // Closing ends a rest; the port opened again watches its line.
+    stream.port.Set_PortOpen(false);
+    EXPECT_FALSE(stream.port.Resting());
+    ASSERT_TRUE(stream.port.Set_PortOpen(true));
+    Write_Master(pty, Frame_Of('f'));
+    ASSERT_TRUE(Serve_Reads(stream, 6));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('f'));
+}
+
+TEST(Comm_Port, AStreamingRestIsTakenOnlyWhereTwoFramesFitInItAndNotInAWaitThatServesEvents)
+{
+    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
+    const struct {
+        const char* settings;
+        int rest_ms;
+        bool in_a_wait;
+        bool rests;
+    } cases[] = {
+        {"230400,N,8,1", 10, false, true},
+        {"230400,N,8,1", 0, false, false},   // not asked for
+        {"230400,N,8,1", 10, true, false},   // code waiting on the line serves the events
+        {"115200,N,8,1", 10, false, false},  // 7.5 ms a frame
+        {"115200,N,8,1", 15, false, true},
+        {"57600,N,8,1", 10, false, false},   // 15 ms a frame
+        {"230400,E,8,2", 8, false, false},   // twelve bits a byte: 4.5 ms a frame
+        {"9600,N,8,1", 10, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " rest " + std::to_string(c.rest_ms) + (c.in_a_wait ? " in a wait" : ""));
+        Pty_Pair pty;
+        Com_Port_Setup ports({{1, pty.Slave_Path()}});
+        Streaming_Port stream(c.settings, c.rest_ms);
+        ASSERT_TRUE(stream.port.Set_PortOpen(true));
+        std::optional<Event_Nesting_Scope> wait;
+        if (c.in_a_wait)
+            wait.emplace();
+        Write_Master(pty, Frame_Of('a'));
+        ASSERT_TRUE(Serve_Reads(stream, 1));
+        EXPECT_EQ(stream.port.Resting(), c.rests);
+        if (!c.rests) {
+            // Each frame raises as it comes, with the clock standing.
+            Write_Master(pty, Frame_Of('b'));
+            ASSERT_TRUE(Serve_Reads(stream, 2));
+            EXPECT_EQ(stream.reads[1], Frame_Of('b'));
+        }
+    }
 }
