@@ -4,12 +4,14 @@
 
 #include "configuration/config_page_view.h"
 #include "ecu/connection.h"
+#include "ecu/conversions.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/lambda_types.h"
 #include "ecu/setup_read.h"
 #include "live_panel/live_panel.h"
 #include "live_panel/panel_label.h"
 #include "map_screens/tuner_fixture.h"
+#include "platform/numeric.h"
 
 namespace {
 
@@ -96,7 +98,10 @@ TEST_F(Config_Page_Screen_Test, AnEngineSetFromRotaryToFourCylindersShowsItsTrue
 
     Show(ecu, 2, 5);
     ASSERT_TRUE(Run_Until([&] { return row(8)->text() == "Rotary"; }, 3000));
-    const int cell_rotary = Degrees(Tuner().lbl_Ign_Value);
+    // The cursor's read-out is drawn at the screen's pace: within an interval of the frame.
+    const int cell_degrees = Round_To<int>(Timing_From_Byte(60));
+    ASSERT_TRUE(Run_Until([&] { return Degrees(Tuner().lbl_Ign_Value) == cell_degrees - 20; }, 3000))
+        << Degrees(Tuner().lbl_Ign_Value) << " against " << cell_degrees - 20;
     const int live_rotary = Degrees(row(1));
 
     // On the configuration page the user sets byte 0 from 9 to 7.
@@ -109,7 +114,9 @@ TEST_F(Config_Page_Screen_Test, AnEngineSetFromRotaryToFourCylindersShowsItsTrue
 
     Show(ecu, 2, 5);
     ASSERT_TRUE(Run_Until([&] { return row(8)->text() == "4"; }, 3000)) << row(8)->text().toStdString();
-    EXPECT_EQ(Degrees(Tuner().lbl_Ign_Value), cell_rotary + 20);
-    EXPECT_EQ(Degrees(row(1)), live_rotary + 20);
+    EXPECT_TRUE(Run_Until([&] { return Degrees(Tuner().lbl_Ign_Value) == cell_degrees; }, 3000))
+        << Degrees(Tuner().lbl_Ign_Value) << " against " << cell_degrees;
+    EXPECT_TRUE(Run_Until([&] { return Degrees(row(1)) == live_rotary + 20; }, 3000))
+        << Degrees(row(1)) << " against " << live_rotary + 20;
     EXPECT_EQ(row(11)->text(), QString::fromUtf8("39\xC2\xB0"));
 }

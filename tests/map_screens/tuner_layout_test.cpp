@@ -166,8 +166,10 @@ TEST_F(Tuner_Layout_Test, TheReflashWarningStandsOnTheIgnitionGraphBelowItsCapti
     Open(ecu, QSize(1024, 768), 15); // fifteen cylinders: the reflash sequence
     Show(ecu, 2, 12);
     QLabel* warning = Panel().lbl_Isp_Api;
-    ASSERT_TRUE(Run_Until([&] { return warning->isVisible(); }, 3000));
-    ASSERT_EQ(warning->text(), "Reflash Sequence Activated, Set Cylinders");
+    // The panel's tick follows the page within its interval: until then it may
+    // still show the warning of the page before.
+    ASSERT_TRUE(Run_Until([&] { return warning->isVisible() && warning->text() == "Reflash Sequence Activated, Set Cylinders"; }, 3000))
+        << warning->text().toStdString();
     Run_For(100);
 
     QWidget* pane = Tuner().pic_IGN_Back;
