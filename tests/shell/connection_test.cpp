@@ -615,10 +615,12 @@ TEST_F(Connection_Test, AnEcuOfUnknownChipCodeConnectsUnderTheModelNameItHad)
     Run_For(300);
     Window_Registry::Load(&counter);
     const uint64_t resyncs = Serial.Resync_Count;
-    Run_For(1000);
+    // Counted in frames, not seconds: a busy machine lets the ECU send fewer.
+    const int64_t until = ecu.Frames_Sent() + 40;
+    EXPECT_TRUE(Run_Until([&] { return ecu.Frames_Sent() >= until && counter.Frames > 30; }, 20000))
+        << counter.Frames << " frames taken";
     Window_Registry::Unload(&counter);
     EXPECT_EQ(Serial.Resync_Count, resyncs);
-    EXPECT_GT(counter.Frames, 30);
     EXPECT_EQ(counter.Wrong_Frames, 0);
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
