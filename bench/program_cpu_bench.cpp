@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -91,7 +92,10 @@ int main(int argc, char** argv)
     Prepare_Test_Environment(home.path());
     QApplication app(argc, argv);
     Install_Test_Seams();
+    // Options: the seconds each view is measured, then the one view to measure
+    // (a name as printed, to profile it alone; all of them by default).
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    const std::string only = argc > 2 ? argv[2] : std::string();
 
     Test_Ecu_Options options;
     options.Baud = 230400;
@@ -112,6 +116,8 @@ int main(int argc, char** argv)
 
     bool ok = true;
     auto measure = [&](const std::string& name, bool shown) {
+        if (!only.empty() && name != only)
+            return;
         if (!shown) {
             std::printf("%s: the view did not open\n", name.c_str());
             Print_Figure("program CPU, " + name + ", share of a core", 100, 2, "%", "<= 3 %", Met_If(false));

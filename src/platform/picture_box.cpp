@@ -724,7 +724,18 @@ void Picture_Box::Set_Overlay(int index, const Overlay_Item& item)
     shown = item;
     // Only where it was and where it is: a needle moving on a dial leaves
     // the rest of the dial and the captions over it as they are.
-    Update_Area(before | Overlay_Area(shown));
+    Update_Area(With_Overlays_Above(static_cast<size_t>(index), before | Overlay_Area(shown)));
+}
+
+QRect Picture_Box::With_Overlays_Above(size_t index, QRect area) const
+{
+    // Those are drawn again over it, and are drawn whole (a needle's cap).
+    for (size_t above = index + 1; above < overlays_.size(); ++above) {
+        const QRect covered = Overlay_Area(overlays_[above]);
+        if (covered.intersects(area))
+            area |= covered;
+    }
+    return area;
 }
 
 const Picture_Box::Overlay_Item& Picture_Box::Overlay(int index) const
@@ -742,7 +753,7 @@ void Picture_Box::Set_Overlay_Visible(int index, bool visible)
     Overlay_Item& item = overlays_[static_cast<size_t>(index)];
     const QRect before = Overlay_Area(item);
     item.Visible = visible;
-    Update_Area(before | Overlay_Area(item));
+    Update_Area(With_Overlays_Above(static_cast<size_t>(index), before | Overlay_Area(item)));
 }
 
 QRect Picture_Box::Overlay_Area(const Overlay_Item& item) const
@@ -791,8 +802,14 @@ QImage Picture_Box::With_Overlays(QImage composed, size_t from, size_t to) const
                      [](const Overlay_Item& item) { return item.Visible; }))
         return composed;
     QPainter painter(&composed);
-    const double reach = 2.0 * (composed.width() + composed.height()) + 16.0;
-    const QRectF clip_box(-reach, -reach, composed.width() + 2 * reach, composed.height() + 2 * reach);
+    Draw_Overlays(painter, composed.size(), from, to);
+    return composed;
+}
+
+void Picture_Box::Draw_Overlays(QPainter& painter, QSize size, size_t from, size_t to) const
+{
+    const double reach = 2.0 * (size.width() + size.height()) + 16.0;
+    const QRectF clip_box(-reach, -reach, size.width() + 2 * reach, size.height() + 2 * reach);
     for (size_t index = from; index < to; ++index) {
         const Overlay_Item& item = overlays_[index];
         if (!item.Visible)
@@ -827,7 +844,6 @@ QImage Picture_Box::With_Overlays(QImage composed, size_t from, size_t to) const
         else
             painter.drawRect(inner);
     }
-    return composed;
 }
 
 QImage Picture_Box::Composed() const
@@ -847,7 +863,7 @@ QImage Picture_Box::Composed() const
     if (same_ground) {
         while (same < overlays_.size() && same < kept.Items.size() && Same_Item(overlays_[same], kept.Items[same]))
             ++same;
-        if (same == overlays_.size() && same == kept.Items.size())
+        if (same == overlays_.size() && same == kept.Items.size() && !kept.Whole.isNull())
             return kept.Whole;
     }
     if (!same_ground || same == 0) {
@@ -867,22 +883,83 @@ QImage Picture_Box::Composed() const
     return kept.Whole;
 }
 
+size_t Picture_Box::Kept_Ground(const QImage*& ground) const
+{
+    // The overlays that moved since the last showing, and those after them,
+    // are drawn over the image with the overlays before them that stayed (a
+    // dial's face under its needle), kept until one of those changes.
+    Composed_Cache& kept = composed_;
+    const Scale_Key scale{scale_mode_, user_left_, user_top_, user_width_, user_height_};
+    size_t same = 0;
+    if (kept.Image_Key == image_.cacheKey() && kept.Scale == scale) {
+        while (same < overlays_.size() && same < kept.Items.size() && Same_Item(overlays_[same], kept.Items[same]))
+            ++same;
+    }
+    if (same == 0) {
+        kept.Base = QImage();
+        kept.Base_Items = 0;
+    } else if (kept.Base.isNull() || kept.Base_Items > same) {
+        kept.Base = With_Overlays(image_, 0, same);
+        kept.Base_Items = same;
+    }
+    if (same < overlays_.size() || same < kept.Items.size()) {
+        kept.Whole = QImage();
+        kept.Image_Key = image_.cacheKey();
+        kept.Scale = scale;
+        kept.Items = overlays_;
+    }
+    ground = kept.Base.isNull() ? &image_ : &kept.Base;
+    return kept.Base_Items;
+}
+
 // ---- events --------------------------------------------------------------
 
 void Picture_Box::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect inside = contentsRect();
-    const QImage shown = Composed();
-    // Only the part asked for: most drawing calls change a small area. Bands
-    // of a few rows: Qt hands a taller blit to its worker threads, which
-    // costs more than the copy itself.
+    // Only the part asked for: most drawing calls change a small area.
     const QRect area = event->rect().intersected(inside);
-    if (!shown.isNull() && !area.isEmpty()) {
+    Sync_Image();
+    if (!image_.isNull() && !area.isEmpty()) {
+        // A moving overlay is drawn straight onto the screen over the kept
+        // ground instead of over a fresh copy of the whole image. An
+        // inverting one needs the composed image under it, and on a scaled
+        // screen the composed image is what is scaled.
+        const QImage* ground = &image_;
+        size_t live = overlays_.size();
+        if (std::any_of(overlays_.begin(), overlays_.end(), [](const Overlay_Item& item) { return item.Visible; })) {
+            live = Kept_Ground(ground);
+            // Straight onto the screen only where the paint takes in the
+            // whole of each: Qt rasterises a shape cut by a clip apart from
+            // one drawn whole, a pixel off here and there.
+            bool straight = devicePixelRatioF() == 1.0;
+            QRegion drawn;
+            for (size_t index = live; straight && index < overlays_.size(); ++index) {
+                straight = !(overlays_[index].Visible && overlays_[index].Invert);
+                const QRect covered = Overlay_Area(overlays_[index]).translated(inside.topLeft());
+                if (event->region().intersects(covered))
+                    drawn += covered;
+            }
+            if (!straight || !(drawn - event->region()).isEmpty()) {
+                Composed();
+                ground = &composed_.Whole;
+                live = overlays_.size();
+            }
+        }
+        // Bands of a few rows: Qt hands a taller blit to its worker threads,
+        // which costs more than the copy itself.
         constexpr int Band_Rows = 16;
         for (int top = area.top(); top <= area.bottom(); top += Band_Rows) {
             const QRect band(area.left(), top, area.width(), std::min(Band_Rows, area.bottom() - top + 1));
-            painter.drawImage(band, shown, band.translated(-inside.topLeft()));
+            painter.drawImage(band, *ground, band.translated(-inside.topLeft()));
+        }
+        if (live < overlays_.size()) {
+            painter.save();
+            painter.setClipRect(area);
+            painter.translate(inside.topLeft());
+            Draw_Overlays(painter, image_.size(), live, overlays_.size());
+            painter.restore();
         }
     }
     if (frameStyle() != QFrame::NoFrame)

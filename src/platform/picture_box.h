@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QImage>
 
+class QPainter;
+
 #include "platform/vb_font.h"
 
 // Text measured at 96 dots per inch, as the layouts were made, whatever the screen.
@@ -167,8 +169,14 @@ private:
     // an area of the image.
     QRect Overlay_Area(const Overlay_Item& item) const;
     void Update_Area(const QRect& pixels);
+    // An area with the overlays above overlay `index` that reach into it.
+    QRect With_Overlays_Above(size_t index, QRect area) const;
     // The image with the overlays from..to drawn over it.
     QImage With_Overlays(QImage composed, size_t from, size_t to) const;
+    void Draw_Overlays(QPainter& painter, QSize size, size_t from, size_t to) const;
+    // The image with the overlays that stayed since the last showing; returns
+    // how many of the first overlays it holds.
+    size_t Kept_Ground(const QImage*& ground) const;
 
     mutable QImage image_;
     QImage picture_;

@@ -602,3 +602,82 @@ TEST_F(Picture_Box_Test, A_Moving_Overlay_Repaints_Where_It_Was_And_Where_It_Is)
     EXPECT_FALSE(painted.Region.contains(QPoint(10, 50)));
     shown.removeEventFilter(&painted);
 }
+
+TEST_F(Picture_Box_Test, A_Moving_Needle_Is_Painted_Over_Its_Kept_Face_As_The_Composed_Image_Shows_It)
+{
+    // A dial in a bordered box: a drawing, a face, a needle and its cap.
+    Picture_Box dial;
+    dial.Set_Border(true);
+    dial.resize(64, 52);
+    dial.Set_Back_Color(White);
+    dial.Line(0, 45, 58, 0, Green);
+    Picture_Box::Overlay_Item face;
+    face.Shape = Picture_Box::Overlay_Item::Kind::Ellipse;
+    face.X1 = 4;
+    face.Y1 = 3;
+    face.X2 = 56;
+    face.Y2 = 46;
+    face.Border = Blue;
+    face.Border_Width = 5;
+    face.Filled = true;
+    face.Fill = Yellow;
+    Picture_Box::Overlay_Item needle;
+    needle.Shape = Picture_Box::Overlay_Item::Kind::Line;
+    needle.X1 = 30;
+    needle.Y1 = 25;
+    needle.Border = Red;
+    needle.Border_Width = 2;
+    Picture_Box::Overlay_Item cap = face;
+    cap.X1 = 27;
+    cap.Y1 = 22;
+    cap.X2 = 34;
+    cap.Y2 = 29;
+    cap.Border_Width = 3;
+    cap.Border = Black;
+    cap.Fill = Black;
+    dial.Add_Overlay(face);
+    const int needle_index = dial.Add_Overlay(needle);
+    const int cap_index = dial.Add_Overlay(cap);
+
+    const QRect inside = dial.contentsRect();
+    // The whole box, and parts of it as a moving needle dirties them: the
+    // hub, a strip across the needle's sweep, a corner outside the face.
+    const QRect parts[] = {dial.rect(), QRect(24, 18, 14, 14), QRect(0, 10, 64, 7), QRect(40, 0, 24, 12)};
+    struct Step {
+        const char* What;
+        double X2, Y2;
+        bool Invert = false;
+        bool Cap = true;
+    };
+    const Step steps[] = {
+        {"first showing", 8, 25},        {"shown again unchanged", 8, 25}, {"the needle moves up", 30, 4},
+        {"and to the right", 55, 14},    {"out past the edge", 90, -20},   {"the cap hides", 12, 40, false, false},
+        {"an inverting needle", 50, 40, true}, {"a plain needle again", 10, 10},
+    };
+    for (const Step& step : steps) {
+        needle.X2 = step.X2;
+        needle.Y2 = step.Y2;
+        needle.Invert = step.Invert;
+        dial.Set_Overlay(needle_index, needle);
+        dial.Set_Overlay_Visible(cap_index, step.Cap);
+        // And the part a needle's move repaints: around where it is.
+        const QRect around = QRect(QPoint(30, 25), QPoint(static_cast<int>(step.X2), static_cast<int>(step.Y2)))
+                                 .normalized()
+                                 .adjusted(-5, -5, 6, 6)
+                                 .intersected(dial.rect());
+        std::vector<QRect> painted(std::begin(parts), std::end(parts));
+        painted.push_back(around);
+        for (const QRect& part : painted) {
+            QImage shown(dial.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::magenta);
+            dial.render(&shown, part.topLeft(), QRegion(part)); // the part where it stands
+            const QImage composed = dial.Composed();
+            int wrong = 0;
+            const QRect compared = part.intersected(inside);
+            for (int y = compared.top(); y <= compared.bottom(); ++y)
+                for (int x = compared.left(); x <= compared.right(); ++x)
+                    wrong += QColor(shown.pixel(x, y)) != QColor(composed.pixel(QPoint(x, y) - inside.topLeft()));
+            EXPECT_EQ(wrong, 0) << step.What << ", part at " << part.x() << "," << part.y();
+        }
+    }
+}
