@@ -30,10 +30,16 @@ void Set_Cell_Failed(const QString& title)
     Message_Box(QStringLiteral("Error setting Bar Value"), Box_Buttons::Ok, Box_Icon::Critical, title);
 }
 
+// When a burst went out: on the clock, and the stream's place.
+struct Burst_Sent {
+    int64_t At_Ms = 0;
+    uint64_t Mark = 0;
+};
+
 // One burst towards the target: single steps for a small gap, steps of eight
 // for a larger one (the rest is left for a later pass). Returns the value the
 // burst leads to.
-int Step_Towards(int value, int target)
+int Step_Towards(int value, int target, Burst_Sent& sent)
 {
     const bool up = value < target;
     const int difference = up ? target - value : value - target;
@@ -43,6 +49,7 @@ int Step_Towards(int value, int target)
         Send_Command_Repeat(up ? "I" : "D", count, 0);
     else
         Send_Command_Repeat(up ? "U" : "B", count, 0);
+    sent = {Now_Monotonic_Ms(), Stream_Mark()};
     Wait_For_Frame_End();
     return up ? value + count * step : value - count * step;
 }
@@ -50,11 +57,18 @@ int Step_Towards(int value, int target)
 // An ECU may carry commands out many frames late (a radio link, a slow
 // adapter): a value counts as reached only when two frames in a row show it,
 // and a burst is waited for by the time the line's commands take to show.
-// Reads frames until two in a row show the cell at `expected`, or `until`.
-bool Wait_For_Value(int& cell, int expected, int64_t until)
+// That time counts on the line as well as on the clock: frames that waited in
+// the port while the program was held up were sent before the ECU carried the
+// burst out, and are no sign of a lost step. Reads frames until two in a row
+// show the cell at `expected` (true), until one the ECU sent after the settle
+// time shows otherwise, or until `give_up` (a silent line).
+bool Wait_For_Value(int& cell, int expected, const Burst_Sent& sent, int64_t give_up)
 {
+    // The line's round trip may have been measured during the burst.
+    const int64_t settle_ms = Command_Settle_Ms();
+    const uint64_t settled_mark = sent.Mark + Line_Bytes_In_Ms(settle_ms);
     int in_a_row = 0;
-    while (Now_Monotonic_Ms() <= until && Live_End().Is_Open()) {
+    while (Now_Monotonic_Ms() <= give_up && Live_End().Is_Open()) {
         if (!Process_Frame(Read_Frame())) {
             in_a_row = 0;
             Yield_Events(); // the watchdog may end a dead line meanwhile
@@ -63,6 +77,9 @@ bool Wait_For_Value(int& cell, int expected, int64_t until)
         in_a_row = Get_Frame_Cell(cell) == expected ? in_a_row + 1 : 0;
         if (in_a_row >= 2)
             return true;
+        if (in_a_row == 0 && Now_Monotonic_Ms() - sent.At_Ms >= settle_ms
+            && Frame_Taken_After(Live_Selection(), settled_mark))
+            return false;
     }
     return false;
 }
@@ -232,9 +249,9 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         }
         if (*value == target)
             break;
-        const int expected = Step_Towards(*value, target);
-        // The line's round trip may have been measured meanwhile.
-        if (Wait_For_Value(at, expected, Now_Monotonic_Ms() + Command_Settle_Ms()))
+        Burst_Sent sent;
+        const int expected = Step_Towards(*value, target, sent);
+        if (Wait_For_Value(at, expected, sent, give_up))
             value = expected;
         else // a step lost, or an ECU slower than its line: where it settled
             value = Settled_Value(at, Now_Monotonic_Ms() + Command_Settle_Ms());

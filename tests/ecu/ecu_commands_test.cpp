@@ -73,12 +73,49 @@ private:
     const uint8_t target_;
 };
 
+// Real time; the first wait on the line 100 ms after `sleeps` sleeps (those of
+// a burst's commands) stands still for `hold_ms` first, as a program held up
+// by a busy machine while it reads the frames after a burst would; the ECU
+// goes on sending meanwhile.
+class Held_Up_Clock final : public Clock {
+public:
+    Held_Up_Clock(int sleeps, int64_t hold_ms) : sleeps_left_(sleeps), hold_ms_(hold_ms) { Set_Clock(this); }
+    ~Held_Up_Clock() override { Set_Clock(nullptr); }
+    int64_t Utc_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    void Sleep_Ms(int ms) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (--sleeps_left_ == 0)
+            burst_end_ms_ = Utc_Ms();
+    }
+    void Yield_Events() override { QCoreApplication::processEvents(); }
+    bool Wait_Readable(int fd, int ms) override
+    {
+        if (sleeps_left_ <= 0 && !Held && Utc_Ms() - burst_end_ms_ >= 100) {
+            Held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
+        }
+        return Clock::Wait_Readable(fd, ms);
+    }
+    bool Held = false;
+
+private:
+    int sleeps_left_;
+    const int64_t hold_ms_;
+    int64_t burst_end_ms_ = 0;
+};
+
 class Ecu_Commands_Test : public Serial_Fixture {
 protected:
     void SetUp() override
     {
         Serial_Fixture::SetUp();
         Serial.Default_Wait = 30; // as after a connection
+        Connection.Baud_Rate = 57600;
     }
 
     // Live_Frame as the ECU shows it now; the wire starts empty.
@@ -149,6 +186,28 @@ INSTANTIATE_TEST_SUITE_P(Frames_Late, Set_Cell_Value_Lag,
                          ::testing::Values(Lag{0, 0}, Lag{3, 0}, Lag{5, 0}, Lag{8, 0}, Lag{12, 0}, Lag{17, 0},
                                            Lag{25, 0}, Lag{40, 0}, Lag{60, 0}));
 INSTANTIATE_TEST_SUITE_P(Time_Late, Set_Cell_Value_Lag, ::testing::Values(Lag{0, 120}, Lag{0, 300}));
+
+TEST_F(Ecu_Commands_Test, SetCellValueHeldUpPastTheSettleTimeJudgesTheFramesTheEcuSentAfterIt)
+{
+    // The program stands still right after the burst of five "U", longer
+    // than the line's settle time, while a lagging ECU still holds the burst:
+    // the frames waiting then were sent before the ECU carried it out and
+    // show the old value, which is no sign of a lost step. A second burst on
+    // it would pass the target.
+    ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 0);
+    ecu.Select_Page(62);
+    ecu.Set_Lag_Frames(40);
+    Take_Frame();
+    {
+        Held_Up_Clock clock(5, Command_Settle_Ms() + 1500);
+        EXPECT_TRUE(Set_Cell_Value(47, 40));
+        EXPECT_TRUE(clock.Held);
+    }
+    ASSERT_TRUE(ecu.Wait_For_Frames(50, 20000)); // what the ECU still held
+    EXPECT_EQ(ecu.Received(), Byte(47) + "UUUUU");
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 63 * 32 + 15), 40);
+    EXPECT_TRUE(script.Boxes().empty());
+}
 
 TEST_F(Ecu_Commands_Test, SetCellValueSendsNothingWhenTheCellHoldsTheTarget)
 {
