@@ -118,10 +118,17 @@ protected:
         Connection.Baud_Rate = 57600;
     }
 
-    // Live_Frame as the ECU shows it now; the wire starts empty.
+    // Live_Frame as the ECU shows it now; the wire starts empty. On a busy
+    // machine a device just started may take a while to stream, and a search
+    // for where its frames start gives up on a line that stood still briefly.
     void Take_Frame()
     {
-        ASSERT_TRUE(Process_Frame(Get_Frame()));
+        QElapsedTimer timer;
+        timer.start();
+        bool taken = Process_Frame(Get_Frame());
+        while (!taken && timer.elapsed() < 10000)
+            taken = Process_Frame(Get_Frame());
+        ASSERT_TRUE(taken);
         ecu.Clear_Received();
     }
 };

@@ -1,12 +1,11 @@
 // The main window's menu commands and shortcuts against Test_Ecu: the bytes on
 // the wire, the questions asked and the screens that open.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -21,6 +20,7 @@
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "logging/frm_log.h"
@@ -30,6 +30,7 @@
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/frm_correct_fuel.h"
 #include "map_screens/frm_tuner.h"
+#include "platform/clock.h"
 #include "platform/comm_port.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
@@ -76,6 +77,44 @@ protected:
     }
 };
 
+// The real clock, with each sleep noted together with the newest chip and
+// page commands the program had sent when it began: the program's own record
+// of its order, which no busy machine makes late.
+class Sleep_Recorder final : public Clock {
+public:
+    Sleep_Recorder() { Set_Clock(this); }
+    ~Sleep_Recorder() override { Set_Clock(nullptr); }
+
+    struct Sleep {
+        int Ms;
+        Selected_Item Chip;
+        Selected_Item Page;
+    };
+    std::vector<Sleep> Sleeps;
+
+    int64_t Utc_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    int64_t Monotonic_Ms() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void Sleep_Ms(int ms) override
+    {
+        Sleeps.push_back({ms, Live_Selection().Chip, Live_Selection().Page});
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    void Yield_Events() override { QCoreApplication::processEvents(); }
+};
+
+bool Same(const Selected_Item& a, const Selected_Item& b)
+{
+    return a.Sent == b.Sent && a.Value == b.Value && a.Mark == b.Mark;
+}
+
 // "Default Logging Path" holds its command (and so the key poll) until it
 // closes: this closes it as soon as it shows, and counts the times.
 class Log_Path_Closer {
@@ -102,32 +141,24 @@ TEST_F(Menu_Commands_Test, F6SelectsTheFuelChipThenPage48AndOpensTheCorrectionSc
 {
     Test_Ecu ecu;
     Connect_To(ecu);
-    // The arrival of each byte at the ECU, timed on a thread of its own while
-    // the command holds the program's thread.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point y_arrived, page_arrived;
-    std::atomic<bool> both_arrived = false;
-    std::thread watch([&] {
-        if (!ecu.Wait_For_Received("Y", 3000))
-            return;
-        y_arrived = Clock::now();
-        if (!ecu.Wait_For_Received("Y" + Byte(0x91), 3000))
-            return;
-        page_arrived = Clock::now();
-        both_arrived = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    Press(Qt::Key_F6);
-    EXPECT_GE(timer.elapsed(), 400); // two 200 ms waits
-    watch.join();
-    ASSERT_TRUE(both_arrived) << ecu.Received();
+    const Selection_Record before = Live_Selection();
+    {
+        Sleep_Recorder clock;
+        Press(Qt::Key_F6);
+        // "Y", 200 ms, the page command, 200 ms: told by what the program had
+        // sent as each wait began.
+        ASSERT_GE(clock.Sleeps.size(), 2u);
+        const Sleep_Recorder::Sleep& after_chip = clock.Sleeps[0];
+        EXPECT_EQ(after_chip.Ms, 200);
+        EXPECT_TRUE(after_chip.Chip.Sent && after_chip.Chip.Value == Chip_Fuel && !Same(after_chip.Chip, before.Chip));
+        EXPECT_TRUE(Same(after_chip.Page, before.Page)); // no page command yet
+        const Sleep_Recorder::Sleep& after_page = clock.Sleeps[1];
+        EXPECT_EQ(after_page.Ms, 200);
+        EXPECT_TRUE(Same(after_page.Chip, after_chip.Chip));
+        EXPECT_TRUE(after_page.Page.Sent && after_page.Page.Value == 48 && !Same(after_page.Page, before.Page));
+    }
+    ASSERT_TRUE(ecu.Wait_For_Received("Y" + Byte(0x91), 5000)) << ecu.Received();
     EXPECT_EQ(ecu.Received().substr(0, 2), "Y" + Byte(0x91));
-    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(page_arrived - y_arrived).count();
-    // The watching thread may notice "Y" late on a busy machine, which
-    // shortens the gap it measures; the 200 ms wait is still told from none.
-    EXPECT_GE(gap, 150);
-    EXPECT_LT(gap, 350);
     EXPECT_TRUE(frm_Correct_Fuel::Instance().Is_Loaded());
     EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
     EXPECT_EQ(frm_Correct_Fuel::Instance().Caption(), QStringLiteral("Map Misc"));
