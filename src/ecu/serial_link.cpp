@@ -220,14 +220,18 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
     size_t passed_over = 0;
     size_t seen = owned.size();
     for (;;) {
+        // Silence is judged by the looks at the line alone: a program held up
+        // between two looks (a busy machine) finds what came meanwhile at the
+        // next one, however long it stood still.
+        const int64_t looked_ms = Now_Utc_Ms();
         const std::string window = owned + end.Peek(static_cast<int>(needed - owned.size()));
         if (window.size() > seen) {
             result.Bytes_Came = true;
-            last_byte = Now_Utc_Ms();
+            last_byte = looked_ms;
             seen = window.size();
         }
         if (window.find(End_Marker_Char) != std::string::npos)
-            last_end_marker = Now_Utc_Ms();
+            last_end_marker = looked_ms;
         if (window.size() >= needed) {
             bool ambiguous = false;
             for (const Evidence& evidence : wanted) {
@@ -280,8 +284,7 @@ Hunt_Result Hunt(const std::string& refused, Hunt_Kind kind)
                 break;
             Pause_For_Input();
         }
-        const int64_t now = Now_Utc_Ms();
-        if (!end.Is_Open() || now - last_byte > Silence_Ms || now - last_end_marker > No_End_Marker_Ms)
+        if (!end.Is_Open() || looked_ms - last_byte > Silence_Ms || looked_ms - last_end_marker > No_End_Marker_Ms)
             break;
         if (Time_Elapsed(start).Second > Hunt_Limit_S)
             break;

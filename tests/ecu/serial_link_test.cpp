@@ -107,6 +107,30 @@ private:
     int64_t offset_ms_ = 0;
 };
 
+// The real clock, except that the first wait on the line stands still for
+// `hold_ms` before it looks, as a program held up by a busy machine would,
+// while the ECU goes on sending.
+class Stalling_Clock final : public Clock {
+public:
+    explicit Stalling_Clock(int hold_ms) : hold_ms_(hold_ms) { Set_Clock(this); }
+    ~Stalling_Clock() override { Set_Clock(nullptr); }
+    int64_t Utc_Ms() override { return QDateTime::currentMSecsSinceEpoch(); }
+    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0)); }
+    void Yield_Events() override { QCoreApplication::processEvents(); }
+    bool Wait_Readable(int fd, int ms) override
+    {
+        if (!Held) {
+            Held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
+        }
+        return Clock::Wait_Readable(fd, ms);
+    }
+    bool Held = false;
+
+private:
+    const int hold_ms_;
+};
+
 class Serial_Link_Test : public Serial_Fixture {
 protected:
     static void Run_For_Ms(int ms)
@@ -503,6 +527,20 @@ TEST_F(Serial_Link_Test, CellsOf84NeverHideTheTrueFrameEnd)
         EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
         EXPECT_EQ(Connection.Chip_Family, Chip_Fuel);
     }
+}
+
+TEST_F(Serial_Link_Test, ASearchHeldUpPastItsSilenceLimitsFindsTheFramesThatCameMeanwhile)
+{
+    // The program stands still in the search's first wait, longer than the
+    // half second without a byte and the 200 ms without an end marker after
+    // which it takes a line as silent: the ECU streamed all along, and what
+    // came meanwhile is waiting.
+    ASSERT_TRUE(ecu.Wait_For_Frames(2, 5000));
+    Clear_Input();
+    Stalling_Clock clock(700);
+    EXPECT_EQ(Identify_ECU(), 0);
+    EXPECT_TRUE(clock.Held);
+    EXPECT_EQ(Connection.Ecu_Model_Name, QStringLiteral("Zelt V1.2"));
 }
 
 TEST_F(Serial_Link_Test, AnEcuOfUnknownChipCodeIsIdentifiedByItsFields)
