@@ -229,6 +229,7 @@ void Comm_Port::Close_Fd()
 {
     rest_timer_->stop();
     resting_ = false;
+    catching_up_ = false;
     if (notifier_) {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
@@ -384,7 +385,12 @@ bool Comm_Port::Wait_For_Input(int ms)
 
 void Comm_Port::On_Readable()
 {
+    const uint64_t seen = Bytes_Seen();
     Drain();
+    // A wake that found no more than a couple of frames: the program keeps
+    // up with the line again, and rests may begin.
+    if (Bytes_Seen() - seen <= 2 * static_cast<uint64_t>(r_threshold_))
+        catching_up_ = false;
     Raise_Receive_If_Due();
 }
 
@@ -434,22 +440,27 @@ void Comm_Port::Set_Receive_Rest(int ms)
     }
 }
 
-bool Comm_Port::Rest_Applies() const
+int64_t Comm_Port::Line_Bytes_In_Rest() const
 {
     Line_Settings line;
-    if (rest_ms_ <= 0 || r_threshold_ <= 0 || !Parse_Settings(settings_, line))
-        return false;
+    if (rest_ms_ <= 0 || !Parse_Settings(settings_, line))
+        return 0;
+    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
+    return static_cast<int64_t>(rest_ms_) * line.Baud / (bits * 1000);
+}
+
+bool Comm_Port::Rest_Applies() const
+{
     // On a slower line a frame takes longer than half the rest: resting
     // would only hold back the next one.
-    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
-    return 2 * r_threshold_ * bits * 1000 <= static_cast<int64_t>(rest_ms_) * line.Baud;
+    return r_threshold_ > 0 && 2 * static_cast<int64_t>(r_threshold_) <= Line_Bytes_In_Rest();
 }
 
 void Comm_Port::Rest_After_Receive()
 {
     // Raised again for bytes already here (the recheck) or from inside a
     // wait that serves events: no new rest.
-    if (resting_ || fd_ < 0 || hung_up_ || !notifier_ || Event_Nesting() > 0 || !Rest_Applies())
+    if (resting_ || catching_up_ || fd_ < 0 || hung_up_ || !notifier_ || Event_Nesting() > 0 || !Rest_Applies())
         return;
     // What the device sends meanwhile waits in the system's buffer, which
     // cannot overflow: the line discipline alone holds 4 KiB, 178 ms of a
@@ -475,7 +486,13 @@ void Comm_Port::End_Rest()
 {
     rest_timer_->stop();
     resting_ = false;
+    const uint64_t seen = Bytes_Seen();
     Drain();
+    // More came than the line carries in a rest (a backlog, or a device
+    // faster than its line): no more rests until a wake finds little, so the
+    // program reads as fast as it can instead of a buffer's worth a rest.
+    if (Bytes_Seen() - seen > 2 * static_cast<uint64_t>(std::max<int64_t>(Line_Bytes_In_Rest(), 0)))
+        catching_up_ = true;
     // What came in the rest is raised frame after frame in this one wake,
     // and the next rest begins; nothing came: the notifier watches the line
     // again.

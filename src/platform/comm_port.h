@@ -104,6 +104,10 @@ private:
     // event loop.
     void Raise_Receive_If_Due(size_t at_once = 0);
     bool Rest_Applies() const;
+    // What the line carries in one rest at its settings; 0 when unknown.
+    int64_t Line_Bytes_In_Rest() const;
+    // Every byte read from the system so far, taken or waiting.
+    uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
     void Rest_After_Receive();
     void On_Rest_Timer();
     void End_Rest();
@@ -128,6 +132,7 @@ private:
     bool recheck_posted_ = false;
     int rest_ms_ = 0;
     bool resting_ = false;
+    bool catching_up_ = false; // the last rest brought more than the line carries in one
     int64_t rest_until_ms_ = 0;
     QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;

@@ -431,6 +431,42 @@ TEST(Comm_Port, AStreamingRestHandsOverWhatCameInOneEventInOrderAndAQuietLineRai
     EXPECT_EQ(stream.reads.back(), Frame_Of('f'));
 }
 
+TEST(Comm_Port, ARestThatBroughtMoreThanTheLineCarriesIsFollowedByNoRestUntilTheProgramKeepsUp)
+{
+    // A backlog, or a device faster than its line, fills the system's buffer
+    // during a rest: resting on would read one buffer a rest and fall behind.
+    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Streaming_Port stream("230400,N,8,1", 10); // 230 bytes of line a rest
+    ASSERT_TRUE(stream.port.Set_PortOpen(true));
+
+    Write_Master(pty, Frame_Of('a'));
+    ASSERT_TRUE(Serve_Reads(stream, 1));
+    ASSERT_TRUE(stream.port.Resting());
+    std::string backlog;
+    for (char c = 'b'; c <= 'g'; ++c) // six frames: 516 bytes, over twice the rest's line
+        backlog += Frame_Of(c);
+    Send_And_Serve(pty, backlog);
+    clock.Advance_Ms(10);
+    ASSERT_TRUE(Serve_Reads(stream, 7));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('g'));
+    EXPECT_FALSE(stream.port.Resting());
+
+    // Not resting, the next frame is taken as it comes, with the clock
+    // standing; a wake that found only that frame shows the program keeps
+    // up, and the rests begin again.
+    Write_Master(pty, Frame_Of('h'));
+    ASSERT_TRUE(Serve_Reads(stream, 8));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('h'));
+    EXPECT_TRUE(stream.port.Resting());
+    Send_And_Serve(pty, Frame_Of('i'));
+    EXPECT_EQ(stream.reads.size(), 8u);
+    clock.Advance_Ms(10);
+    ASSERT_TRUE(Serve_Reads(stream, 9));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('i'));
+}
+
 TEST(Comm_Port, AStreamingRestIsTakenOnlyWhereTwoFramesFitInItAndNotInAWaitThatServesEvents)
 {
     Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
