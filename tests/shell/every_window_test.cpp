@@ -592,6 +592,9 @@ TEST_P(Every_Window_Test, EveryTextIsWholeInItsControl)
                                 deep + QStringLiteral("/day one"));
                      Run_Until([] { return !frm_File_Load::Instance().Is_Loaded(); }, 30000);
                  });
+             // The load holds the line until the ECU is back where the screen
+             // is, and F3 meanwhile only beeps.
+             ASSERT_TRUE(Run_Until([] { return !frm_File_Load::Instance().Is_Loaded() && !Line_Held(); }, 30000));
              Key(&Main_Window(), Qt::Key_F3);
              ASSERT_TRUE(Run_Until([] { return frm_File_Load::Instance().isVisible(); }, 5000));
              Look(QStringLiteral("F3"));
