@@ -17,27 +17,23 @@
 #include "platform/clock.h"
 #include "support/frame_builder.h"
 #include "support/manual_clock.h"
+#include "support/real_time_clock.h"
 #include "support/serial_fixture.h"
 
 namespace {
 
 // Real time, but every sleep also moves the clock on, so the ten-second
 // limit of a stepping loop comes after a few passes.
-class Leaping_Clock final : public Clock {
+class Leaping_Clock final : public Real_Time_Clock {
 public:
-    explicit Leaping_Clock(int leap_ms) : leap_per_sleep_ms_(leap_ms) { Set_Clock(this); }
-    ~Leaping_Clock() override { Set_Clock(nullptr); }
-    int64_t Utc_Ms() override
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + leap_ms_;
-    }
+    explicit Leaping_Clock(int leap_ms) : leap_per_sleep_ms_(leap_ms) {}
+    int64_t Utc_Ms() override { return Real_Time_Clock::Utc_Ms() + leap_ms_; }
+    int64_t Monotonic_Ms() override { return Real_Time_Clock::Monotonic_Ms() + leap_ms_; }
     void Sleep_Ms(int ms) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Real_Time_Clock::Sleep_Ms(ms);
         leap_ms_ += leap_per_sleep_ms_;
     }
-    void Yield_Events() override { QCoreApplication::processEvents(); }
 
 private:
     const int leap_per_sleep_ms_;
@@ -46,25 +42,15 @@ private:
 
 // Real time; each yield after a stepping burst puts a frame on the line that
 // shows the cell at the target, the frames after it the ECU's own value.
-class Target_Shown_Once_Clock final : public Clock {
+class Target_Shown_Once_Clock final : public Real_Time_Clock {
 public:
-    Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target)
-    {
-        Set_Clock(this);
-    }
-    ~Target_Shown_Once_Clock() override { Set_Clock(nullptr); }
-    int64_t Utc_Ms() override
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    }
-    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target) {}
     void Yield_Events() override
     {
         std::string frame = ecu_.Current_Frame();
         frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
         ecu_.Insert_Before_Next_Frame(frame);
-        QCoreApplication::processEvents();
+        Real_Time_Clock::Yield_Events();
     }
 
 private:
@@ -77,29 +63,22 @@ private:
 // a burst's commands) stands still for `hold_ms` first, as a program held up
 // by a busy machine while it reads the frames after a burst would; the ECU
 // goes on sending meanwhile.
-class Held_Up_Clock final : public Clock {
+class Held_Up_Clock final : public Real_Time_Clock {
 public:
-    Held_Up_Clock(int sleeps, int64_t hold_ms) : sleeps_left_(sleeps), hold_ms_(hold_ms) { Set_Clock(this); }
-    ~Held_Up_Clock() override { Set_Clock(nullptr); }
-    int64_t Utc_Ms() override
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    }
+    Held_Up_Clock(int sleeps, int64_t hold_ms) : sleeps_left_(sleeps), hold_ms_(hold_ms) {}
     void Sleep_Ms(int ms) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Real_Time_Clock::Sleep_Ms(ms);
         if (--sleeps_left_ == 0)
             burst_end_ms_ = Utc_Ms();
     }
-    void Yield_Events() override { QCoreApplication::processEvents(); }
     bool Wait_Readable(int fd, int ms) override
     {
         if (sleeps_left_ <= 0 && !Held && Utc_Ms() - burst_end_ms_ >= 100) {
             Held = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
         }
-        return Clock::Wait_Readable(fd, ms);
+        return Real_Time_Clock::Wait_Readable(fd, ms);
     }
     bool Held = false;
 

@@ -27,6 +27,7 @@
 #include "support/debug_log_lines.h"
 #include "support/frame_builder.h"
 #include "support/manual_clock.h"
+#include "support/real_time_clock.h"
 #include "support/serial_fixture.h"
 #include "support/wait_bound.h"
 
@@ -81,27 +82,22 @@ public:
 // The real clock, except that once armed it jumps seven whole seconds ahead
 // after the given real time: a search reaches its overall limit at once,
 // while the milliseconds fields its short waits test stay as they were.
-class Skipping_Clock final : public Clock {
+class Skipping_Clock final : public Real_Time_Clock {
 public:
-    Skipping_Clock()
-    {
-        real_.start();
-        Set_Clock(this);
-    }
-    ~Skipping_Clock() override { Set_Clock(nullptr); }
+    Skipping_Clock() { real_.start(); }
     void Arm(int after_ms) { due_ms_ = real_.elapsed() + after_ms; }
-    int64_t Utc_Ms() override
+    int64_t Utc_Ms() override { return Real_Time_Clock::Utc_Ms() + Offset_Ms(); }
+    int64_t Monotonic_Ms() override { return Real_Time_Clock::Monotonic_Ms() + Offset_Ms(); }
+
+private:
+    int64_t Offset_Ms()
     {
         if (due_ms_ >= 0 && real_.elapsed() >= due_ms_) {
             offset_ms_ += 7000;
             due_ms_ = -1;
         }
-        return QDateTime::currentMSecsSinceEpoch() + offset_ms_;
+        return offset_ms_;
     }
-    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0)); }
-    void Yield_Events() override { QCoreApplication::processEvents(); }
-
-private:
     QElapsedTimer real_;
     int64_t due_ms_ = -1;
     int64_t offset_ms_ = 0;
@@ -110,20 +106,16 @@ private:
 // The real clock, except that the first wait on the line stands still for
 // `hold_ms` before it looks, as a program held up by a busy machine would,
 // while the ECU goes on sending.
-class Stalling_Clock final : public Clock {
+class Stalling_Clock final : public Real_Time_Clock {
 public:
-    explicit Stalling_Clock(int hold_ms) : hold_ms_(hold_ms) { Set_Clock(this); }
-    ~Stalling_Clock() override { Set_Clock(nullptr); }
-    int64_t Utc_Ms() override { return QDateTime::currentMSecsSinceEpoch(); }
-    void Sleep_Ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0)); }
-    void Yield_Events() override { QCoreApplication::processEvents(); }
+    explicit Stalling_Clock(int hold_ms) : hold_ms_(hold_ms) {}
     bool Wait_Readable(int fd, int ms) override
     {
         if (!Held) {
             Held = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
         }
-        return Clock::Wait_Readable(fd, ms);
+        return Real_Time_Clock::Wait_Readable(fd, ms);
     }
     bool Held = false;
 

@@ -11,16 +11,16 @@
 #include "live_panel/panel_label.h"
 #include "panel_fixture.h"
 #include "platform/clock.h"
+#include "support/real_time_clock.h"
 #include "support/serial_fixture.h"
 
 namespace {
 
 // The real clock, with each sleep noted together with what the ECU had
 // received by its end.
-class Sleep_Recorder final : public Clock {
+class Sleep_Recorder final : public Real_Time_Clock {
 public:
-    explicit Sleep_Recorder(const Test_Ecu& ecu) : ecu_(ecu) { Set_Clock(this); }
-    ~Sleep_Recorder() override { Set_Clock(nullptr); }
+    explicit Sleep_Recorder(const Test_Ecu& ecu) : ecu_(ecu) {}
 
     struct Sleep {
         int Ms;
@@ -28,16 +28,12 @@ public:
     };
     std::vector<Sleep> Sleeps;
 
-    int64_t Utc_Ms() override
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    }
     void Sleep_Ms(int ms) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Real_Time_Clock::Sleep_Ms(ms);
         Sleeps.push_back({ms, ecu_.Received()});
     }
+    // The panel's command runs without serving the event queue.
     void Yield_Events() override {}
 
 private:

@@ -38,6 +38,7 @@
 #include "support/log_files.h"
 #include "support/manual_clock.h"
 #include "support/program_fixture.h"
+#include "support/real_time_clock.h"
 #include "support/test_ecu.h"
 #include "transfer/frm_log_save.h"
 
@@ -80,10 +81,8 @@ protected:
 // The real clock, with each sleep noted together with the newest chip and
 // page commands the program had sent when it began: the program's own record
 // of its order, which no busy machine makes late.
-class Sleep_Recorder final : public Clock {
+class Sleep_Recorder final : public Real_Time_Clock {
 public:
-    Sleep_Recorder() { Set_Clock(this); }
-    ~Sleep_Recorder() override { Set_Clock(nullptr); }
 
     struct Sleep {
         int Ms;
@@ -92,22 +91,11 @@ public:
     };
     std::vector<Sleep> Sleeps;
 
-    int64_t Utc_Ms() override
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    }
-    int64_t Monotonic_Ms() override
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
     void Sleep_Ms(int ms) override
     {
         Sleeps.push_back({ms, Live_Selection().Chip, Live_Selection().Page});
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Real_Time_Clock::Sleep_Ms(ms);
     }
-    void Yield_Events() override { QCoreApplication::processEvents(); }
 };
 
 bool Same(const Selected_Item& a, const Selected_Item& b)
