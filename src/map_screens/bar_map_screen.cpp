@@ -19,6 +19,7 @@
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
 #include "platform/screen_pace.h"
+#include "platform/tall_picture_label.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void Bar_Map_Screen::Build_Graph(QWidget* graph, int baseline, int pitch, int ba
     Y_0 = new QFrame(graph);
     Y_0->setFrameShape(QFrame::HLine);
     Y_0->setGeometry(0, baseline, graph->width(), 1);
-    Engine_Bar = new QLabel(graph);
+    Engine_Bar = new Tall_Picture_Label(graph);
     Engine_Bar->setScaledContents(true);
     Engine_Bar->setPixmap(QPixmap::fromImage(Stored_Picture(Picture_Id::pic_engine_bar)));
     Engine_Bar->setGeometry(0, 0, Marker_Width, graph->height());

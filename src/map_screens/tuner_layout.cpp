@@ -21,6 +21,7 @@
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
+#include "platform/tall_picture_label.h"
 #include "platform/vb_color.h"
 #include "platform/vb_timer.h"
 
@@ -185,7 +186,7 @@ void frm_Tuner::Build_Graph_Pane(bool fuel)
     image->setScaledContents(true);
     image->setGeometry(0, Header_Height_Px, Graph_Left_Px - 2, graph->height());
 
-    auto* load_bar = new QLabel(graph);
+    auto* load_bar = new Tall_Picture_Label(graph);
     load_bar->setScaledContents(true);
     auto* zero_strip = New_Strip(graph, Vb_Color(Vb_Rgb(0, 255, 255)));
 

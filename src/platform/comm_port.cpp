@@ -287,7 +287,10 @@ void Comm_Port::Drain()
 
 void Comm_Port::Room_Made()
 {
-    if (notifier_ && !hung_up_ && !resting_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
+    // While a rest's frames are raised the line is not watched: the next rest
+    // usually begins right after, and each watch turned on and off costs the
+    // event loop a wake-up of its own.
+    if (notifier_ && !hung_up_ && !resting_ && !ending_rest_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
         notifier_->setEnabled(true);
 }
 
@@ -496,7 +499,9 @@ void Comm_Port::End_Rest()
     // What came in the rest is raised frame after frame in this one wake,
     // and the next rest begins; nothing came: the notifier watches the line
     // again.
+    ending_rest_ = true;
     Raise_Receive_If_Due(queue_.Size());
+    ending_rest_ = false;
     Room_Made();
 }
 

@@ -133,6 +133,7 @@ private:
     int rest_ms_ = 0;
     bool resting_ = false;
     bool catching_up_ = false; // the last rest brought more than the line carries in one
+    bool ending_rest_ = false; // the frames of a rest are being raised
     int64_t rest_until_ms_ = 0;
     QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;
