@@ -1,8 +1,8 @@
 // The running program as a tuner has it: connected to Test_Ecu at 230400
 // baud by itself, with an engine's values changing on every frame (speed,
 // load site, throttle, pressure, temperatures, lambda, battery), shown in turn
-// on the tuning screen, in air-fuel target mode, on the configuration page,
-// on F6, F7 and F8, and while recording on the tuning screen. For each, the
+// on the tuning screen, in air-fuel target mode, while recording on the
+// tuning screen, on the configuration page, and on F6, F7 and F8. For each, the
 // program's CPU (its UI thread, where all of its work runs) as a share of one
 // core over a few seconds; the target: at most 3 % each.
 #include <algorithm>
@@ -150,6 +150,13 @@ int main(int argc, char** argv)
     measure("air-fuel target mode", tuner.Afr_Edit_Mode);
     tuner.Leave_Afr_Edit_Mode();
 
+    // Recorded while the tuning screen is still the one in front: the map
+    // screens below close it.
+    Tap(Qt::Key_L);
+    measure("recording on the tuning screen", Run_Events_Until([] { return frm_Main::Instance().Logging_Active; }, 3000));
+    Tap(Qt::Key_L);
+    Run_Events_Until([] { return !frm_Main::Instance().Logging_Active; }, 3000);
+
     tuner.Keeper.Send(Page_Command_Table[62]);
     measure("configuration page", Run_Events_Until([] { return Live_Frame.Page_Echo == 62; }, 3000));
     tuner.Keeper.Send(Page_Command_Table[2]);
@@ -164,14 +171,10 @@ int main(int argc, char** argv)
         const bool open = Run_Events_Until([&] { return screen->Is_Loaded() && !Connection.Comm_Busy; }, 5000);
         measure(key == Qt::Key_F6 ? "F6" : key == Qt::Key_F7 ? "F7" : "F8", open);
         QTest::keyClick(screen, Qt::Key_Escape);
-        Run_Events_Until([&] { return !screen->Is_Loaded() && tuner.Display_On; }, 5000);
+        Run_Events_Until([&] { return !screen->Is_Loaded() && !Connection.Comm_Busy; }, 5000);
         Run_Event_Loop(300);
     }
 
-    Tap(Qt::Key_L);
-    measure("recording on the tuning screen", Run_Events_Until([] { return frm_Main::Instance().Logging_Active; }, 3000));
-    Tap(Qt::Key_L);
-    Run_Events_Until([] { return !frm_Main::Instance().Logging_Active; }, 3000);
 
     Window_Registry::Unload(&engine);
     frm_Main::Instance().Unload();
