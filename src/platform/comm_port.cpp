@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/com_port_table.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -470,8 +471,24 @@ void Comm_Port::Rest_After_Receive()
     // 230400 baud line, and a rest lasts a few tens of ms at most.
     resting_ = true;
     notifier_->setEnabled(false);
-    rest_until_ms_ = Now_Monotonic_Ms() + rest_ms_;
-    rest_timer_->start(rest_ms_);
+    const int rest = Rest_Until_Next_Show();
+    rest_until_ms_ = Now_Monotonic_Ms() + rest;
+    rest_timer_->start(rest);
+}
+
+int Comm_Port::Rest_Until_Next_Show() const
+{
+    // Where a window shows the line's values, the rest ends just before its
+    // next show: the frames that came are shown in the same wake, not one
+    // interval later in a wake of their own. A show too soon for a rest of
+    // half the usual length is passed over for the one after it.
+    const int to_show = Screen_Pace::Ms_To_Next_Show();
+    if (to_show < 0)
+        return rest_ms_;
+    int rest = to_show - Screen_Show_Early_Ms / 2;
+    while (rest < rest_ms_ / 2)
+        rest += Screen_Show_Interval_Ms;
+    return rest;
 }
 
 void Comm_Port::On_Rest_Timer()

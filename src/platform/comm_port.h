@@ -109,6 +109,7 @@ private:
     // Every byte read from the system so far, taken or waiting.
     uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
     void Rest_After_Receive();
+    int Rest_Until_Next_Show() const;
     void On_Rest_Timer();
     void End_Rest();
     bool Apply_Line_Settings();

@@ -90,6 +90,19 @@ Screen_Pace* Screen_Pace::Of(const QWidget* window)
     return nullptr;
 }
 
+int Screen_Pace::Ms_To_Next_Show()
+{
+    int soonest = -1;
+    for (const Screen_Pace* pace : paces) {
+        if (!pace->window_->isVisible())
+            continue;
+        const qint64 left = pace->since_shown_.isValid() ? Screen_Show_Interval_Ms - pace->since_shown_.elapsed() : 0;
+        const int ms = static_cast<int>(std::clamp<qint64>(left, 0, Screen_Show_Interval_Ms));
+        soonest = soonest < 0 ? ms : std::min(soonest, ms);
+    }
+    return soonest;
+}
+
 void Screen_Pace::Wait(Paced_Work* work, bool ask_paint)
 {
     if (running_ && work->running_) {
@@ -133,7 +146,7 @@ bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
         return false;
     posted_ = false;
     if (releasing_ || direct_repaints > 0 || !since_shown_.isValid()
-        || since_shown_.elapsed() >= Screen_Show_Interval_Ms) {
+        || since_shown_.elapsed() >= Screen_Show_Interval_Ms - Screen_Show_Early_Ms) {
         since_shown_.start();
         held_.stop();
         // What the waiting work sets is painted in this same pass.

@@ -19,6 +19,9 @@ class QWidget;
 
 // How often a window changing continuously is shown: 25 times a second.
 constexpr int Screen_Show_Interval_Ms = 40;
+// A show due this soon is made at once: work that woke the program just
+// before it (the line's frames) is shown in the same wake.
+constexpr int Screen_Show_Early_Ms = 2;
 
 class Paced_Work;
 
@@ -29,6 +32,9 @@ public:
     ~Screen_Pace() override;
     // The pace of a top-level widget; null when it has none.
     static Screen_Pace* Of(const QWidget* window);
+    // Milliseconds until the soonest a shown window can show a change again
+    // (0: at once); -1 when no paced window is shown.
+    static int Ms_To_Next_Show();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

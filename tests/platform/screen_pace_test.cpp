@@ -217,4 +217,20 @@ TEST(Paced_Work_Test, WorkOfAWindowWithoutAPaceRunsAtOnce)
     EXPECT_FALSE(work.Pending());
 }
 
+TEST_F(Screen_Pace_Test, TellsHowSoonAShownWindowCanShowAChangeAgain)
+{
+    // Never shown at its pace yet: at once.
+    EXPECT_EQ(Screen_Pace::Ms_To_Next_Show(), 0);
+    value->setText(QStringLiteral("shown"));
+    QCoreApplication::processEvents();
+    // Just shown: the rest of the interval.
+    const int after_show = Screen_Pace::Ms_To_Next_Show();
+    EXPECT_GT(after_show, 0);
+    EXPECT_LE(after_show, Screen_Show_Interval_Ms);
+    ASSERT_TRUE(Serve_Until([] { return Screen_Pace::Ms_To_Next_Show() == 0; }));
+    // A hidden window shows nothing: no paced window is shown.
+    window.hide();
+    EXPECT_EQ(Screen_Pace::Ms_To_Next_Show(), -1);
+}
+
 } // namespace
