@@ -16,21 +16,20 @@
 #include "platform/clock.h"
 #include "platform/com_port_table.h"
 #include "platform/comm_port.h"
-#include "platform/screen_pace.h"
 
 namespace {
 
 constexpr int Main_Input_Len = 86;
 constexpr int Receive_Wait_Ms = 500;  // for the rest of a frame the receive event saw coming
 constexpr int Polled_Wait_Ms = 1000;  // for a whole frame on a polled read
-// Between receive events of a fast streaming line the port rests this long
-// and then hands over what came: one wake of the program serves several
-// frames (ten at 230400 baud). The screens' own interval: they show what
-// changed at most this often, so reading the line more often only wakes the
-// program for nothing; a painted read-out is at most one interval older than
-// its frame, and a key acts on frames no older. Lines that bring fewer than
-// two frames in it (38400 baud and slower) rest not at all.
-constexpr int Receive_Rest_Ms = Screen_Show_Interval_Ms;
+// Between receive events of a fast streaming line the port rests and then
+// hands over what came: one wake of the program serves several frames. Where
+// a screen shows the line's values the rest runs to just before its next
+// show (10 to 49 ms: the screens show a change at most every 40 ms, so
+// reading the line more often only wakes the program for nothing); this is
+// its length otherwise. Lines that bring fewer than two frames in it (57600
+// baud and slower) rest not at all: the program takes each frame as it comes.
+constexpr int Receive_Rest_Ms = 20;
 constexpr int Silence_Ms = 500;       // a hunt gives up when no byte comes for this long
 constexpr int No_End_Marker_Ms = 200; // ... or when no "T" comes for this long
 constexpr int Hunt_Limit_S = 6;       // ... and in any case after about 7 s

@@ -444,14 +444,16 @@ void Comm_Port::Set_Receive_Rest(int ms)
     }
 }
 
-int64_t Comm_Port::Line_Bytes_In_Rest() const
+int64_t Comm_Port::Line_Bytes_In(int ms) const
 {
     Line_Settings line;
-    if (rest_ms_ <= 0 || !Parse_Settings(settings_, line))
+    if (ms <= 0 || !Parse_Settings(settings_, line))
         return 0;
     const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
-    return static_cast<int64_t>(rest_ms_) * line.Baud / (bits * 1000);
+    return static_cast<int64_t>(ms) * line.Baud / (bits * 1000);
 }
+
+int64_t Comm_Port::Line_Bytes_In_Rest() const { return Line_Bytes_In(rest_ms_); }
 
 bool Comm_Port::Rest_Applies() const
 {
@@ -472,6 +474,7 @@ void Comm_Port::Rest_After_Receive()
     resting_ = true;
     notifier_->setEnabled(false);
     const int rest = Rest_Until_Next_Show();
+    rest_taken_ms_ = rest; // a rest that runs to a show is longer than the usual one
     rest_until_ms_ = Now_Monotonic_Ms() + rest;
     rest_timer_->start(rest);
 }
@@ -511,7 +514,7 @@ void Comm_Port::End_Rest()
     // More came than the line carries in a rest (a backlog, or a device
     // faster than its line): no more rests until a wake finds little, so the
     // program reads as fast as it can instead of a buffer's worth a rest.
-    if (Bytes_Seen() - seen > 2 * static_cast<uint64_t>(std::max<int64_t>(Line_Bytes_In_Rest(), 0)))
+    if (Bytes_Seen() - seen > 2 * static_cast<uint64_t>(std::max<int64_t>(Line_Bytes_In(rest_taken_ms_), 0)))
         catching_up_ = true;
     // What came in the rest is raised frame after frame in this one wake,
     // and the next rest begins; nothing came: the notifier watches the line

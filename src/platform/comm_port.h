@@ -105,6 +105,7 @@ private:
     void Raise_Receive_If_Due(size_t at_once = 0);
     bool Rest_Applies() const;
     // What the line carries in one rest at its settings; 0 when unknown.
+    int64_t Line_Bytes_In(int ms) const;
     int64_t Line_Bytes_In_Rest() const;
     // Every byte read from the system so far, taken or waiting.
     uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
@@ -136,6 +137,7 @@ private:
     bool catching_up_ = false; // the last rest brought more than the line carries in one
     bool ending_rest_ = false; // the frames of a rest are being raised
     int64_t rest_until_ms_ = 0;
+    int rest_taken_ms_ = 0;
     QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;
     int refusal_errno_ = 0;
