@@ -365,10 +365,12 @@ TEST_F(Accel_Screen_Test, ARampNeverStartsOutsideTheWindowAndEndsWhenThePageChan
     // The test changes the page behind the program's back, so a burst sent on
     // a frame that left the ECU just before could land on the new page: from
     // here on the ECU drops value steps, and only the ramp's end is judged.
+    // The link takes no frame of a page nothing selected: the ramp ends with
+    // the connection, which the watchdog ends after 3 s.
     for (const uint8_t step : {'I', 'D', 'U', 'B'})
         ecu.Ignore_Command(step);
     ecu.Select_Page(54);
-    ASSERT_TRUE(Run_Until([] { return !Screen().Ramp.Ramp_Active; }, 5000));
+    ASSERT_TRUE(Run_Until([] { return !Screen().Ramp.Ramp_Active; }, 8000));
     Run_For(300);
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel).substr(54 * 32, 32), before.substr(54 * 32, 32));
     EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel).substr(0, 63 * 32), before.substr(0, 63 * 32));

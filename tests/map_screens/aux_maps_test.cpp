@@ -350,9 +350,12 @@ TEST_F(Aux_Maps_Test, ARampStopsWhenThePageChangesUnderItAndAnyKeyOnlyStopsIt)
     Run_Frames(ecu, 8);
     EXPECT_EQ(ecu.Page(), 40);
 
-    // Another window selects page 9 under a running ramp: the ramp ends and
-    // sends nothing more. (Page 9 holds zeros, so a burst already on the
-    // line when the page changed steps nothing there.)
+    // The ECU turns up on page 9 under a running ramp, which nothing selected
+    // (the ramp holds the line; a command garbled on it could do this). The
+    // link takes no frame of a page it does not expect, so the watchdog ends
+    // the connection, and the ramp ends with the screen: no step reaches page
+    // 9 or any page but the ramp's own. (Page 9 holds zeros, so a burst
+    // already on the line when the page changed steps nothing there.)
     ecu.Set_Lag_Frames(0);
     ecu.Clear_Received();
     Key(Qt::Key_R);
@@ -360,11 +363,13 @@ TEST_F(Aux_Maps_Test, ARampStopsWhenThePageChangesUnderItAndAnyKeyOnlyStopsIt)
     ASSERT_TRUE(Run_Until([&] { return ecu.Received().find('B') != std::string::npos; }, 10000));
     const std::string others = Aux_Except(ecu, 40);
     ecu.Select_Page(9);
-    ASSERT_TRUE(Run_Until([] { return !Aux().Ramp.Ramp_Active; }, 5000));
-    Run_Frames(ecu, 4);
+    ASSERT_TRUE(Run_Until([] { return !Aux().Ramp.Ramp_Active; }, 8000));
+    EXPECT_FALSE(Aux().Is_Loaded());
+    // The search finds the ECU again and opens the tuning screen, whose
+    // commands select its place; none steps a value.
     ecu.Clear_Received();
-    Run_Frames(ecu, 8);
-    EXPECT_EQ(ecu.Received(), "");
+    Run_For(1500);
+    EXPECT_EQ(ecu.Received().find_first_of("IDUB"), std::string::npos) << ecu.Received();
     EXPECT_EQ(Aux_Except(ecu, 40), others);
 }
 
