@@ -104,7 +104,8 @@ private:
     // event loop.
     void Raise_Receive_If_Due(size_t at_once = 0);
     bool Rest_Applies() const;
-    // What the line carries in one rest at its settings; 0 when unknown.
+    // What the line carries in `ms` at its settings, and in the usual rest; 0
+    // when unknown.
     int64_t Line_Bytes_In(int ms) const;
     int64_t Line_Bytes_In_Rest() const;
     // Every byte read from the system so far, taken or waiting.

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/band_drawing.h"
 #include "platform/numeric.h"
 #include "platform/screen_pace.h"
 #include "platform/vb_color.h"
@@ -947,13 +948,7 @@ void Picture_Box::paintEvent(QPaintEvent* event)
                 live = overlays_.size();
             }
         }
-        // Bands of a few rows: Qt hands a taller blit to its worker threads,
-        // which costs more than the copy itself.
-        constexpr int Band_Rows = 16;
-        for (int top = area.top(); top <= area.bottom(); top += Band_Rows) {
-            const QRect band(area.left(), top, area.width(), std::min(Band_Rows, area.bottom() - top + 1));
-            painter.drawImage(band, *ground, band.translated(-inside.topLeft()));
-        }
+        Draw_In_Bands(painter, area, *ground, area.topLeft() - inside.topLeft());
         if (live < overlays_.size()) {
             painter.save();
             painter.setClipRect(area);

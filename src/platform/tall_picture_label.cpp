@@ -1,9 +1,10 @@
 #include "platform/tall_picture_label.h"
 
-#include <algorithm>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
+
+#include "platform/band_drawing.h"
 
 const QPixmap& Tall_Picture_Label::Shown_Picture(const QSize& size)
 {
@@ -32,9 +33,5 @@ void Tall_Picture_Label::paintEvent(QPaintEvent* event)
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     const QRect aligned = QStyle::alignedRect(QGuiApplication::layoutDirection(), align, picture.size(), contents);
     const QRect shown = aligned.intersected(contents);
-    for (int top = 0; top < shown.height(); top += Band_Rows) {
-        const int rows = std::min(Band_Rows, shown.height() - top);
-        painter.drawPixmap(shown.x(), shown.y() + top, picture, shown.x() - aligned.x(), shown.y() - aligned.y() + top,
-                           shown.width(), rows);
-    }
+    Draw_In_Bands(painter, shown, picture, shown.topLeft() - aligned.topLeft());
 }
