@@ -26,9 +26,15 @@ void Vb_Timer::Restart()
     enabled_ = true;
     if (timer_.isActive() && interval_ > 0) {
         counted_from_.start();
+        restarted_ = true;
         return;
     }
     Apply(true);
+}
+
+void Vb_Timer::Set_Coarse(bool coarse)
+{
+    timer_.setTimerType(coarse ? Qt::CoarseTimer : Qt::PreciseTimer); // from its next start
 }
 
 int Vb_Timer::Remaining_Time() const
@@ -41,10 +47,16 @@ int Vb_Timer::Remaining_Time() const
 
 void Vb_Timer::Timed_Out()
 {
-    const qint64 left = interval_ - counted_from_.elapsed();
-    if (left > 0) {
-        timer_.start(static_cast<int>(left)); // restarted meanwhile: the rest of the count
-        return;
+    // Restarted meanwhile: the rest of the count. Only then: the system's
+    // timer counts from when it was due, the count from when the tick ran,
+    // so an unmoved count reads a millisecond or so short.
+    if (restarted_) {
+        restarted_ = false;
+        const qint64 left = interval_ - counted_from_.elapsed();
+        if (left > 0) {
+            timer_.start(static_cast<int>(left));
+            return;
+        }
     }
     counted_from_.start();
     if (timer_.interval() != interval_)
@@ -62,5 +74,6 @@ void Vb_Timer::Apply(bool restart)
     if (timer_.isActive() && !restart)
         return;
     counted_from_.start();
+    restarted_ = false;
     timer_.start(interval_);
 }

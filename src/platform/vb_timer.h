@@ -21,6 +21,11 @@ public:
     // Stops and starts again, enabled, counting the interval from now.
     void Restart();
 
+    // A timer that only paces work (a poll, a refresh) may tick up to 5 %
+    // off its count: timers of the same interval then tick together, at one
+    // wake of the program instead of one each. Set before it starts.
+    void Set_Coarse(bool coarse);
+
     // Whether the timer will tick (enabled with an interval above 0).
     bool Running() const { return timer_.isActive(); }
     // Milliseconds to the next tick, -1 when not running.
@@ -39,6 +44,7 @@ private:
     // each time costs far more); the timer, when it goes off early, waits
     // out the rest instead of ticking.
     QElapsedTimer counted_from_;
+    bool restarted_ = false; // the count moved since the system's timer started
     int interval_ = 0;
     bool enabled_ = false;
 };

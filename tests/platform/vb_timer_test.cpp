@@ -1,8 +1,13 @@
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <vector>
 #include <thread>
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "platform/vb_timer.h"
 
@@ -74,6 +79,82 @@ TEST(Vb_Timer, Restart_Enables_A_Stopped_Timer)
     clock.start();
     ASSERT_TRUE(ticks.wait(2000));
     EXPECT_GE(clock.elapsed(), 25);
+}
+
+// Counts the system timer events that reach timers.
+class Timer_Wakes : public QObject {
+public:
+    Timer_Wakes() { QCoreApplication::instance()->installEventFilter(this); }
+    ~Timer_Wakes() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(object))
+            ++Count;
+        return false;
+    }
+    int Count = 0;
+};
+
+TEST(Vb_Timer, A_Running_Timer_Wakes_The_Program_Once_A_Tick)
+{
+    Vb_Timer timer;
+    QSignalSpy ticks(&timer, &Vb_Timer::Timer);
+    timer.Set_Interval(20);
+    Timer_Wakes wakes;
+    timer.Set_Enabled(true);
+    QEventLoop loop;
+    QTimer::singleShot(600, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(ticks.count(), 10);
+    EXPECT_LE(wakes.Count, ticks.count() + 1);
+
+    // A restarted count is waited out whole.
+    timer.Set_Interval(200);
+    ticks.clear();
+    QElapsedTimer clock;
+    clock.start();
+    Busy_For(120);
+    timer.Restart();
+    ASSERT_TRUE(ticks.wait(2000));
+    EXPECT_GE(clock.elapsed(), 315);
+}
+
+TEST(Vb_Timer, Coarse_Timers_Of_One_Interval_Come_To_Tick_Together)
+{
+    // Started a good part of an interval apart: within a second they tick
+    // at the same pass of the event loop, one wake for both.
+    Vb_Timer poll;
+    Vb_Timer refresh;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> poll_ticks;
+    std::vector<qint64> refresh_ticks;
+    QObject::connect(&poll, &Vb_Timer::Timer, [&] { poll_ticks.push_back(clock.nsecsElapsed()); });
+    QObject::connect(&refresh, &Vb_Timer::Timer, [&] { refresh_ticks.push_back(clock.nsecsElapsed()); });
+    for (Vb_Timer* timer : {&poll, &refresh}) {
+        timer->Set_Coarse(true);
+        timer->Set_Interval(50);
+    }
+    poll.Set_Enabled(true);
+    Busy_For(23);
+    refresh.Set_Enabled(true);
+    QEventLoop loop;
+    QTimer::singleShot(1500, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_GE(poll_ticks.size(), 20u);
+    // The last half second: each refresh tick within a millisecond of a poll tick.
+    int together = 0;
+    int late = 0;
+    for (const qint64 tick : refresh_ticks) {
+        if (tick < 1'000'000'000)
+            continue;
+        const auto nearest = std::min_element(poll_ticks.begin(), poll_ticks.end(), [tick](qint64 a, qint64 b) {
+            return std::llabs(a - tick) < std::llabs(b - tick);
+        });
+        (std::llabs(*nearest - tick) < 1'000'000 ? together : late) += 1;
+    }
+    EXPECT_GE(together, 8);
+    EXPECT_EQ(late, 0);
 }
 
 } // namespace
