@@ -110,10 +110,18 @@ void Screen_Pace::Wait(Paced_Work* work, bool ask_paint)
         return;
     }
     waiting_.emplace_back(work);
-    // The held interval's end serves it; otherwise the window is asked for a
-    // paint, which comes at once after a quiet spell.
-    if (!ask_paint || running_ || posted_ || held_.isActive())
+    if (running_ || posted_)
         return;
+    if (held_.isActive()) {
+        // The held interval's end serves it, unless that is due so soon that
+        // the show is made now, with this work in it, in the same wake.
+        if (since_shown_.elapsed() < Screen_Show_Interval_Ms - Screen_Show_Early_Ms)
+            return;
+        held_.stop();
+    } else if (!ask_paint) {
+        return; // the owner's repaint asks the window for a paint
+    }
+    // The window is asked for a paint, which comes at once after a quiet spell.
     posted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
 }
@@ -132,6 +140,11 @@ void Screen_Pace::Run_Waiting()
         }
     }
     running_ = false;
+    // The widgets the work marked for repaint asked the window for another
+    // paint; the one that follows this pass takes them in, and a request
+    // left over would only hold the window for an interval to paint nothing.
+    QCoreApplication::removePostedEvents(window_, QEvent::UpdateRequest);
+    posted_ = false;
     std::vector<QPointer<Paced_Work>> again;
     again.swap(again_);
     for (const QPointer<Paced_Work>& work : again) {

@@ -46,7 +46,7 @@ private:
     // window for one (work that marks its widget for repaint has asked).
     void Wait(Paced_Work* work, bool ask_paint);
     // The one place where the work that waits for a paint runs, in the order
-    // it was asked for.
+    // it was asked for; the window paints right after it.
     void Run_Waiting();
 
     QWidget* window_;

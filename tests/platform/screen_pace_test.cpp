@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/screen_pace.h"
@@ -35,9 +36,10 @@ protected:
         window.show();
         ASSERT_TRUE(Serve_Until([this] { return window.isVisible(); }));
         QCoreApplication::processEvents();
-        new Screen_Pace(&window);
+        pace = new Screen_Pace(&window);
     }
     QWidget window;
+    Screen_Pace* pace = nullptr;
     QLabel* value = nullptr;
     QLabel* other = nullptr;
 };
@@ -84,17 +86,20 @@ TEST_F(Screen_Pace_Test, ARepaintAskedForAtOnceIsShownAtOnceWithEverythingHeld)
     EXPECT_EQ(other_shown.Texts.last(), QStringLiteral("held"));
 }
 
-// Counts a widget's paints.
-class Paints : public QObject {
+// Counts the events of one type an object receives.
+class Event_Count : public QObject {
 public:
-    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    Event_Count(QObject* object, QEvent::Type type) : type_(type) { object->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == type_)
             ++Count;
         return false;
     }
     int Count = 0;
+
+private:
+    QEvent::Type type_;
 };
 
 TEST_F(Screen_Pace_Test, APacedTextAndMoveShowTheNewestWithinAnIntervalAndAnUnchangedOneCostsNoPaint)
@@ -127,8 +132,8 @@ TEST_F(Screen_Pace_Test, APacedTextAndMoveShowTheNewestWithinAnIntervalAndAnUnch
     QDeadlineTimer interval(2 * Screen_Show_Interval_Ms);
     while (!interval.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Paints value_paints(value);
-    Paints window_paints(&window);
+    Event_Count value_paints(value, QEvent::Paint);
+    Event_Count window_paints(&window, QEvent::Paint);
     for (int frame = 0; frame < 20; ++frame) {
         Set_Paced_Text(value, QString::number(Frames - 1));
         Move_Paced(marker, marker->pos());
@@ -141,7 +146,7 @@ TEST_F(Screen_Pace_Test, APacedTextAndMoveShowTheNewestWithinAnIntervalAndAnUnch
     // A text made from a value: made when the window paints, for its newest
     // value, not on every frame.
     int made = 0;
-    Paints made_paints(value);
+    Event_Count made_paints(value, QEvent::Paint);
     for (int frame = 0; frame < Frames; ++frame) {
         Set_Paced_Text(value, [&made, frame] {
             ++made;
@@ -231,6 +236,45 @@ TEST_F(Screen_Pace_Test, TellsHowSoonAShownWindowCanShowAChangeAgain)
     // A hidden window shows nothing: no paced window is shown.
     window.hide();
     EXPECT_EQ(Screen_Pace::Ms_To_Next_Show(), -1);
+}
+
+TEST_F(Screen_Pace_Test, AShowWakesTheProgramOnlyForWhatItShows)
+{
+    int newest = 0;
+    Paced_Work work(value, [&] { value->setText(QString::number(newest)); });
+    Label_Recorder shown(value);
+    Event_Count pace_wakes(pace, QEvent::Timer);
+    // Shown at once after a quiet spell; the label the work changed asks for
+    // a paint of its own, which that same show takes in: nothing is left to
+    // wake the window an interval later.
+    newest = 1;
+    work.Request();
+    ASSERT_TRUE(Serve_Until([&] { return !shown.Texts.isEmpty(); }));
+    QDeadlineTimer quiet(3 * Screen_Show_Interval_Ms);
+    while (!quiet.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(pace_wakes.Count, 0);
+    EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("1")});
+
+    // A change within the interval is held for its end; other work asked
+    // for when that end is due within the early margin is shown at once with
+    // it, in the same wake.
+    newest = 2;
+    work.Request();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.Texts.size(), 2) << "the quiet spell ended: shown at once";
+    newest = 3;
+    work.Request();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.Texts.size(), 2) << "held";
+    Paced_Work other_work(other, [&] { other->setText(QStringLiteral("late")); });
+    Label_Recorder other_shown(other);
+    while (Screen_Pace::Ms_To_Next_Show() > Screen_Show_Early_Ms - 1)
+        QThread::usleep(200);
+    other_work.Request();
+    ASSERT_TRUE(Serve_Until([&] { return !other_shown.Texts.isEmpty(); }));
+    EXPECT_EQ(shown.Texts.last(), QStringLiteral("3"));
+    EXPECT_EQ(pace_wakes.Count, 0);
 }
 
 } // namespace
