@@ -1,6 +1,7 @@
 #include "live_panel/panel_label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
@@ -83,6 +84,16 @@ void Panel_Label::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     Fit_Font_To_Text(this);
+}
+
+void Panel_Label::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (!kept_text_.Paint(*this, painter)) {
+        painter.end();
+        QLabel::paintEvent(event);
+    }
 }
 
 void Panel_Label::Place(double left, double top, double width, double height)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/fitted_text.h"
+#include "platform/kept_label_text.h"
 #include "platform/picture_box.h"
 
 class Panel_Label : public QLabel {
@@ -43,6 +44,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A caption under a moving needle or beside a changing value is painted
+    // again with them: its text is drawn from a kept picture once it has
+    // been painted twice.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Apply_Palette();
@@ -51,6 +56,7 @@ private:
     uint32_t fore_ = 0;
     bool transparent_ = true;
     bool pressed_ = false;
+    Kept_Label_Text kept_text_{Kept_Label_Text::Keep::When_Painted_Twice};
 };
 
 // Places any widget by real coordinates in pixels, rounded half to even;

@@ -1,14 +1,12 @@
 #pragma once
 // Paints plain-text labels from a picture of their text that is kept until
-// the text, font, colour, alignment or size changes. A label that stands over
-// a graph is painted again with every change of a bar under it; laying its
-// text out afresh each time is most of what that costs.
+// the text, font, colour, alignment or size changes (platform/kept_label_text.h),
+// for labels of the plain QLabel kind: a label that stands over a graph is
+// painted again with every change of a bar under it.
 #include <map>
-#include <QColor>
-#include <QFont>
 #include <QObject>
-#include <QPixmap>
-#include <QString>
+
+#include "platform/kept_label_text.h"
 
 class QLabel;
 
@@ -23,14 +21,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Picture {
-        QString Text;
-        QFont Font;
-        QColor Colour;
-        int Alignment = 0;
-        QSize Size;
-        qreal Ratio = 0;
-        QPixmap Pixels;
-    };
-    std::map<const QObject*, Picture> pictures_;
+    std::map<const QObject*, Kept_Label_Text> texts_;
 };
