@@ -37,6 +37,9 @@ public:
     // writer puts neighbours in their place; an end that takes the bytes as
     // plain data (the simulated ECU's memory) keeps the file's values.
     virtual bool Chip_Write_Reads_Commands() const { return true; }
+    // Announces now, not at the end of the line's rest, the frames that wait:
+    // for a reader that takes the newest frame at a pace of its own.
+    virtual void Hand_Over_Waiting() {}
 
 signals:
     // Raised from the event loop once a whole frame's bytes or more wait.

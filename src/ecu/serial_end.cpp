@@ -21,3 +21,5 @@ std::string Serial_End::Peek(int count) { return port_.Peek(count); }
 int Serial_End::Clear_Input() { return port_.Clear_Input(); }
 uint64_t Serial_End::Bytes_Taken() const { return port_.Bytes_Taken(); }
 bool Serial_End::Wait_For_Input(int ms) { return port_.Wait_For_Input(ms); }
+
+void Serial_End::Hand_Over_Waiting() { port_.End_Rest_Now(); }

@@ -18,6 +18,7 @@ public:
     int Clear_Input() override;
     uint64_t Bytes_Taken() const override;
     bool Wait_For_Input(int ms) override;
+    void Hand_Over_Waiting() override;
 
 private:
     Comm_Port& port_;

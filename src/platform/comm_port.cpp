@@ -505,6 +505,12 @@ void Comm_Port::On_Rest_Timer()
     End_Rest();
 }
 
+void Comm_Port::End_Rest_Now()
+{
+    if (resting_ && !ending_rest_)
+        End_Rest();
+}
+
 void Comm_Port::End_Rest()
 {
     rest_timer_->stop();

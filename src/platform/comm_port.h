@@ -78,6 +78,9 @@ public:
     void Set_Receive_Rest(int ms);
     int Receive_Rest() const { return rest_ms_; }
     bool Resting() const { return resting_; }
+    // Ends a rest now: what came in it is raised at once, and the next rest
+    // begins as after any other.
+    void End_Rest_Now();
 
     // Blocks up to `ms` for more bytes to arrive; true when some did.
     bool Wait_For_Input(int ms);

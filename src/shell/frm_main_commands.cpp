@@ -14,6 +14,7 @@
 #include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
@@ -279,6 +280,11 @@ void frm_Main::Log_Tick()
 {
     if (Serial.Offline_Mode)
         return;
+    // A sample shows the newest frame: what waits out the line's rest is
+    // taken first (a rest is as long as a screen's show interval, longer
+    // than the time between samples).
+    if (Realtime_Recorder.Running())
+        Live_End().Hand_Over_Waiting();
     QString text;
     switch (Realtime_Recorder.Tick(Now_Monotonic_Ms(), &text)) {
     case Log_Recorder::Tick_Result::Sampled:

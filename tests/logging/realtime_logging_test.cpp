@@ -1,10 +1,13 @@
 // Real-time logging in the running program: the L key, the status panel, the
 // file written at the end, the hour's limit, a lost connection and Exit.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <QAction>
 #include <QFile>
@@ -128,6 +131,41 @@ TEST_F(Realtime_Logging_Test, TheLKeyRecordsTheFuelChipAndWritesTheFileAtStop)
         EXPECT_EQ(sample.Channel_Value[5], sample.Channel_Value[13]);
     }
     Expect_Whole_File(*log);
+}
+
+TEST_F(Realtime_Logging_Test, EachSampleShowsTheNewestFrameAlsoOnALineThatRests)
+{
+    // A fast line is read in rests as long as a screen's show interval,
+    // longer than the 30 ms between samples; the ECU's values change every
+    // few milliseconds.
+    Test_Ecu_Options options;
+    options.Baud = 230400;
+    Test_Ecu ecu(options);
+    Connect_To(ecu);
+    Use_Log_Path(log_path);
+    std::atomic<bool> stop{false};
+    std::thread engine([&] {
+        for (int step = 0; !stop; ++step) {
+            ecu.Set_Live_Byte(Frame_Byte::Battery_Raw, static_cast<uint8_t>(100 + step % 128));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    Tap(Qt::Key_L);
+    const bool recorded = Run_Until([] { return Recording(); }, 2000)
+                          && Run_Until([] { return Realtime_Recorder.Log_Sample_Count() >= 60; }, 8000);
+    Tap(Qt::Key_L);
+    const bool stopped = Run_Until([] { return !Recording(); }, 2000);
+    stop = true;
+    engine.join();
+    ASSERT_TRUE(recorded && stopped);
+    const auto log = Written_Log();
+    ASSERT_TRUE(log);
+    // A sample that repeats the one before took a frame from before it
+    // (a busy machine may hold the ECU's values back once or twice).
+    int repeats = 0;
+    for (size_t i = 1; i < log->Samples.size(); ++i)
+        repeats += log->Samples[i].Channel_Value[3] == log->Samples[i - 1].Channel_Value[3] ? 1 : 0;
+    EXPECT_LE(repeats, static_cast<int>(log->Samples.size()) / 20) << "of " << log->Samples.size();
 }
 
 TEST_F(Realtime_Logging_Test, ALostConnectionWritesTheFileWithoutAMessage)
