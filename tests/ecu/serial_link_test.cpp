@@ -234,6 +234,8 @@ TEST_F(Serial_Link_Test, SynchronisesPastATInsideTheData)
     // Cells full of "T" make the hunt stop inside frames again and again.
     for (int cell = 0; cell < 32; cell += 3)
         ecu.Set_Cell(Ecu_Chip::Fuel, 0, cell, 'T');
+    ASSERT_TRUE(ecu.Wait_For_Frames(2, 10000));
+    Clear_Input(); // the frames from before the change
     for (int i = 0; i < 5; ++i) {
         const std::string frame = Synchronize_Frames();
         ASSERT_EQ(frame.size(), 86u);
