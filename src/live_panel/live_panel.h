@@ -89,6 +89,9 @@ struct Panel_Host {
 // The five values a click can put in the header.
 enum class Big_Value { Inj, Ign, Acc, Inj_Dc, Coil_Dc };
 
+// The panel timer's interval while the panel runs.
+constexpr int Panel_Running_Interval_Ms = 50;
+
 class Live_Panel : public QObject {
     Q_OBJECT
 public:

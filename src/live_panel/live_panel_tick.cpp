@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int Running_Interval_Ms = 50;
 constexpr int Big_Analog_Wait_Ms = 50;
 constexpr double Big_Header_Size = 36;
 constexpr uint32_t Big_Header_Colour = 0x40C0;
@@ -114,7 +113,7 @@ int Live_Panel::Tick()
     if (context_.Big_Acc_Mode)
         lbl_Panel_Header->Set_Caption(Disp_Acc->text());
 
-    return Running_Interval_Ms;
+    return Panel_Running_Interval_Ms;
 }
 
 void Live_Panel::Apply_Dials(const Dial_Update& update)

@@ -300,7 +300,7 @@ void frm_Tuner::Build_Command_Buttons()
 void frm_Tuner::Build_Panel()
 {
     tmr_Panel = new Vb_Timer(this);
-    tmr_Panel->Set_Coarse(true); // refreshes with the key poll, at one wake
+    tmr_Panel->Set_Coarse_At(Panel_Running_Interval_Ms); // refreshes with the key poll, at one wake
     tmr_Panel->Set_Interval(Panel_Laid_Out_Interval_Ms);
 
     // Each tick starts with the screen's own page lookup and page captions;

@@ -32,9 +32,10 @@ void Vb_Timer::Restart()
     Apply(true);
 }
 
-void Vb_Timer::Set_Coarse(bool coarse)
+void Vb_Timer::Set_Coarse_At(int interval_ms)
 {
-    timer_.setTimerType(coarse ? Qt::CoarseTimer : Qt::PreciseTimer); // from its next start
+    coarse_at_ = interval_ms;
+    Apply(false);
 }
 
 int Vb_Timer::Remaining_Time() const
@@ -71,8 +72,11 @@ void Vb_Timer::Apply(bool restart)
         timer_.stop();
         return;
     }
-    if (timer_.isActive() && !restart)
+    // The type takes effect as the system's timer starts.
+    const Qt::TimerType type = interval_ == coarse_at_ ? Qt::CoarseTimer : Qt::PreciseTimer;
+    if (timer_.isActive() && !restart && timer_.timerType() == type)
         return;
+    timer_.setTimerType(type);
     counted_from_.start();
     restarted_ = false;
     timer_.start(interval_);

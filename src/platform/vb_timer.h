@@ -21,10 +21,11 @@ public:
     // Stops and starts again, enabled, counting the interval from now.
     void Restart();
 
-    // A timer that only paces work (a poll, a refresh) may tick up to 5 %
-    // off its count: timers of the same interval then tick together, at one
-    // wake of the program instead of one each. Set before it starts.
-    void Set_Coarse(bool coarse);
+    // At the interval that only paces work (a poll, a refresh), the timer may
+    // tick up to 5 % off its count: timers of the same interval then tick
+    // together, at one wake of the program instead of one each. Any other
+    // count (a hold) stays exact. 0: always exact.
+    void Set_Coarse_At(int interval_ms);
 
     // Whether the timer will tick (enabled with an interval above 0).
     bool Running() const { return timer_.isActive(); }
@@ -46,5 +47,6 @@ private:
     QElapsedTimer counted_from_;
     bool restarted_ = false; // the count moved since the system's timer started
     int interval_ = 0;
+    int coarse_at_ = 0;
     bool enabled_ = false;
 };

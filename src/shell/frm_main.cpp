@@ -112,7 +112,7 @@ void frm_Main::Build_Timers()
         return timer;
     };
     tmr_Keyboard = make(50);
-    tmr_Keyboard->Set_Coarse(true); // polls with the screens' panel refresh, at one wake
+    tmr_Keyboard->Set_Coarse_At(50); // polls with the screens' panel refresh, at one wake
     tmr_Auto_Detect = make(1000);
     tmr_PortActivetyCheck = make(50);
     tmr_Status = make(Watchdog_Ms);

@@ -132,7 +132,7 @@ TEST(Vb_Timer, Coarse_Timers_Of_One_Interval_Come_To_Tick_Together)
     QObject::connect(&poll, &Vb_Timer::Timer, [&] { poll_ticks.push_back(clock.nsecsElapsed()); });
     QObject::connect(&refresh, &Vb_Timer::Timer, [&] { refresh_ticks.push_back(clock.nsecsElapsed()); });
     for (Vb_Timer* timer : {&poll, &refresh}) {
-        timer->Set_Coarse(true);
+        timer->Set_Coarse_At(50);
         timer->Set_Interval(50);
     }
     poll.Set_Enabled(true);
