@@ -77,6 +77,7 @@ public:
     void Save_Recorded_Log();
     // The recorder's 30 ms tick: one sample of the live frame, or the hour's end.
     void Log_Tick();
+    void Log_Sample_At(int64_t monotonic_ms);
 
     // What the floors below reach of the main window.
     QMdiArea* Mdi_Area() override { return mdi_; }

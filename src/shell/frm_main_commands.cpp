@@ -272,8 +272,16 @@ void frm_Main::submnu_Log_Click()
     submnu_Save->setEnabled(false);
     // The elapsed time runs on the monotonic clock: a wall clock set back or
     // passing midnight changes neither the time axis nor the hour's limit.
-    Realtime_Recorder.Start(Now_Monotonic_Ms());
-    Log_Tick(); // the first sample at 0 ms
+    // The start's own sample is at 0 ms: the frames that wait are taken
+    // before the clock is read, not between the start and its sample.
+    if (Serial.Offline_Mode) {
+        Realtime_Recorder.Start(Now_Monotonic_Ms());
+        return;
+    }
+    Live_End().Hand_Over_Waiting();
+    const int64_t start_ms = Now_Monotonic_Ms();
+    Realtime_Recorder.Start(start_ms);
+    Log_Sample_At(start_ms);
 }
 
 void frm_Main::Log_Tick()
@@ -285,8 +293,13 @@ void frm_Main::Log_Tick()
     // than the time between samples).
     if (Realtime_Recorder.Running())
         Live_End().Hand_Over_Waiting();
+    Log_Sample_At(Now_Monotonic_Ms());
+}
+
+void frm_Main::Log_Sample_At(int64_t monotonic_ms)
+{
     QString text;
-    switch (Realtime_Recorder.Tick(Now_Monotonic_Ms(), &text)) {
+    switch (Realtime_Recorder.Tick(monotonic_ms, &text)) {
     case Log_Recorder::Tick_Result::Sampled:
     case Log_Recorder::Tick_Result::No_Sample:
         // The tick runs from the event loop: the logged time is shown at the
