@@ -24,10 +24,10 @@ constexpr int Receive_Wait_Ms = 500;  // for the rest of a frame the receive eve
 constexpr int Polled_Wait_Ms = 1000;  // for a whole frame on a polled read
 // Between receive events of a fast streaming line the port rests and then
 // hands over what came: one wake of the program serves several frames. Where
-// a screen shows the line's values the rest runs to just before its next
-// show (10 to 49 ms: the screens show a change at most every 40 ms, so
-// reading the line more often only wakes the program for nothing); this is
-// its length otherwise. Lines that bring fewer than two frames in it (57600
+// a screen shows the line's values the rest runs to the screens' next beat
+// (10 to 59 ms: the screens show a change at most every 50 ms, so reading
+// the line more often only wakes the program for nothing); this is its
+// length otherwise. Lines that bring fewer than two frames in it (57600
 // baud and slower) rest not at all: the program takes each frame as it comes.
 constexpr int Receive_Rest_Ms = 20;
 constexpr int Silence_Ms = 500;       // a hunt gives up when no byte comes for this long

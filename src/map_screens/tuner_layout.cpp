@@ -21,6 +21,7 @@
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/tall_picture_label.h"
 #include "platform/vb_color.h"
 #include "platform/vb_timer.h"
@@ -300,7 +301,10 @@ void frm_Tuner::Build_Command_Buttons()
 void frm_Tuner::Build_Panel()
 {
     tmr_Panel = new Vb_Timer(this);
-    tmr_Panel->Set_Coarse_At(Panel_Running_Interval_Ms); // refreshes with the key poll, at one wake
+    // Refreshes at the screens' beat, with the key poll and the line's
+    // frames, at one wake.
+    static_assert(Panel_Running_Interval_Ms == Screen_Show_Interval_Ms);
+    tmr_Panel->Set_Coarse_At(Panel_Running_Interval_Ms);
     tmr_Panel->Set_Interval(Panel_Laid_Out_Interval_Ms);
 
     // Each tick starts with the screen's own page lookup and page captions;

@@ -22,6 +22,10 @@ namespace {
 // the program lets pile up. Beyond it the system's own buffer holds the rest.
 constexpr size_t Queue_Limit = 1 << 16;
 
+// How late the screens' beat may come before a rest that waits for it ends
+// by its own timer.
+constexpr int Late_Beat_Ms = 5;
+
 speed_t Speed_Constant(int baud)
 {
     switch (baud) {
@@ -91,6 +95,7 @@ Comm_Port::Comm_Port(QObject* parent) : QObject(parent)
     rest_timer_->setSingleShot(true);
     rest_timer_->setTimerType(Qt::PreciseTimer); // a rest never ends early
     connect(rest_timer_, &QTimer::timeout, this, [this] { On_Rest_Timer(); });
+    Screen_Pace::At_Each_Beat(this, [this] { On_Beat(); });
 }
 
 Comm_Port::~Comm_Port() { Close_Fd(); }
@@ -473,25 +478,32 @@ void Comm_Port::Rest_After_Receive()
     // 230400 baud line, and a rest lasts a few tens of ms at most.
     resting_ = true;
     notifier_->setEnabled(false);
-    const int rest = Rest_Until_Next_Show();
-    rest_taken_ms_ = rest; // a rest that runs to a show is longer than the usual one
+    // Where a window shows the line's values, the rest ends at the screens'
+    // next beat: the frames that came are shown in the beat's wake, not one
+    // interval later in a wake of their own. A beat too soon for a rest of
+    // half the usual length is passed over for the one after it.
+    const int to_beat = Screen_Pace::Ms_To_Next_Beat();
+    int rest = rest_ms_;
+    beats_to_rest_ = -1;
+    if (to_beat >= 0) {
+        rest = to_beat;
+        beats_to_rest_ = 0;
+        for (; rest < rest_ms_ / 2; rest += Screen_Show_Interval_Ms)
+            ++beats_to_rest_;
+    }
+    rest_taken_ms_ = rest; // a rest that runs to a beat is longer than the usual one
     rest_until_ms_ = Now_Monotonic_Ms() + rest;
-    rest_timer_->start(rest);
+    // A rest to a beat ends at the beat; its timer only ends it when the
+    // beat comes late (a long paint before it).
+    rest_timer_->start(beats_to_rest_ >= 0 ? rest + Late_Beat_Ms : rest);
 }
 
-int Comm_Port::Rest_Until_Next_Show() const
+void Comm_Port::On_Beat()
 {
-    // Where a window shows the line's values, the rest ends just before its
-    // next show: the frames that came are shown in the same wake, not one
-    // interval later in a wake of their own. A show too soon for a rest of
-    // half the usual length is passed over for the one after it.
-    const int to_show = Screen_Pace::Ms_To_Next_Show();
-    if (to_show < 0)
-        return rest_ms_;
-    int rest = to_show - Screen_Show_Early_Ms / 2;
-    while (rest < rest_ms_ / 2)
-        rest += Screen_Show_Interval_Ms;
-    return rest;
+    if (!resting_ || ending_rest_ || beats_to_rest_ < 0)
+        return;
+    if (beats_to_rest_-- == 0)
+        End_Rest();
 }
 
 void Comm_Port::On_Rest_Timer()
@@ -507,16 +519,28 @@ void Comm_Port::On_Rest_Timer()
 
 void Comm_Port::End_Rest_Now()
 {
-    if (resting_ && !ending_rest_)
-        End_Rest();
+    if (!resting_ || ending_rest_)
+        return;
+    const uint64_t seen = Bytes_Seen();
+    Drain();
+    // Nothing came since the rest began (the beat ended one in this same
+    // wake): the rest goes on, and the line's next frame wakes no one.
+    if (Bytes_Seen() == seen && !hung_up_)
+        return;
+    Finish_Rest(seen);
 }
 
 void Comm_Port::End_Rest()
 {
-    rest_timer_->stop();
-    resting_ = false;
     const uint64_t seen = Bytes_Seen();
     Drain();
+    Finish_Rest(seen);
+}
+
+void Comm_Port::Finish_Rest(uint64_t seen)
+{
+    rest_timer_->stop();
+    resting_ = false;
     // More came than the line carries in a rest (a backlog, or a device
     // faster than its line): no more rests until a wake finds little, so the
     // program reads as fast as it can instead of a buffer's worth a rest.

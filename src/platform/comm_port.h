@@ -79,7 +79,7 @@ public:
     int Receive_Rest() const { return rest_ms_; }
     bool Resting() const { return resting_; }
     // Ends a rest now: what came in it is raised at once, and the next rest
-    // begins as after any other.
+    // begins as after any other. A rest in which nothing came yet goes on.
     void End_Rest_Now();
 
     // Blocks up to `ms` for more bytes to arrive; true when some did.
@@ -114,9 +114,12 @@ private:
     // Every byte read from the system so far, taken or waiting.
     uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
     void Rest_After_Receive();
-    int Rest_Until_Next_Show() const;
+    void On_Beat();
     void On_Rest_Timer();
     void End_Rest();
+    // Ends the rest whose bytes were read since `seen` (Bytes_Seen) and
+    // raises them.
+    void Finish_Rest(uint64_t seen);
     bool Apply_Line_Settings();
     void Close_Fd();
     void Refuse(Refusal why, int os_error = 0);
@@ -142,6 +145,7 @@ private:
     bool ending_rest_ = false; // the frames of a rest are being raised
     int64_t rest_until_ms_ = 0;
     int rest_taken_ms_ = 0;
+    int beats_to_rest_ = -1; // the screens' beats the rest still waits; -1: a rest of its own length
     QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;
     int refusal_errno_ = 0;

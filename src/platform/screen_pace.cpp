@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QTimerEvent>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 #include <unordered_map>
@@ -19,6 +19,19 @@ namespace {
 int direct_repaints = 0;
 
 std::vector<Screen_Pace*> paces;
+
+// The screens' beat: one coarse timer at the show interval. Qt brings coarse
+// timers of one interval to the same boundary, so the key poll and the panel
+// refresh (coarse at this interval too) tick in the beat's wake, and the
+// line's frames, the panel's values and a screen's changes are shown in one
+// paint, at one wake of the program.
+QTimer* beat = nullptr;
+
+struct Beat_Work {
+    QPointer<QObject> Owner;
+    std::function<void()> Work;
+};
+std::vector<Beat_Work> beat_work;
 
 // Whether a change to the widget waits for its window's paint.
 bool Paced(const QWidget* widget)
@@ -77,9 +90,21 @@ Screen_Pace::Screen_Pace(QWidget* window) : QObject(window), window_(window)
 {
     window->installEventFilter(this);
     paces.push_back(this);
+    if (!beat) {
+        beat = new QTimer(QCoreApplication::instance());
+        beat->setTimerType(Qt::CoarseTimer);
+        QObject::connect(beat, &QTimer::timeout, [] { Beat(); });
+    }
+    if (!beat->isActive())
+        beat->start(Screen_Show_Interval_Ms);
 }
 
-Screen_Pace::~Screen_Pace() { paces.erase(std::remove(paces.begin(), paces.end(), this), paces.end()); }
+Screen_Pace::~Screen_Pace()
+{
+    paces.erase(std::remove(paces.begin(), paces.end(), this), paces.end());
+    if (paces.empty() && beat)
+        beat->stop(); // no wake for a program without a paced window
+}
 
 Screen_Pace* Screen_Pace::Of(const QWidget* window)
 {
@@ -90,17 +115,53 @@ Screen_Pace* Screen_Pace::Of(const QWidget* window)
     return nullptr;
 }
 
-int Screen_Pace::Ms_To_Next_Show()
+bool Screen_Pace::Beat_Due_Soon()
 {
-    int soonest = -1;
-    for (const Screen_Pace* pace : paces) {
-        if (!pace->window_->isVisible())
-            continue;
-        const qint64 left = pace->since_shown_.isValid() ? Screen_Show_Interval_Ms - pace->since_shown_.elapsed() : 0;
-        const int ms = static_cast<int>(std::clamp<qint64>(left, 0, Screen_Show_Interval_Ms));
-        soonest = soonest < 0 ? ms : std::min(soonest, ms);
+    return beat && beat->isActive() && beat->remainingTime() <= Screen_Show_Early_Ms;
+}
+
+int Screen_Pace::Ms_To_Next_Beat()
+{
+    const bool shown = std::any_of(paces.begin(), paces.end(), [](const Screen_Pace* pace) {
+        return pace->window_->isVisible();
+    });
+    if (!shown || !beat || !beat->isActive())
+        return -1;
+    return std::clamp(beat->remainingTime(), 0, Screen_Show_Interval_Ms);
+}
+
+void Screen_Pace::At_Each_Beat(QObject* owner, std::function<void()> work)
+{
+    beat_work.push_back({owner, std::move(work)});
+}
+
+void Screen_Pace::Beat()
+{
+    // What the shows take in comes first (the line's rest ends here). A copy:
+    // the work may add work of its own.
+    beat_work.erase(std::remove_if(beat_work.begin(), beat_work.end(), [](const Beat_Work& work) { return !work.Owner; }),
+                    beat_work.end());
+    const std::vector<Beat_Work> work = beat_work;
+    for (const Beat_Work& each : work) {
+        if (each.Owner)
+            each.Work();
     }
-    return soonest;
+    const std::vector<Screen_Pace*> now = paces;
+    for (Screen_Pace* pace : now) {
+        if (std::find(paces.begin(), paces.end(), pace) != paces.end() && pace->held_)
+            pace->Release();
+    }
+}
+
+void Screen_Pace::Release()
+{
+    release_ = true;
+    if (posted_)
+        return;
+    // Posted, not sent: the timers due in this same wake (the key poll, the
+    // panel refresh) change their widgets first, and one paint shows it all.
+    posted_ = true;
+    QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
 }
 
 void Screen_Pace::Wait(Paced_Work* work, bool ask_paint)
@@ -112,15 +173,10 @@ void Screen_Pace::Wait(Paced_Work* work, bool ask_paint)
     waiting_.emplace_back(work);
     if (running_ || posted_)
         return;
-    if (held_.isActive()) {
-        // The held interval's end serves it, unless that is due so soon that
-        // the show is made now, with this work in it, in the same wake.
-        if (since_shown_.elapsed() < Screen_Show_Interval_Ms - Screen_Show_Early_Ms)
-            return;
-        held_.stop();
-    } else if (!ask_paint) {
+    if (held_)
+        return; // the beat shows it
+    if (!ask_paint)
         return; // the owner's repaint asks the window for a paint
-    }
     // The window is asked for a paint, which comes at once after a quiet spell.
     posted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
@@ -142,7 +198,7 @@ void Screen_Pace::Run_Waiting()
     running_ = false;
     // The widgets the work marked for repaint asked the window for another
     // paint; the one that follows this pass takes them in, and a request
-    // left over would only hold the window for an interval to paint nothing.
+    // left over would only hold the window to paint nothing.
     QCoreApplication::removePostedEvents(window_, QEvent::UpdateRequest);
     posted_ = false;
     std::vector<QPointer<Paced_Work>> again;
@@ -158,35 +214,23 @@ bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
     if (watched != window_ || event->type() != QEvent::UpdateRequest)
         return false;
     posted_ = false;
-    if (releasing_ || direct_repaints > 0 || !since_shown_.isValid()
-        || since_shown_.elapsed() >= Screen_Show_Interval_Ms - Screen_Show_Early_Ms) {
+    // After a quiet spell a change is shown at once, unless the beat is due
+    // so soon that it shows it (a show just before the beat would hold what
+    // the beat's wake changes for a whole interval).
+    const bool quiet = !since_shown_.isValid()
+                       || (since_shown_.elapsed() >= Screen_Show_Interval_Ms - Screen_Show_Early_Ms && !Beat_Due_Soon());
+    if (release_ || direct_repaints > 0 || quiet) {
         since_shown_.start();
-        held_.stop();
+        held_ = false;
+        release_ = false;
         // What the waiting work sets is painted in this same pass.
         Run_Waiting();
         return false; // the window paints all that is dirty now
     }
     // Held: the window keeps its dirty areas (and asks for no other request
-    // meanwhile); they are painted together at the interval's end.
-    if (!held_.isActive())
-        held_.start(static_cast<int>(Screen_Show_Interval_Ms - since_shown_.elapsed()), Qt::PreciseTimer, this);
+    // meanwhile); they are painted together at the next beat.
+    held_ = true;
     return true;
-}
-
-void Screen_Pace::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != held_.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    held_.stop();
-    // The window paints all that became dirty while held, with the newest
-    // texts and places.
-    Run_Waiting();
-    releasing_ = true;
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(window_, &request);
-    releasing_ = false;
 }
 
 Paced_Work::Paced_Work(QWidget* owner, std::function<void()> work, Asks asks)

@@ -1,13 +1,12 @@
 #pragma once
 // A window whose contents change on every frame of a stream is shown at the
 // screen's pace, not the frames': the first repaint after a quiet spell is
-// shown at once, and what changes within the interval after it is shown at
-// the interval's end, all of it in one pass. Nothing is dropped: every change
-// reaches the screen within one interval.
+// shown at once, and what changes after it is shown at the screens' next
+// beat, all of it in one pass. Nothing is dropped: every change reaches the
+// screen within one interval.
 #include <cstdint>
 #include <functional>
 #include <vector>
-#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
@@ -17,10 +16,11 @@
 class QLabel;
 class QWidget;
 
-// How often a window changing continuously is shown: 25 times a second.
-constexpr int Screen_Show_Interval_Ms = 40;
-// A show due this soon is made at once: work that woke the program just
-// before it (the line's frames) is shown in the same wake.
+// How often a window changing continuously is shown: 20 times a second, as
+// often as the live panel refreshes and the keys are polled.
+constexpr int Screen_Show_Interval_Ms = 50;
+// A change after a quiet spell this close to the beat waits for it: it is
+// shown with what the beat's wake brings, not just before it.
 constexpr int Screen_Show_Early_Ms = 2;
 
 class Paced_Work;
@@ -32,13 +32,15 @@ public:
     ~Screen_Pace() override;
     // The pace of a top-level widget; null when it has none.
     static Screen_Pace* Of(const QWidget* window);
-    // Milliseconds until the soonest a shown window can show a change again
-    // (0: at once); -1 when no paced window is shown.
-    static int Ms_To_Next_Show();
+    // Milliseconds to the screens' next beat, where held shows are made;
+    // -1 when no paced window is shown.
+    static int Ms_To_Next_Beat();
+    // Runs `work` at every beat, before the shows it makes, for as long as
+    // `owner` lives: for what the shows take in (the line's frames).
+    static void At_Each_Beat(QObject* owner, std::function<void()> work);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     friend class Paced_Work;
@@ -48,14 +50,18 @@ private:
     // The one place where the work that waits for a paint runs, in the order
     // it was asked for; the window paints right after it.
     void Run_Waiting();
+    // The window is asked for the paint that shows what was held.
+    void Release();
+    static void Beat();
+    static bool Beat_Due_Soon();
 
     QWidget* window_;
     std::vector<QPointer<Paced_Work>> waiting_;
     std::vector<QPointer<Paced_Work>> again_; // asked for by itself as it ran
     bool running_ = false;
-    bool posted_ = false; // an update request of the pace's own is on its way
-    bool releasing_ = false;
-    QBasicTimer held_;
+    bool posted_ = false;  // an update request of the pace's own is on its way
+    bool held_ = false;    // the window's dirty areas wait for the beat
+    bool release_ = false; // the next update request shows what was held
     QElapsedTimer since_shown_;
 };
 

@@ -112,7 +112,8 @@ void frm_Main::Build_Timers()
         return timer;
     };
     tmr_Keyboard = make(50);
-    tmr_Keyboard->Set_Coarse_At(50); // polls with the screens' panel refresh, at one wake
+    static_assert(Screen_Show_Interval_Ms == 50);
+    tmr_Keyboard->Set_Coarse_At(50); // polls at the screens' beat, at one wake
     tmr_Auto_Detect = make(1000);
     tmr_PortActivetyCheck = make(50);
     tmr_Status = make(Watchdog_Ms);

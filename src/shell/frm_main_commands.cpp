@@ -289,7 +289,7 @@ void frm_Main::Log_Tick()
     if (Serial.Offline_Mode)
         return;
     // A sample shows the newest frame: what waits out the line's rest is
-    // taken first (a rest is as long as a screen's show interval, longer
+    // taken first (a rest runs to the screens' next beat, longer
     // than the time between samples).
     if (Realtime_Recorder.Running())
         Live_End().Hand_Over_Waiting();

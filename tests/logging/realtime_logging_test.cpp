@@ -136,7 +136,7 @@ TEST_F(Realtime_Logging_Test, TheLKeyRecordsTheFuelChipAndWritesTheFileAtStop)
 
 TEST_F(Realtime_Logging_Test, EachSampleShowsTheNewestFrameAlsoOnALineThatRests)
 {
-    // A fast line is read in rests as long as a screen's show interval,
+    // A fast line is read in rests that run to the screens' next beat,
     // longer than the 30 ms between samples; the ECU's values change every
     // few milliseconds.
     Test_Ecu_Options options;

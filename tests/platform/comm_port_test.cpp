@@ -7,14 +7,17 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "platform/clock.h"
 #include "platform/comm_port.h"
+#include "platform/screen_pace.h"
 #include "support/com_ports.h"
 #include "support/manual_clock.h"
 #include "support/pty_pair.h"
@@ -377,19 +380,29 @@ void Send_And_Serve(const Pty_Pair& pty, const std::string& frame)
 
 std::string Frame_Of(char c) { return std::string(86, c); }
 
+// A 230400 baud stream that rests after its first frame, on a program's
+// clock that stands: only what the test does ends the rest.
+struct Resting_Stream {
+    bool Start()
+    {
+        if (!stream.port.Set_PortOpen(true))
+            return false;
+        Write_Master(pty, Frame_Of('a'));
+        return Serve_Reads(stream, 1) && stream.port.Resting();
+    }
+    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
+    Pty_Pair pty;
+    Com_Port_Setup ports{{{1, pty.Slave_Path()}}};
+    Streaming_Port stream{"230400,N,8,1", 10};
+};
+
 } // namespace
 
 TEST(Comm_Port, AStreamingRestHandsOverWhatCameInOneEventInOrderAndAQuietLineRaisesAtOnce)
 {
-    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
-    Pty_Pair pty;
-    Com_Port_Setup ports({{1, pty.Slave_Path()}});
-    Streaming_Port stream("230400,N,8,1", 10);
-    ASSERT_TRUE(stream.port.Set_PortOpen(true));
-
-    Write_Master(pty, Frame_Of('a'));
-    ASSERT_TRUE(Serve_Reads(stream, 1));
-    EXPECT_TRUE(stream.port.Resting());
+    Resting_Stream resting;
+    ASSERT_TRUE(resting.Start());
+    auto& [clock, pty, ports, stream] = resting;
     // Frames within the rest wait, however long the loop serves: the
     // program's clock stands.
     Send_And_Serve(pty, Frame_Of('b'));
@@ -504,4 +517,54 @@ TEST(Comm_Port, AStreamingRestIsTakenOnlyWhereTwoFramesFitInItAndNotInAWaitThatS
             EXPECT_EQ(stream.reads[1], Frame_Of('b'));
         }
     }
+}
+
+TEST(Comm_Port, WhereAPacedWindowIsShownARestEndsAtTheScreensBeatInItsWake)
+{
+    // The program's clock stands: the rest's own count never runs out, and
+    // only the beat ends it.
+    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
+    QWidget window;
+    window.resize(60, 40);
+    window.show();
+    new Screen_Pace(&window);
+    Pty_Pair pty;
+    Com_Port_Setup ports({{1, pty.Slave_Path()}});
+    Streaming_Port stream("230400,N,8,1", 20);
+    std::vector<size_t> read_at_beat;
+    QObject beat_owner;
+    Screen_Pace::At_Each_Beat(&beat_owner, [&] { read_at_beat.push_back(stream.reads.size()); });
+    ASSERT_TRUE(stream.port.Set_PortOpen(true));
+
+    Write_Master(pty, Frame_Of('a'));
+    ASSERT_TRUE(Serve_Reads(stream, 1));
+    ASSERT_TRUE(stream.port.Resting());
+    Write_Master(pty, Frame_Of('b')); // before any beat can come
+    ASSERT_TRUE(Serve_Reads(stream, 2));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('b'));
+    // The beat that ended the rest found its frame taken: the screens' show
+    // of that beat has it.
+    ASSERT_FALSE(read_at_beat.empty());
+    EXPECT_EQ(read_at_beat.back(), 2u);
+    EXPECT_LE(read_at_beat.size(), 2u); // the next beat, or the one after when the next came too soon
+    EXPECT_TRUE(stream.port.Resting());
+}
+
+TEST(Comm_Port, EndingARestNowHandsOverWhatWaitsAndARestWithNothingYetGoesOn)
+{
+    Resting_Stream resting;
+    ASSERT_TRUE(resting.Start());
+    auto& [clock, pty, ports, stream] = resting;
+
+    // Nothing came yet: the rest goes on, and the line stays unwatched.
+    stream.port.End_Rest_Now();
+    EXPECT_TRUE(stream.port.Resting());
+    Send_And_Serve(pty, Frame_Of('b'));
+    EXPECT_EQ(stream.reads.size(), 1u);
+
+    // A frame waits: it is raised at once, and the next rest begins.
+    stream.port.End_Rest_Now();
+    ASSERT_EQ(stream.reads.size(), 2u);
+    EXPECT_EQ(stream.reads.back(), Frame_Of('b'));
+    EXPECT_TRUE(stream.port.Resting());
 }

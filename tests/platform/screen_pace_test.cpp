@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QThread>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/screen_pace.h"
@@ -222,59 +226,103 @@ TEST(Paced_Work_Test, WorkOfAWindowWithoutAPaceRunsAtOnce)
     EXPECT_FALSE(work.Pending());
 }
 
-TEST_F(Screen_Pace_Test, TellsHowSoonAShownWindowCanShowAChangeAgain)
+TEST_F(Screen_Pace_Test, TellsHowSoonTheNextBeatComes)
 {
-    // Never shown at its pace yet: at once.
-    EXPECT_EQ(Screen_Pace::Ms_To_Next_Show(), 0);
-    value->setText(QStringLiteral("shown"));
-    QCoreApplication::processEvents();
-    // Just shown: the rest of the interval.
-    const int after_show = Screen_Pace::Ms_To_Next_Show();
-    EXPECT_GT(after_show, 0);
-    EXPECT_LE(after_show, Screen_Show_Interval_Ms);
-    ASSERT_TRUE(Serve_Until([] { return Screen_Pace::Ms_To_Next_Show() == 0; }));
+    const int to_beat = Screen_Pace::Ms_To_Next_Beat();
+    EXPECT_GE(to_beat, 0);
+    EXPECT_LE(to_beat, Screen_Show_Interval_Ms);
     // A hidden window shows nothing: no paced window is shown.
     window.hide();
-    EXPECT_EQ(Screen_Pace::Ms_To_Next_Show(), -1);
+    EXPECT_EQ(Screen_Pace::Ms_To_Next_Beat(), -1);
 }
 
-TEST_F(Screen_Pace_Test, AShowWakesTheProgramOnlyForWhatItShows)
-{
-    int newest = 0;
-    Paced_Work work(value, [&] { value->setText(QString::number(newest)); });
-    Label_Recorder shown(value);
-    Event_Count pace_wakes(pace, QEvent::Timer);
-    // Shown at once after a quiet spell; the label the work changed asks for
-    // a paint of its own, which that same show takes in: nothing is left to
-    // wake the window an interval later.
-    newest = 1;
-    work.Request();
-    ASSERT_TRUE(Serve_Until([&] { return !shown.Texts.isEmpty(); }));
-    QDeadlineTimer quiet(3 * Screen_Show_Interval_Ms);
-    while (!quiet.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(pace_wakes.Count, 0);
-    EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("1")});
+// Notes the time of each paint of a label and the text it painted.
+class Paint_Times : public QObject {
+public:
+    Paint_Times(QLabel* label, const QElapsedTimer& clock) : label_(label), clock_(clock)
+    {
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            At.emplace_back(label_->text(), clock_.nsecsElapsed());
+        return false;
+    }
+    std::vector<std::pair<QString, qint64>> At;
 
-    // A change within the interval is held for its end; other work asked
-    // for when that end is due within the early margin is shown at once with
-    // it, in the same wake.
-    newest = 2;
-    work.Request();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(shown.Texts.size(), 2) << "the quiet spell ended: shown at once";
-    newest = 3;
-    work.Request();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(shown.Texts.size(), 2) << "held";
-    Paced_Work other_work(other, [&] { other->setText(QStringLiteral("late")); });
-    Label_Recorder other_shown(other);
-    while (Screen_Pace::Ms_To_Next_Show() > Screen_Show_Early_Ms - 1)
-        QThread::usleep(200);
-    other_work.Request();
-    ASSERT_TRUE(Serve_Until([&] { return !other_shown.Texts.isEmpty(); }));
-    EXPECT_EQ(shown.Texts.last(), QStringLiteral("3"));
-    EXPECT_EQ(pace_wakes.Count, 0);
+private:
+    QLabel* label_;
+    const QElapsedTimer& clock_;
+};
+
+TEST_F(Screen_Pace_Test, WhatChangesBetweenBeatsIsShownAtTheBeatWithWhatTheKeyPollChangesInItsWake)
+{
+    // The line's frames change one label every few milliseconds; the key
+    // poll (a coarse timer at the beat's interval, as the program has it)
+    // changes the other.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> beats;
+    QObject beat_owner;
+    Screen_Pace::At_Each_Beat(&beat_owner, [&] { beats.push_back(clock.nsecsElapsed()); });
+    int frame = 0;
+    Paced_Work frame_work(value, [&] { value->setText(QString::number(frame)); });
+    QTimer line;
+    line.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&line, &QTimer::timeout, [&] {
+        ++frame;
+        frame_work.Request();
+    });
+    std::vector<qint64> polls;
+    QTimer poll;
+    poll.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        polls.push_back(clock.nsecsElapsed());
+        other->setText(QString::number(polls.size()));
+    });
+    line.start(7);
+    poll.start(Screen_Show_Interval_Ms);
+    // Coarse timers of one interval come to one boundary within a second.
+    QDeadlineTimer settle(1500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    Paint_Times value_paints(value, clock);
+    Paint_Times poll_paints(other, clock);
+    const size_t first_poll = polls.size();
+    QDeadlineTimer watch(1000);
+    while (!watch.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    line.stop();
+    poll.stop();
+
+    // Shows come at the beat only: each paint of the frames' label follows a
+    // beat closely, and the poll's change is painted in its own tick's wake,
+    // not held for the next beat. A busy machine may delay a few.
+    auto after_a_beat = [&beats](qint64 at) {
+        const auto next = std::upper_bound(beats.begin(), beats.end(), at);
+        return next != beats.begin() && at - *(next - 1) < 10'000'000;
+    };
+    int value_on_beat = 0;
+    for (const auto& [text, at] : value_paints.At)
+        value_on_beat += after_a_beat(at) ? 1 : 0;
+    int poll_in_its_wake = 0;
+    for (size_t tick = first_poll; tick < polls.size(); ++tick) {
+        const QString text = QString::number(tick + 1);
+        const auto painted = std::find_if(poll_paints.At.begin(), poll_paints.At.end(),
+                                          [&](const auto& paint) { return paint.first == text; });
+        poll_in_its_wake += painted != poll_paints.At.end() && painted->second - polls[tick] < 10'000'000
+                                    && after_a_beat(painted->second)
+                                ? 1
+                                : 0;
+    }
+    const int polled = static_cast<int>(polls.size() - first_poll);
+    ASSERT_GE(polled, 10);
+    ASSERT_GE(value_paints.At.size(), 10u);
+    EXPECT_GE(value_on_beat * 10, static_cast<int>(value_paints.At.size()) * 8);
+    EXPECT_GE(poll_in_its_wake * 10, polled * 8);
+    EXPECT_LE(static_cast<int>(value_paints.At.size()), polled + 2); // no show between beats
 }
 
 } // namespace
