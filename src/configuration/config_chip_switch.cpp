@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int Config_Page = 62;
 // Frames read for the echo of "C" before it is sent once more.
 constexpr int Echo_Frames = 4;
 

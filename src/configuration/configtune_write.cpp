@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int Config_Page = 62;
-
 // Which tab's items a chip code writes; nothing for a code of no table.
 std::optional<Config_Chip> Chip_Of(int chip_code)
 {

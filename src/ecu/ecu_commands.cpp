@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int Config_Page_Echo = 62;
 constexpr int Last_Frame_Cell = Frame_Cells - 1;
 constexpr int Largest_Step = 8;
 constexpr int Set_Cell_Time_Limit_S = 10;
@@ -138,7 +137,7 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
     const Line_Exchange line(QStringLiteral("page echo wait"));
     if (!line.Taken())
         return false;
-    const int expected = command == "C" ? Config_Page_Echo : 0;
+    const int expected = command == "C" ? Config_Page : 0;
     Send_Command(command);
     // The ECU is given the time the line's commands take to show the echo
     // and the chip selected before it; only then is the command sent again.
@@ -337,7 +336,7 @@ bool Confirm_Place(const Shown_Place& place)
     if (!chip_shown)
         return false; // the chip command is on its way
     if (Reselect_Due(record, record.Page, static_cast<uint8_t>(place.Page)))
-        Send_Command(place.Page == Config_Page_Echo ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
+        Send_Command(place.Page == Config_Page ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
     return false;
 }
 

@@ -10,6 +10,7 @@ constexpr int Short_Frame_Length = 51; // the variant with 51-byte frames
 constexpr int Chip_Size = 2048;        // bytes of one chip: 64 pages of 32 cells
 constexpr int Page_Size = 32;
 constexpr int Page_Count = 64;
+constexpr int Config_Page = 62;        // the configuration page: its page number and its Page_Echo
 constexpr int Frame_Cells = 64;        // the two shown pages
 constexpr char End_Marker_Char = 'T';
 

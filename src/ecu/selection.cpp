@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int First_Page_Command = 97;
-constexpr int Config_Page = 62;
 
 uint64_t Newest_Mark(const Selection_Record& record)
 {

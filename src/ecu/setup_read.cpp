@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int Config_Page_Echo = 62;
 constexpr int Alarm_Config_Byte = 24; // trig chip: the eight alarm limits from here on
 constexpr int Trigger_Degrees_Byte = 47;
 constexpr int Ignition_Divide_Byte = 1;
@@ -175,7 +174,7 @@ void Load_ECU_Setup()
         Send_Command_Wait_Echo("C", 1);
         if (Called_Off())
             return;
-        if (Live_Frame.Page_Echo == Config_Page_Echo) {
+        if (Live_Frame.Page_Echo == Config_Page) {
             const Ecu_Frame config = Live_Frame; // the repairs below read further frames
             Decode_Configuration(config);
         } else {

@@ -5,10 +5,8 @@
 #include <functional>
 #include <QString>
 
+#include "ecu/ecu_frame.h"
 #include "live_panel/panel_geometry.h"
-
-// The configuration page (page 62; its second half is page 63).
-constexpr int Config_Page = 62;
 
 // The items the four lower value labels jump to (cells of the configuration
 // page; on the fuel chip: cylinders, injection multiplier, ignition divide,

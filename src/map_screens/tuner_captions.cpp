@@ -178,7 +178,7 @@ void frm_Tuner::Show_Cursor_Value()
         if (page < 48) {
             Show_Ign_Value(Setup.Aux_Vvti_Mode ? static_cast<float>(a * 18 / 25.5) : static_cast<float>(a));
             show_inj_value(lbl_Ign_Value->text());
-        } else if (page != 62) {
+        } else if (page != Config_Page) {
             show_inj_value(Number_Text(Round_Half_Even(a / 2.55, 2)) + QStringLiteral("%"));
         }
     }

@@ -32,7 +32,6 @@ constexpr int Ign_Cache_Unset = -1;
 constexpr uint32_t Light_Green = 0xC0FFC0;
 constexpr uint32_t White = 0xFFFFFF;
 constexpr uint32_t Black = 0;
-constexpr int Config_Page = 62;
 constexpr int Last_Row_Page = 52;  // fuel family: pages 0-52 hold the rows
 constexpr int Window_Y_Twips = 57902; // thousandths of a twip per unit down
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int Config_Page = 62;
 constexpr int Relayout_Ticks = 2;
 
 void Watchdog_Restart()

@@ -48,8 +48,6 @@
 
 namespace {
 
-constexpr int Config_Page = 62;
-
 // Every byte of every chip different from its neighbours and far from 0 and
 // 255, so any step lands somewhere it can be told from the rest.
 uint8_t Start_Value(int chip, int address) { return static_cast<uint8_t>((address * 7 + chip * 50) % 200 + 20); }

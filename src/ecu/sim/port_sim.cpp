@@ -219,8 +219,8 @@ void cPortSim::Execute_Command(int code)
         break;
     }
     case Cmd_Config:
-        if (Sim_Frame.Page_Echo != Sim_Config_Page) {
-            Sim_Frame.Page_Echo = Sim_Config_Page;
+        if (Sim_Frame.Page_Echo != Config_Page) {
+            Sim_Frame.Page_Echo = Config_Page;
             cursor = 0;
             Sim_Max_Value = 255;
             Sim_Page_Offset = Sim_Config_Offset;

@@ -17,7 +17,6 @@ extern cPortSim* objPortSim;
 
 constexpr int Sim_Memory_Size = 2049; // the chip image plus one byte beyond it
 constexpr int Sim_Step_Ms = 30;
-constexpr int Sim_Config_Page = 62;   // what Page_Echo reads on the configuration page
 constexpr int Sim_Config_Offset = 1984;
 constexpr int Sim_Last_Map_Page = 26;
 
