@@ -123,6 +123,7 @@ void frm_Main::Build_Timers()
     connect(tmr_Status, &Vb_Timer::Timer, this, [this] { tmr_Status_Timer(); });
     connect(tmr_Keyboard, &Vb_Timer::Timer, this, [this] { tmr_Keyboard_Timer(); });
     connect(tmr_Log, &Vb_Timer::Timer, this, [this] { Log_Tick(); });
+    logged_time_shown_ = new Paced_Work(this, [this] { Show_Status_Text(logged_time_, 3, 0, false); });
 }
 
 void frm_Main::Load()

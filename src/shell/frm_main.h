@@ -13,6 +13,7 @@ class Sim_End;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class Paced_Work;
 class Vb_Timer;
 
 class frm_Main : public QMainWindow, public Link_Window, public Shell_Services {
@@ -190,6 +191,10 @@ private:
     // Leaves offline work: the simulated ECU stops, the serial port is the live end again.
     void Leave_Offline();
 
+    // A recording's logged time, taken at each sample and shown at the
+    // window's pace: fitted to panel 3 once a show, not at every sample.
+    QString logged_time_;
+    Paced_Work* logged_time_shown_ = nullptr;
     // The simulated ECU's end of the port, live while working offline.
     Sim_End* sim_end_ = nullptr;
     QMdiArea* mdi_ = nullptr;

@@ -303,8 +303,9 @@ void frm_Main::Log_Sample_At(int64_t monotonic_ms)
     case Log_Recorder::Tick_Result::Sampled:
     case Log_Recorder::Tick_Result::No_Sample:
         // The tick runs from the event loop: the logged time is shown at the
-        // window's pace, not drawn on every tick.
-        Show_Status_Text(text, 3, 0, false);
+        // window's pace, not set and drawn on every tick.
+        logged_time_ = text;
+        logged_time_shown_->Request();
         break;
     case Log_Recorder::Tick_Result::Limit_Reached:
         Message_Box(QStringLiteral("The Data Logger has reached it's time limit of one hour.\r\n\r\n"
@@ -331,6 +332,7 @@ void frm_Main::Stop_Logging()
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, Vb_Color(Vb_Rgb(255, 255, 255)));
     panel->setPalette(palette);
+    logged_time_shown_->Cancel(); // no logged time after the recording
     lbl_Panel(3)->setText(QString());
     Repaint_Now(panel);
     Logging_Active = false;

@@ -294,7 +294,11 @@ TEST_F(Realtime_Logging_Test, TheHourEndsTheRecordingAcrossMidnightWithItsMessag
     ASSERT_EQ(Realtime_Recorder.Log_Sample_Count(), 1);
     clock.Advance_Ms(59 * 60000 + 59000); // 00:19:59 on the wall clock
     ASSERT_TRUE(Run_Until([] { return Realtime_Recorder.Log_Sample_Count() >= 2; }, 2000));
-    EXPECT_TRUE(main_window.lbl_Panel(3)->text().startsWith(QStringLiteral("  Logged Time : 59 min, 59 sec, ")));
+    // Shown at the window's pace.
+    EXPECT_TRUE(Run_Until(
+        [&] { return main_window.lbl_Panel(3)->text().startsWith(QStringLiteral("  Logged Time : 59 min, 59 sec, ")); },
+        2000))
+        << main_window.lbl_Panel(3)->text().toStdString();
     EXPECT_TRUE(Recording());
 
     clock.Advance_Ms(1000);
