@@ -127,15 +127,17 @@ int main(int argc, char** argv)
         Run_Event_Loop(300); // the view settled
         const long long frames_before = engine.Frames;
         const double cpu_before = Thread_Cpu_Seconds();
+        const long wakes_before = Thread_Wakes();
         QElapsedTimer wall;
         wall.start();
         Run_Event_Loop(seconds * 1000);
         const double cpu = Thread_Cpu_Seconds() - cpu_before;
+        const double wakes = static_cast<double>(Thread_Wakes() - wakes_before);
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double share = cpu / elapsed * 100.0;
         const long long frames = engine.Frames - frames_before;
-        std::printf("%-32s %6lld frames in %.2f s, CPU %.3f s: %5.2f %% of a core\n", name.c_str(), frames, elapsed, cpu,
-                    share);
+        std::printf("%-32s %6lld frames in %.2f s, CPU %.3f s: %5.2f %% of a core, %.0f wakes a second\n", name.c_str(),
+                    frames, elapsed, cpu, share, wakes / elapsed);
         const bool met = frames > 0 && share <= 3.0;
         Print_Figure("program CPU, " + name + ", share of a core", share, 2, "%", "<= 3 %", Met_If(met));
         ok = ok && met;
