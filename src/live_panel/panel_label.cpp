@@ -88,12 +88,14 @@ void Panel_Label::resizeEvent(QResizeEvent* event)
 
 void Panel_Label::paintEvent(QPaintEvent* event)
 {
+    // A label the kept text cannot draw paints itself, its frame with it.
+    if (!Kept_Label_Text::Can_Paint(*this)) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     drawFrame(&painter);
-    if (!kept_text_.Paint(*this, painter)) {
-        painter.end();
-        QLabel::paintEvent(event);
-    }
+    kept_text_.Paint(*this, painter);
 }
 
 void Panel_Label::Place(double left, double top, double width, double height)

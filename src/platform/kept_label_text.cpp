@@ -47,13 +47,16 @@ QRect Text_Rect(const QLabel& label, Qt::Alignment visual)
 
 } // namespace
 
+bool Kept_Label_Text::Can_Paint(const QLabel& label)
+{
+    return Plain_Text_Label(label) && label.palette().brush(label.foregroundRole()).style() == Qt::SolidPattern;
+}
+
 bool Kept_Label_Text::Paint(const QLabel& label, QPainter& painter)
 {
-    if (!Plain_Text_Label(label))
+    if (!Can_Paint(label))
         return false;
     const QBrush brush = label.palette().brush(label.foregroundRole());
-    if (brush.style() != Qt::SolidPattern)
-        return false;
     const QString text = label.text();
     const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     Qt::Alignment align = label.alignment();

@@ -25,6 +25,9 @@ public:
     // and returns true; false when the label must paint itself: no plain
     // text, disabled, or a picture would not be drawn the same way.
     bool Paint(const QLabel& label, QPainter& painter);
+    // Whether Paint would draw the label's text (before anything is drawn:
+    // a label that paints itself draws its frame too).
+    static bool Can_Paint(const QLabel& label);
 
 private:
     struct Key {

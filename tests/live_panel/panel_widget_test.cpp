@@ -2,6 +2,7 @@
 // screen's timer and the clicks that switch what it shows.
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -312,5 +313,43 @@ TEST_F(Panel_Test, ATextTooWideForItsLabelIsDrawnSmallerAndAtItsOwnSizeAgainOnce
         EXPECT_TRUE(fits(panel->lbl_Panel_Header)) << drawn_size(panel->lbl_Panel_Header);
         EXPECT_LE(drawn_size(panel->lbl_Panel_Header), 36);
         EXPECT_EQ(panel->lbl_Panel_Header->Font_Size(), 36);
+    }
+}
+
+namespace {
+
+// The label alone on a white parent, framed in a see-through colour (drawn
+// twice, such a frame comes out darker), as the window draws it.
+QImage Framed_Label_Drawn(QLabel* label, const QString& text)
+{
+    QWidget parent;
+    parent.resize(80, 40);
+    QPalette ground;
+    ground.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(ground);
+    parent.setAutoFillBackground(true);
+    label->setParent(&parent);
+    label->setGeometry(5, 5, 60, 24);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255, 128));
+    label->setPalette(palette);
+    label->setText(text);
+    label->show();
+    QImage image(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    parent.render(&image);
+    label->setParent(nullptr);
+    return image;
+}
+
+} // namespace
+
+TEST(Panel_Label_Paint, ALabelWithoutPlainTextLooksAsAPlainLabelFrameAndAll)
+{
+    // Empty, or rich text: the label paints itself, and draws its frame once.
+    for (const QString& text : {QString(), QStringLiteral("<b>12</b>"), QStringLiteral("12")}) {
+        QLabel plain;
+        Panel_Label panel_label(nullptr);
+        EXPECT_EQ(Framed_Label_Drawn(&panel_label, text), Framed_Label_Drawn(&plain, text)) << text.toStdString();
     }
 }

@@ -19,14 +19,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter painter(this);
-        drawFrame(&painter);
-        if (kept_.Paint(*this, painter)) {
-            ++Kept_Paints;
+        if (!Kept_Label_Text::Can_Paint(*this)) {
+            QLabel::paintEvent(event);
             return;
         }
-        painter.end();
-        QLabel::paintEvent(event);
+        QPainter painter(this);
+        drawFrame(&painter);
+        if (kept_.Paint(*this, painter))
+            ++Kept_Paints;
     }
 
 private:
