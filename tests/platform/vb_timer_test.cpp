@@ -73,12 +73,14 @@ TEST(Vb_Timer, Restart_Enables_A_Stopped_Timer)
     Vb_Timer timer;
     QSignalSpy ticks(&timer, &Vb_Timer::Timer);
     timer.Set_Interval(30);
-    timer.Restart();
-    EXPECT_TRUE(timer.Enabled());
+    // Counted from before the start: a busy machine may hold the test up
+    // between the two, and the timer counts from its start.
     QElapsedTimer clock;
     clock.start();
+    timer.Restart();
+    EXPECT_TRUE(timer.Enabled());
     ASSERT_TRUE(ticks.wait(2000));
-    EXPECT_GE(clock.elapsed(), 25);
+    EXPECT_GE(clock.elapsed(), 30);
 }
 
 // Counts the system timer events that reach timers.
