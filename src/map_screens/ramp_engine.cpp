@@ -384,8 +384,6 @@ void Ramp_Engine::Step()
     const int count = single ? difference : difference / Largest_Step;
     burst_pending_ = true;
     burst_result_ = value + sign * count * (single ? 1 : Largest_Step);
-    burst_sent_ms_ = Now_Monotonic_Ms();
-    burst_mark_ = Stream_Mark();
     steps_waited_ = 0;
     last_value_ = -1;
     same_frames_ = 0;
@@ -393,6 +391,11 @@ void Ramp_Engine::Step()
         Send(sign > 0 ? "I" : "D", count);
     else
         Send(sign > 0 ? "U" : "B", count);
+    // The settle time counts from the burst's last step: its steps wait on
+    // the line one by one, and a lagging ECU shows the last one that much
+    // later than the first.
+    burst_sent_ms_ = Now_Monotonic_Ms();
+    burst_mark_ = Stream_Mark();
     if (!Loaded())
         return;
     if (host_.Pass_Frame)

@@ -71,6 +71,23 @@ TEST_F(Tuner_Ramp_Test, AProgramHeldUpPastTheSettleTimeJudgesTheFramesTheEcuSent
     EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
 }
 
+TEST_F(Tuner_Ramp_Test, ABurstThatTakesLongerThanTheSettleTimeIsJudgedFromItsLastStep)
+{
+    // Each step of a burst waits on the line before the next: on a slow line
+    // (or a program held up between them) a burst of six takes longer than
+    // the settle time, and a lagging ECU has carried out all but the last
+    // when it ends. That value is no lost step: a burst on it passes the
+    // target once the last step shows.
+    Test_Ecu ecu;
+    Connect(ecu);
+    ecu.Set_Lag_Frames(40);
+    Serial.Default_Wait = 200;
+    Ramp_Between_Three_And_Seven(ecu);
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
+    Run_For(400); // what the ECU still had queued
+    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
+}
+
 TEST_F(Tuner_Ramp_Test, ALostCellCommandIsSentAgain)
 {
     // The first cell command never reaches the ECU, whose cursor stays on
