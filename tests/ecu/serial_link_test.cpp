@@ -703,12 +703,19 @@ TEST_F(Serial_Link_Test, AWarmEngineIsIdentifiedOnTheFuelChipAndADroppedByteCost
     ecu.Drop_Next_Bytes(1);
     Run_For_Ms(600);
     ecu.Stop_Streaming();
-    // Every whole frame on the line is handled before the count.
-    QElapsedTimer draining;
+    // Every whole frame on the line is handled before the count: the line is
+    // drained until no frame has come for a while (a busy machine hands the
+    // last bytes written over late).
+    QElapsedTimer draining, quiet;
     draining.start();
-    while (PORT().InBufferCount() >= Frame_Length && draining.elapsed() < 5000)
+    quiet.start();
+    for (int frames = screen.Frames; draining.elapsed() < 5000; frames = screen.Frames) {
         Run_For_Ms(20);
-    Run_For_Ms(100);
+        if (screen.Frames != frames || PORT().InBufferCount() >= Frame_Length)
+            quiet.start();
+        else if (quiet.elapsed() >= 300)
+            break;
+    }
     Set_Comm_Busy();
     QObject::disconnect(receive);
     const int64_t sent = ecu.Frames_Sent() - sent_before;

@@ -11,6 +11,7 @@
 #include "ecu/serial_link.h"
 #include "map_screens/tuner_ramp_fixture.h"
 #include "platform/numeric.h"
+#include "platform/screen_pace.h"
 
 namespace {
 
@@ -288,6 +289,9 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     Show(ecu, 2, 0);
     ecu.Stop_Streaming();
     Run_For(100);
+    // The last frame's drawing is shown: a busy machine may still hold it
+    // for the screen's next beat, which would come while the follow yields.
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Frame_Drawing->Pending(); }, 3000));
     Tuner().Auto_Load_On = true;
     const int16_t drawn = Tuner().Fuel_Cursor_Drawn();
     Live_Frame.Cursor_Cell = 3;
