@@ -78,7 +78,6 @@ public:
     void Save_Recorded_Log();
     // The recorder's 30 ms tick: one sample of the live frame, or the hour's end.
     void Log_Tick();
-    void Log_Sample_At(int64_t monotonic_ms);
 
     // What the floors below reach of the main window.
     QMdiArea* Mdi_Area() override { return mdi_; }
@@ -150,6 +149,8 @@ protected:
 
 private:
     frm_Main();
+    // One sample of the live frame, at the given time on the program's clock.
+    void Log_Sample_At(int64_t monotonic_ms);
     void Build_Menus();
     void Build_Status_Bar();
     void Build_Timers();
