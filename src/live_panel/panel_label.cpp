@@ -94,7 +94,10 @@ void Panel_Label::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    drawFrame(&painter);
+    // Most labels have no border, and asking the style for none costs more
+    // than the text.
+    if (frameShape() != QFrame::NoFrame)
+        drawFrame(&painter);
     kept_text_.Paint(*this, painter);
 }
 
