@@ -4,7 +4,8 @@
 // on the tuning screen, in air-fuel target mode, while recording on the
 // tuning screen, on the configuration page, and on F6, F7 and F8. For each, the
 // program's CPU (its UI thread, where all of its work runs) as a share of one
-// core over a few seconds; the target: at most 3 % each.
+// core over eight seconds (a shorter window on a virtual machine measures
+// mostly its noise); the target: at most 3 % each.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     Install_Test_Seams();
     // Options: the seconds each view is measured, then the one view to measure
     // (a name as printed, to profile it alone; all of them by default).
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     const std::string only = argc > 2 ? argv[2] : std::string();
 
     Test_Ecu_Options options;

@@ -196,13 +196,13 @@ int main(int argc, char** argv)
     }
     Serial.Default_Wait = 30;
 
-    // The chip read is short: five runs, each between two floor runs of as
-    // many bytes. The upload takes seconds: three runs, each between two floor
+    // The chip read is short, and one pause of the machine moves a run's
+    // share: nine runs, each between two floor runs of as many bytes. The upload takes seconds: three runs, each between two floor
     // runs of 10,000 bytes.
     constexpr int Chip_Bytes = 2049;
     constexpr int Log_Bytes = 53249;
     std::vector<Shares> read_shares, upload_shares;
-    for (int run = 1; run <= 5; ++run)
+    for (int run = 1; run <= 9; ++run)
         read_shares.push_back(
             Paired_Run("chip read", run, frm_Pro_Save::Instance(), home.filePath("chip.kvf"), ecu, Chip_Bytes, Chip_Bytes));
     for (int run = 1; run <= 3; ++run)
