@@ -177,12 +177,6 @@ void Screen_Pace::Wait(Paced_Work* work, bool ask_paint)
         return; // the beat shows it
     if (!ask_paint)
         return; // the owner's repaint asks the window for a paint
-    // Within an interval of the last show the beat shows it: a request now
-    // would only wake the program to be held.
-    if (!Shows_At_Once()) {
-        held_ = true;
-        return;
-    }
     // The window is asked for a paint, which comes at once after a quiet spell.
     posted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
@@ -215,23 +209,17 @@ void Screen_Pace::Run_Waiting()
     }
 }
 
-bool Screen_Pace::Shows_At_Once() const
-{
-    if (release_ || direct_repaints > 0)
-        return true;
-    // After a quiet spell a change is shown at once, unless the beat is due
-    // so soon that it shows it (a show just before the beat would hold what
-    // the beat's wake changes for a whole interval).
-    return !since_shown_.isValid()
-           || (since_shown_.elapsed() >= Screen_Show_Interval_Ms - Screen_Show_Early_Ms && !Beat_Due_Soon());
-}
-
 bool Screen_Pace::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != window_ || event->type() != QEvent::UpdateRequest)
         return false;
     posted_ = false;
-    if (Shows_At_Once()) {
+    // After a quiet spell a change is shown at once, unless the beat is due
+    // so soon that it shows it (a show just before the beat would hold what
+    // the beat's wake changes for a whole interval).
+    const bool quiet = !since_shown_.isValid()
+                       || (since_shown_.elapsed() >= Screen_Show_Interval_Ms - Screen_Show_Early_Ms && !Beat_Due_Soon());
+    if (release_ || direct_repaints > 0 || quiet) {
         since_shown_.start();
         held_ = false;
         release_ = false;

@@ -52,8 +52,6 @@ private:
     void Run_Waiting();
     // The window is asked for the paint that shows what was held.
     void Release();
-    // Whether a paint asked for now comes at once, or waits for the beat.
-    bool Shows_At_Once() const;
     static void Beat();
     static bool Beat_Due_Soon();
 
