@@ -7,7 +7,8 @@
 // (one after each chip command, one after each hand-back of the line). A load
 // reads each chip back after writing it, to check it: the read-back's bytes
 // and the frame after its hand-back are part of the load's wire time. Run at
-// 115200 and 230400 baud; the target: at most 1.5 times the wire time.
+// 115200 and 230400 baud, three times each; the target: the median at most
+// 1.5 times the wire time.
 // Test_Ecu paces its frames to the baud rate but answers the chip bytes as
 // fast as the pseudo-terminal carries them (faster than the wire at 115200,
 // slower at 230400 on a busy machine): the figure shows the pauses and waits
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <tuple>
+#include <vector>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +53,12 @@ double Run_Dialog(File_Dialog_Frame& dialog, const QString& path)
     QTest::keyClick(dialog.cmb_Recent, Qt::Key_Return);
     Run_Events_Until([&] { return !dialog.Is_Loaded(); }, 60000);
     return static_cast<double>(wall.nsecsElapsed()) / 1e9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 bool Settled()
@@ -92,12 +100,23 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the program did not connect at %d baud\n", baud);
             return 1;
         }
-        const QString base = home.filePath(QStringLiteral("maps%1/run").arg(baud));
-        const double save = Run_Dialog(frm_File_Save::Instance(), base);
-        const bool saved = QFile::exists(base + ".kvt") && QFile::exists(base + ".kvf") && QFile::exists(base + ".kva");
-        Run_Events_Until(Settled, 10000);
-        const double load = Run_Dialog(frm_File_Load::Instance(), base + ".kva");
-        Run_Events_Until(Settled, 10000);
+        // Three of each, judged by the median: at 230400 the chip bytes go as
+        // fast as the pseudo-terminal's round trips, and one pause of the
+        // machine moves a single run.
+        std::vector<double> saves, loads;
+        bool saved = true;
+        for (int run = 1; run <= 3; ++run) {
+            const QString base = home.filePath(QStringLiteral("maps%1/run%2").arg(baud).arg(run));
+            saves.push_back(Run_Dialog(frm_File_Save::Instance(), base));
+            saved = saved && QFile::exists(base + ".kvt") && QFile::exists(base + ".kvf") && QFile::exists(base + ".kva");
+            Run_Events_Until(Settled, 10000);
+            loads.push_back(Run_Dialog(frm_File_Load::Instance(), base + ".kva"));
+            Run_Events_Until(Settled, 10000);
+        }
+        std::printf("at %d baud: saves %.3f, %.3f, %.3f s; loads %.3f, %.3f, %.3f s\n", baud, saves[0], saves[1],
+                    saves[2], loads[0], loads[1], loads[2]);
+        const double save = Median(saves);
+        const double load = Median(loads);
 
         // 10 bits a byte; each data byte goes with its answer the other way.
         const double byte_s = 10.0 / baud;
@@ -111,7 +130,7 @@ int main(int argc, char** argv)
              {std::tuple{"three-chip save", save, save_wire}, std::tuple{"three-chip load", load, load_wire}}) {
             const double ratio = seconds / wire;
             const bool met = ratio <= 1.5 && (saved || std::string(name) != "three-chip save");
-            std::printf("%s at %d baud: %.3f s, wire time %.3f s: %.2f x\n", name, baud, seconds, wire, ratio);
+            std::printf("%s at %d baud, the median: %.3f s, wire time %.3f s: %.2f x\n", name, baud, seconds, wire, ratio);
             Print_Figure(std::string(name) + " at " + std::to_string(baud) + ", against its wire time", ratio, 2, "x",
                          "<= 1.5", Met_If(met));
             ok = ok && met;
