@@ -35,6 +35,7 @@
 #include "support/bench_events.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
+#include "support/median.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
 #include "transfer/frm_file_load.h"
@@ -53,12 +54,6 @@ double Run_Dialog(File_Dialog_Frame& dialog, const QString& path)
     QTest::keyClick(dialog.cmb_Recent, Qt::Key_Return);
     Run_Events_Until([&] { return !dialog.Is_Loaded(); }, 60000);
     return static_cast<double>(wall.nsecsElapsed()) / 1e9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool Settled()

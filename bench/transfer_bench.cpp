@@ -28,6 +28,7 @@
 #include "shell/frm_main.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
+#include "support/median.h"
 #include "support/pty_pair.h"
 #include "support/test_ecu.h"
 #include "support/test_environment.h"
@@ -112,13 +113,6 @@ Round_Trip Mean(const Round_Trip& a, const Round_Trip& b)
     return Round_Trip{(a.Seconds + b.Seconds) / 2, (a.Client_Cpu + b.Client_Cpu) / 2, (a.Echo_Cpu + b.Echo_Cpu) / 2};
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct Shares {
     double Above_Floor = 0; // of the wire time, above the floor beside the run
     double Whole = 0;       // of the wire time, the pseudo-terminal's round trip included
@@ -197,8 +191,9 @@ int main(int argc, char** argv)
     Serial.Default_Wait = 30;
 
     // The chip read is short, and one pause of the machine moves a run's
-    // share: nine runs, each between two floor runs of as many bytes. The upload takes seconds: three runs, each between two floor
-    // runs of 10,000 bytes.
+    // share: nine runs, each between two floor runs of as many bytes. The
+    // upload takes seconds: three runs, each between two floor runs of 10,000
+    // bytes.
     constexpr int Chip_Bytes = 2049;
     constexpr int Log_Bytes = 53249;
     std::vector<Shares> read_shares, upload_shares;
