@@ -41,6 +41,7 @@ Pty_Pair::Pty_Pair()
     termios settings{};
     if (tcgetattr(slave, &settings) == 0) {
         cfmakeraw(&settings);
+        static_assert(Idle_Baud == 9600);
         cfsetispeed(&settings, B9600);
         cfsetospeed(&settings, B9600);
         tcsetattr(slave, TCSANOW, &settings);

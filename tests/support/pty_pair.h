@@ -6,9 +6,13 @@
 
 class Pty_Pair {
 public:
-    // Opens the master, unlocks the slave and makes the slave raw at 9600 baud
-    // so the line discipline neither echoes nor edits. Throws std::runtime_error
-    // when the system gives no pseudo-terminal.
+    // The speed a new pair stands at. The program's port finds it there and
+    // puts it back when it lets the port go; no device here runs at it.
+    static constexpr int Idle_Baud = 9600;
+
+    // Opens the master, unlocks the slave and makes the slave raw at the idle
+    // speed so the line discipline neither echoes nor edits. Throws
+    // std::runtime_error when the system gives no pseudo-terminal.
     Pty_Pair();
     ~Pty_Pair();
     Pty_Pair(const Pty_Pair&) = delete;

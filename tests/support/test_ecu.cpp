@@ -142,7 +142,12 @@ void Test_Ecu::Run()
         if (bulk_ != Bulk_Mode::None ? ((probe.revents & POLLIN) && bulk_look_due) || now >= next_deadline_
                                       : (probe.revents & POLLIN) || !replies_.empty() || !pending_.empty() || !paced_
                                             || now >= next_deadline_) {
-            program_baud_ = Read_Program_Baud(master);
+            // The program's port puts the pty back at its idle speed as it lets
+            // go, maybe before this thread has read the last bytes it wrote:
+            // those went at the speed it had set, and so does nothing else.
+            const int seen = Read_Program_Baud(master);
+            if (seen != Pty_Pair::Idle_Baud)
+                program_baud_ = seen;
             speed_seen_at_ = now;
             speed_known_ = true;
         }
@@ -819,6 +824,8 @@ bool Test_Ecu::Wait_For_Frames(int64_t count, int timeout_ms) const
     return changed_.wait_for(lock, std::chrono::milliseconds(std::max(Wait_Bound(timeout_ms), 0)),
                              [&] { return frames_sent_ >= target; });
 }
+
+std::unique_lock<std::mutex> Test_Ecu::Hold_Line() const { return std::unique_lock(mutex_); }
 
 int Test_Ecu::Program_Baud() const
 {

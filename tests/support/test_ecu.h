@@ -107,6 +107,10 @@ public:
     void Cut_Next_Frame(int keep);
     // Closes the master for good: the program's port sees a hang-up.
     void Hang_Up();
+    // While the returned lock lives the ECU neither reads nor sends, as on a
+    // machine too busy to run it: what the program does meanwhile is all on
+    // the line when it looks again.
+    [[nodiscard]] std::unique_lock<std::mutex> Hold_Line() const;
 
     // --- observers
     // Every byte received, in order. Bytes that came while the program's line

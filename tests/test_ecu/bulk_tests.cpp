@@ -100,8 +100,14 @@ TEST(Test_Ecu_Bulk, Chip_Write_Answers_M_Then_Each_Byte_And_Ends_On_T)
     }
     EXPECT_EQ(ecu.Bulk(), Bulk_Mode::Chip_Write) << "only the T ends it";
     Pause_Ms(20);
-    own.Write("T");
-    own.Close(); // right after the "T", as the program does
+    {
+        // Right after the "T" the program puts the port back at the speed it
+        // found and closes it, maybe before the ECU has looked at the line.
+        const auto busy = ecu.Hold_Line();
+        own.Write("T");
+        own.Set_Baud(Pty_Pair::Idle_Baud);
+        own.Close();
+    }
     Pause_Ms(100);
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Write), 1);
     EXPECT_EQ(ecu.Bulk_Aborted(Bulk_Mode::Chip_Write), 0);
