@@ -605,13 +605,19 @@ TEST_F(Serial_Link_Test, AFrameOnItsWayBeforeAChipCommandIsNoSignThatItTookEffec
     ASSERT_TRUE(ecu.Wait_For_Received("X", 2000));
     ASSERT_TRUE(ecu.Wait_For_Frames(2, 2000)); // trig frames behind the fuel ones
     Send_Command("Y");
+    // However many fuel frames a busy machine let pile up on the line (its
+    // buffer holds some fifty), the trig frames behind them are taken.
     std::string chips;
-    for (int i = 0; i < 20; ++i) {
+    int trig_frames = 0;
+    for (int i = 0; i < 200 && trig_frames < 5; ++i) {
         const std::string frame = Read_Frame();
         ASSERT_EQ(frame.size(), 86u) << "read " << i << " after fuel, trig: " << chips;
         chips += frame[Frame_Byte::Chip_Code] == 30 ? 'F' : frame[Frame_Byte::Chip_Code] == 10 ? 'T' : '?';
+        if (chips.back() == 'T')
+            ++trig_frames;
     }
-    EXPECT_EQ(chips.back(), 'T') << chips;
+    EXPECT_EQ(trig_frames, 5) << chips;
+    EXPECT_EQ(chips.substr(chips.find('T')), "TTTTT") << chips;
     EXPECT_EQ(chips.find('?'), std::string::npos) << chips;
 }
 
