@@ -18,6 +18,7 @@
 #include "map_screens/frm_correct_fuel.h"
 #include "map_screens/frm_tuner.h"
 #include "platform/picture_box.h"
+#include "platform/screen_pace.h"
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
 #include "support/program_fixture.h"
@@ -136,6 +137,12 @@ protected:
             << ecu.Frames_Sent() << " tuner loaded " << Tuner().Is_Loaded();
         ecu.Wait_For_Frames(2, 2000);
         Run_For(60);
+        // The screen draws at its beat, late on a busy machine: one drawing
+        // more shows the newest frame.
+        if (Tuner().isVisible() && Tuner().Frame_Drawing->Pending()) {
+            const int64_t drawings = Tuner().Frame_Drawing->Runs();
+            Run_Until([&] { return Tuner().Frame_Drawing->Runs() > drawings; }, 3000);
+        }
         ecu.Clear_Received();
     }
 
