@@ -567,7 +567,12 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     const int overflows = ecu.Overflows();
     const int64_t sent_before = ecu.Frames_Sent();
     Run_For(10000);
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+    // The ECU falls silent, and what was on its way is taken: within a beat
+    // or two, later on a busy machine.
+    ecu.Stop_Streaming();
     const int64_t sent = ecu.Frames_Sent() - sent_before;
+    Run_Until([&] { return counter.Frames >= sent; }, 3000);
     Window_Registry::Unload(&counter);
 
     // Not one frame went to a resynchronisation, unless a machine too busy to
@@ -575,10 +580,9 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     // each loss costs one search, no more.
     EXPECT_LE(Serial.Resync_Count - resyncs, static_cast<uint64_t>(ecu.Overflows() - overflows));
     EXPECT_GT(sent, 2000);
-    // Every frame sent was taken: a few may still be on the way, and a machine
-    // loaded by parallel tests may let the line's buffer overflow for a moment.
+    // Every frame sent was taken, but for a few when a machine loaded by
+    // parallel tests let the line's buffer overflow for a moment.
     EXPECT_GE(counter.Frames, sent - 3 - sent / 100);
-    EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
 TEST_F(Connection_Test, AnEcuOfUnknownChipCodeConnectsUnderTheModelNameItHad)
