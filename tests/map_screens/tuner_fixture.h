@@ -137,13 +137,16 @@ protected:
             << ecu.Frames_Sent() << " tuner loaded " << Tuner().Is_Loaded();
         ecu.Wait_For_Frames(2, 2000);
         Run_For(60);
-        // The screen draws at its beat, late on a busy machine: one drawing
-        // more shows the newest frame.
-        if (Tuner().isVisible() && Tuner().Frame_Drawing->Pending()) {
-            const int64_t drawings = Tuner().Frame_Drawing->Runs();
-            Run_Until([&] { return Tuner().Frame_Drawing->Runs() > drawings; }, 3000);
-        }
+        if (Tuner().isVisible() && Tuner().Frame_Drawing->Pending())
+            Wait_For_Next_Drawing();
         ecu.Clear_Received();
+    }
+    // The screen draws at its beat, late on a busy machine: one drawing more
+    // shows the newest frame taken.
+    static bool Wait_For_Next_Drawing()
+    {
+        const int64_t drawings = Tuner().Frame_Drawing->Runs();
+        return Run_Until([&] { return Tuner().Frame_Drawing->Runs() > drawings; }, 3000);
     }
 
     // Serves the program while the ECU puts `count` more frames on the line.

@@ -139,10 +139,7 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
             break;
     }
     EXPECT_EQ(Serial.Resync_Count, resyncs + 1); // the read of cursor 200 was refused
-    // The frames are drawn at the screen's beat, late on a busy machine: one
-    // drawing more shows the newest.
-    const int64_t drawings = Tuner().Frame_Drawing->Runs();
-    ASSERT_TRUE(Run_Until([&] { return Tuner().Frame_Drawing->Runs() > drawings; }, 3000));
+    ASSERT_TRUE(Wait_For_Next_Drawing());
     EXPECT_EQ(Live_Frame.Load_Site, 31);
     EXPECT_EQ(Tuner().Ign_Cursor_Drawn(), 63);
     EXPECT_EQ(Tuner().INJ_Load_Bar->x(), Round_To<int>((19 - Tuner().INJ_Load_Bar->width()) / 2.0 + 19 * 31));
