@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
-#include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 
 namespace {
-
-// Frames read for the echo of "C" before it is sent once more.
-constexpr int Echo_Frames = 4;
 
 bool Connection_Gone()
 {
@@ -26,33 +23,21 @@ bool Shows_Chip(std::initializer_list<int> chips)
     return std::find(chips.begin(), chips.end(), static_cast<int>(Live_Frame.Chip_Code)) != chips.end();
 }
 
-// Frames sent before "C" went out may still wait in the port (a busy
-// machine, a USB adapter): only reads after it count towards the echo, or
-// "C" would be sent once more for nothing. The queue is bounded, and so is
-// the wait.
-bool Wait_For_Config_Echo()
-{
-    const uint64_t sent_at = Live_Selection().Page.Mark;
-    constexpr int Most_Reads = Echo_Frames + 64;
-    int after = 0;
-    for (int read = 0; after < Echo_Frames && read < Most_Reads && !Connection_Gone(); ++read) {
-        const std::string frame = Read_Frame();
-        Process_Frame(frame);
-        if (Live_Frame.Page_Echo == Config_Page)
-            return true;
-        if (frame.empty() || Frame_Taken_After(Live_Selection(), sent_at))
-            ++after;
-    }
-    return false;
-}
+// A command is given the time the line's commands take to show.
+int64_t Settle_Deadline_Ms() { return Now_Monotonic_Ms() + Command_Settle_Ms(); }
 
 } // namespace
 
 bool Poll_Config_Page()
 {
+    // "C" goes once more only when the frames after it never showed it: a
+    // lagging ECU shows it late, and frames still on their way from before
+    // show nothing of it.
     for (int attempt = 0; attempt < 2 && !Connection_Gone(); ++attempt) {
-        Send_Command("C");
-        if (Wait_For_Config_Echo()) {
+        const uint64_t id = Send_Tracked("C");
+        if (id == 0)
+            return false;
+        if (Wait_For_Outcome(id, Settle_Deadline_Ms()) == Command_Outcome::Shown && Live_Frame.Page_Echo == Config_Page) {
             Read_Frames(3);
             return Live_Frame.Page_Echo == Config_Page;
         }
@@ -66,21 +51,22 @@ Config_Switch Show_Config_Page_Of(std::initializer_list<int> chips, const std::s
     const Line_Exchange line(QStringLiteral("chip switch"));
     if (!line.Taken())
         return Config_Switch::Gave_Up;
-    const int64_t start = Now_Utc_Ms();
-    // The test comes first, then the poll, then the command: the poll leaves
-    // the newest frame for the next test.
+    // The whole switch may take a few of the line's settle times on a lagging line.
+    const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(limits.Max_Ms, 4 * Command_Settle_Ms());
+    // The test comes first, then the poll, then the command, which is waited
+    // for until the frames show it: the next test reads where the ECU stands.
     auto pass = [&](int& passes, const std::string& command, int pause_ms) {
         if (Connection_Gone())
             return Config_Switch::Lost;
-        if (++passes > limits.Max_Passes || Now_Utc_Ms() - start > limits.Max_Ms)
+        if (++passes > limits.Max_Passes || Now_Monotonic_Ms() > give_up)
             return Config_Switch::Gave_Up;
         Poll_Config_Page();
         if (Connection_Gone())
             return Config_Switch::Lost;
-        Send_Command(command);
+        Send_Confirmed(command, Settle_Deadline_Ms());
         if (pause_ms > 0)
             Sleep_Ms(pause_ms);
-        return Config_Switch::Done;
+        return Connection_Gone() ? Config_Switch::Lost : Config_Switch::Done;
     };
     int passes = 0;
     while (!Shows_Chip(chips)) {

@@ -36,3 +36,9 @@ SYSTEMTIME Time_Elapsed(const SYSTEMTIME& start)
     elapsed.Milliseconds = static_cast<int16_t>(milliseconds);
     return elapsed;
 }
+
+bool Elapsed_Field_Above(const SYSTEMTIME& start, Elapsed_Field field, int limit)
+{
+    const SYSTEMTIME elapsed = Time_Elapsed(start);
+    return (field == Elapsed_Field::Seconds ? elapsed.Second : elapsed.Milliseconds) > limit;
+}

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/time_stamps.h"
+#include "ecu/connection.h"
+#include "ecu/deadline.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
-#include "ecu/selection.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -16,119 +18,159 @@ namespace {
 
 constexpr int Last_Frame_Cell = Frame_Cells - 1;
 constexpr int Largest_Step = 8;
-constexpr int Set_Cell_Time_Limit_S = 10;
+constexpr int Set_Cell_Time_Limit_Ms = 10000;
 constexpr int Range_Mode_Resends = 3;
 constexpr int Select_Page_Time_Outs = 3;
+// A wait on the line serves the event queue at least this often.
+constexpr int Serve_Every_Ms = 20;
+// On a lagging line several commands of a burst may be on their way at once,
+// never more than this.
+constexpr int Most_In_Flight = 8;
 
-bool Echo_Timed_Out(const SYSTEMTIME& stamp) { return Time_Elapsed(stamp).Second > 0; }
+// A command waits at least this long for its effect to show, or the line's settle time.
+int64_t Settle_Deadline_Ms() { return Now_Monotonic_Ms() + Command_Settle_Ms(); }
+
+// No frame for this long and the ECU may have stopped, reset or gone: a
+// burst sends nothing more blind.
+int64_t Silence_Gap_Ms() { return std::max<int64_t>(4 * Frame_Time_Ms(), 100); }
+
+// How many commands of a burst may be on their way at once: one where the
+// line answers within a couple of frames, more where it lags, so that a
+// lagging ECU is not stepped one round trip at a time.
+int In_Flight_Limit()
+{
+    const int64_t round_trip = Link_Model().Round_Trip_Ms();
+    if (round_trip <= 0)
+        return 1;
+    return static_cast<int>(std::clamp<int64_t>(round_trip / (2 * Frame_Time_Ms()), 1, Most_In_Flight));
+}
+
+// A lost connection closes the port (the watchdog, a Disconnect, a pulled adapter).
+bool Line_Gone() { return !Live_End().Is_Open(); }
+
+// Takes every frame the waiting bytes decide into Live_Frame, and waits a
+// little for more, serving the event queue every few milliseconds.
+class Line_Server {
+public:
+    // True when a frame was taken.
+    bool Take_Frames()
+    {
+        bool any = false;
+        for (std::string frame = Take_Waiting_Frame(); !frame.empty(); frame = Take_Waiting_Frame()) {
+            Process_Frame(frame);
+            any = true;
+        }
+        return any;
+    }
+    void Wait()
+    {
+        Wait_On_Line(Serve_Every_Ms / 2);
+        if (Now_Monotonic_Ms() - served_ >= Serve_Every_Ms) {
+            Yield_Events(); // the watchdog may end a dead line meanwhile
+            served_ = Now_Monotonic_Ms();
+        }
+    }
+
+private:
+    int64_t served_ = Now_Monotonic_Ms();
+};
 
 void Set_Cell_Failed(const QString& title)
 {
-    if (!Live_End().Is_Open())
-        return; // the connection ended meanwhile: nothing to tell
+    if (Line_Gone())
+        return; // the connection ended meanwhile: the loss is told
     Message_Box(QStringLiteral("Error setting Bar Value"), Box_Buttons::Ok, Box_Icon::Critical, title);
 }
 
-// When a burst went out: on the clock, and the stream's place.
-struct Burst_Sent {
-    int64_t At_Ms = 0;
-    uint64_t Mark = 0;
-};
-
-// One burst towards the target: single steps for a small gap, steps of eight
-// for a larger one (the rest is left for a later pass). Returns the value the
-// burst leads to.
-int Step_Towards(int value, int target, Burst_Sent& sent)
+// The value of `cell` in the newest frame, when it shows `place`'s chip and page.
+std::optional<int> Cell_At(const Ecu_Place& place, int cell)
 {
-    const bool up = value < target;
-    const int difference = up ? target - value : value - target;
-    const int count = difference <= Largest_Step ? difference : difference / Largest_Step;
-    const int step = difference <= Largest_Step ? 1 : Largest_Step;
-    if (difference <= Largest_Step)
-        Send_Command_Repeat(up ? "I" : "D", count, 0);
-    else
-        Send_Command_Repeat(up ? "U" : "B", count, 0);
-    sent = {Now_Monotonic_Ms(), Stream_Mark()};
-    Wait_For_Frame_End();
-    return up ? value + count * step : value - count * step;
+    const Ecu_Place shown = Link_Model().Place();
+    if (!Link_Model().Frame_Known() || shown.Chip != place.Chip || shown.Page != place.Page)
+        return std::nullopt;
+    return Link_Model().Last_Frame()[static_cast<size_t>(cell)];
 }
 
-// An ECU may carry commands out many frames late (a radio link, a slow
-// adapter): a value counts as reached only when two frames in a row show it,
-// and a burst is waited for by the time the line's commands take to show.
-// That time counts on the line as well as on the clock: frames that waited in
-// the port while the program was held up were sent before the ECU carried the
-// burst out, and are no sign of a lost step. Reads frames until two in a row
-// show the cell at `expected` (true), until one the ECU sent after the settle
-// time shows otherwise, or until `give_up` (a silent line).
-bool Wait_For_Value(int& cell, int expected, const Burst_Sent& sent, int64_t give_up)
-{
-    // The line's round trip may have been measured during the burst.
-    const int64_t settle_ms = Command_Settle_Ms();
-    const uint64_t settled_mark = sent.Mark + Line_Bytes_In_Ms(settle_ms);
-    int in_a_row = 0;
-    while (Now_Monotonic_Ms() <= give_up && Live_End().Is_Open()) {
-        if (!Process_Frame(Read_Frame())) {
-            in_a_row = 0;
-            Yield_Events(); // the watchdog may end a dead line meanwhile
-            continue;
-        }
-        in_a_row = Get_Frame_Cell(cell) == expected ? in_a_row + 1 : 0;
-        if (in_a_row >= 2)
-            return true;
-        if (in_a_row == 0 && Now_Monotonic_Ms() - sent.At_Ms >= settle_ms
-            && Frame_Taken_After(Live_Selection(), settled_mark))
-            return false;
-    }
-    return false;
-}
-
-// The cell's value once two frames in a row agree on it; nothing when none
-// do by `until` (a silent or noisy line, an ECU still moving).
-std::optional<int> Settled_Value(int& cell, int64_t until)
-{
-    int last = -1;
-    while (Now_Monotonic_Ms() <= until && Live_End().Is_Open()) {
-        if (!Process_Frame(Read_Frame())) {
-            last = -1;
-            Yield_Events();
-            continue;
-        }
-        const int value = Get_Frame_Cell(cell);
-        if (value == last)
-            return value;
-        last = value;
-    }
-    return std::nullopt;
-}
-
-// Reads frames until one taken after the newest chip and page commands shows
-// `page` and what they selected, or `until`: a lagging ECU shows a command
-// many frames late, a quick one at once.
-bool Wait_For_Selection(int page, int64_t until)
-{
-    for (;;) {
-        if (Process_Frame(Get_Frame()) && Live_Frame.Page_Echo == page && Selection_Confirmed(Live_Selection()))
-            return true;
-        if (Now_Monotonic_Ms() > until || !Live_End().Is_Open())
-            return false;
-        Yield_Events(); // the watchdog may end a dead line meanwhile
-    }
-}
 } // namespace
 
-bool Wait_For_Chip_After(uint8_t code, uint64_t mark, int64_t until)
+bool Link_Sure() { return Serial.Place.Sure && Link_Model().Frame_Known(); }
+
+std::optional<Ecu_Place> Settled_Place()
 {
+    if (!Link_Sure() || Link_Model().Selecting())
+        return std::nullopt;
+    return Link_Model().Place();
+}
+
+Command_Outcome Wait_For_Outcome(uint64_t id, int64_t until_ms)
+{
+    const Deadline until = Deadline::At(until_ms);
+    Line_Server server;
     for (;;) {
-        if (Process_Frame(Read_Frame())) {
-            const Selection_Record& record = Live_Selection();
-            if (Frame_Taken_After(record, mark) && Shows_Chip(code, record.Frame_Chip))
-                return true;
-        } else {
-            Yield_Events(); // the watchdog may end a dead line meanwhile
+        server.Take_Frames();
+        const Command_Outcome outcome = Link_Model().Outcome(id);
+        if (outcome != Command_Outcome::In_Flight || until.Passed() || Line_Gone())
+            return outcome;
+        server.Wait();
+    }
+}
+
+bool Send_Confirmed(const std::string& command, int64_t until_ms)
+{
+    const uint64_t id = Send_Tracked(command);
+    return id != 0 && Wait_For_Outcome(id, until_ms) == Command_Outcome::Shown;
+}
+
+Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
+{
+    Burst_Result result;
+    if (count <= 0)
+        return result;
+    const Deadline until = Deadline::At(until_ms);
+    const uint64_t surprises = Link_Model().Surprises();
+    std::vector<uint64_t> sent;
+    uint64_t frames_at_send = 0;
+    Line_Server server;
+    auto end = [&result](Burst_Result::Ending ending) {
+        result.End = ending;
+        return result;
+    };
+    for (;;) {
+        server.Take_Frames();
+        if (Link_Model().Surprises() != surprises)
+            return end(Burst_Result::Ending::Ecu_Changed);
+        result.Shown = 0;
+        for (const uint64_t id : sent) {
+            switch (Link_Model().Outcome(id)) {
+            case Command_Outcome::Shown: ++result.Shown; break;
+            case Command_Outcome::Lost: return end(Burst_Result::Ending::Lost);
+            case Command_Outcome::Overtaken:
+            case Command_Outcome::Unknown: return end(Burst_Result::Ending::Ecu_Changed);
+            case Command_Outcome::In_Flight: break;
+            }
         }
-        if (Now_Monotonic_Ms() > until || !Live_End().Is_Open())
-            return false;
+        if (result.Shown == count)
+            return end(Burst_Result::Ending::Done);
+        if (Line_Gone())
+            return end(Burst_Result::Ending::Line_Gone);
+        if (until.Passed())
+            return end(Burst_Result::Ending::Timed_Out);
+        // Frames were read up to now: one that stays away means a line gone quiet.
+        if (Now_Monotonic_Ms() - Serial.Last_Frame_Ms > Silence_Gap_Ms())
+            return end(Burst_Result::Ending::Silent);
+        // The next command goes out after a frame taken since the last one,
+        // while the link is sure of what the frames show.
+        const bool frame_since = sent.empty() || Serial.Frames_Taken != frames_at_send;
+        if (result.Sent < count && result.Sent - result.Shown < In_Flight_Limit() && frame_since && Link_Sure()) {
+            const uint64_t id = Send_Tracked(command);
+            if (id == 0)
+                return end(Burst_Result::Ending::Refused);
+            sent.push_back(id);
+            ++result.Sent;
+            frames_at_send = Serial.Frames_Taken;
+            continue;
+        }
+        server.Wait();
     }
 }
 
@@ -138,24 +180,21 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
     if (!line.Taken())
         return false;
     const int expected = command == "C" ? Config_Page : 0;
-    Send_Command(command);
     // The ECU is given the time the line's commands take to show the echo
-    // and the chip selected before it; only then is the command sent again.
-    // A chip command sent before it is carried out first, and everything sent
-    // before that: a caller that goes on from here finds the ECU where it
-    // asked, not where it stood.
-    if (!Wait_For_Selection(expected, Now_Monotonic_Ms() + Command_Settle_Ms()) && Live_Frame.Page_Echo != expected) {
-        if (Live_End().Is_Open()) {
-            Send_Command(command);
-            Wait_For_Selection(expected, Now_Monotonic_Ms() + Command_Settle_Ms());
-        }
-        if (Live_Frame.Page_Echo != expected) {
-            if (Live_End().Is_Open())
-                Message_Box(QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
-            return false;
-        }
+    // (and, since it carries commands out in order, everything sent before
+    // it); only then is the command sent again. A caller that goes on from
+    // here finds the ECU where it asked, not where it stood.
+    auto echo_shown = [&] {
+        const uint64_t id = Send_Tracked(command);
+        return id != 0 && Wait_For_Outcome(id, Settle_Deadline_Ms()) == Command_Outcome::Shown
+               && Link_Model().Place().Page == expected;
+    };
+    if (!echo_shown() && !Line_Gone() && !echo_shown()) {
+        if (!Line_Gone())
+            Message_Box(QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
+        return false;
     }
-    if (frames > 0)
+    if (frames > 0 && !Line_Gone())
         Read_Frames(frames);
     return false;
 }
@@ -178,24 +217,26 @@ bool Select_Page(int page)
     if (!line.Taken())
         return false;
     const std::string& command = Page_Command_Table[static_cast<size_t>(page)];
-    SYSTEMTIME stamp = Get_Time();
-    Send_Command(command);
-    // No pause for the ECU to act: the frames below are read until one shows
-    // the page, and a frame on its way before the command shows the old one.
-    Yield_Events();
-    Process_Frame_Clamped(Get_Frame());
-    int time_outs = 0;
-    while (Live_Frame.Page_Echo != page) {
-        Process_Frame_Clamped(Read_Frame());
-        if (Echo_Timed_Out(stamp)) {
-            if (++time_outs >= Select_Page_Time_Outs)
-                return false;
-            Send_Command(command);
-            Process_Frame_Clamped(Get_Frame());
-            stamp = Get_Time();
+    for (int time_outs = 0; time_outs < Select_Page_Time_Outs && !Line_Gone(); ++time_outs) {
+        // Each attempt waits as the program always has (the seconds field of
+        // the elapsed time above 0), or the line's settle time where it is longer.
+        const SYSTEMTIME stamp = Get_Time();
+        const int64_t settle_until = Settle_Deadline_Ms();
+        const uint64_t id = Send_Tracked(command);
+        Line_Server server;
+        while (!Line_Gone()) {
+            server.Take_Frames();
+            Process_Frame_Clamped(Last_Frame_Text()); // Live_Frame as the screens read it
+            const Command_Outcome outcome = Link_Model().Outcome(id);
+            if (outcome == Command_Outcome::Shown && Live_Frame.Page_Echo == page)
+                return true;
+            if (outcome == Command_Outcome::Lost || outcome == Command_Outcome::Overtaken || id == 0
+                || (Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0) && Now_Monotonic_Ms() > settle_until))
+                break;
+            server.Wait();
         }
     }
-    return true;
+    return false;
 }
 
 bool Select_Page_Cell(int cell)
@@ -227,37 +268,59 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     int at = cell;
     if (Get_Frame_Cell(at) == target)
         return true;
-    // The whole write may take a few passes of the line's settle time.
-    const int64_t give_up =
-        Now_Monotonic_Ms() + std::max<int64_t>(Set_Cell_Time_Limit_S * 1000, 8 * Command_Settle_Ms());
-    if (Live_Frame.Cursor_Cell != cell)
-        Select_Page_Cell(cell);
-    // Each burst goes on from a value the ECU holds, never from one it is
-    // still leaving: one two frames agree on.
-    std::optional<int> value;
+    if (!Link_Sure() || Line_Gone())
+        return false;
+    // The write acts on the chip and page the frames show now; a frame of
+    // any other place ends it.
+    const Ecu_Place place = Link_Model().Place();
+    const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms());
+    if (place.Cursor != cell && !Send_Confirmed(Cell_Command_Table[static_cast<size_t>(cell)], give_up)) {
+        Set_Cell_Failed(Deadline::At(give_up).Passed() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
+        return false;
+    }
+    Line_Server server;
     for (;;) {
-        if (!Live_End().Is_Open())
+        server.Take_Frames();
+        if (Line_Gone())
             return false; // the connection was lost: no step can reach the ECU now
-        if (Now_Monotonic_Ms() > give_up) {
-            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
+        const std::optional<int> value = Cell_At(place, cell);
+        if (!value || Link_Model().Place().Cursor != cell) {
+            Set_Cell_Failed(QStringLiteral("Finalize Error")); // the ECU shows another place
             return false;
-        }
-        if (!value) {
-            value = Settled_Value(at, Now_Monotonic_Ms() + Command_Settle_Ms());
-            continue;
         }
         if (*value == target)
             break;
-        Burst_Sent sent;
-        const int expected = Step_Towards(*value, target, sent);
-        if (Wait_For_Value(at, expected, sent, give_up))
-            value = expected;
-        else // a step lost, or an ECU slower than its line: where it settled
-            value = Settled_Value(at, Now_Monotonic_Ms() + Command_Settle_Ms());
+        if (Deadline::At(give_up).Passed()) {
+            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
+            return false;
+        }
+        // Single steps for a small gap, steps of eight for a larger one: no
+        // burst passes the target, and each goes out from what the frames show.
+        const bool up = *value < target;
+        const int difference = up ? target - *value : *value - target;
+        const bool eights = difference > Largest_Step;
+        const std::string command = eights ? (up ? "U" : "B") : (up ? "I" : "D");
+        const Burst_Result burst = Send_Burst(command, eights ? difference / Largest_Step : difference, give_up);
+        switch (burst.End) {
+        case Burst_Result::Ending::Done:
+        case Burst_Result::Ending::Lost: // the frames say where it stands: the next burst goes on from there
+            continue;
+        case Burst_Result::Ending::Timed_Out:
+            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
+            return false;
+        case Burst_Result::Ending::Line_Gone:
+        case Burst_Result::Ending::Refused:
+            return false;
+        case Burst_Result::Ending::Ecu_Changed:
+        case Burst_Result::Ending::Silent:
+            Set_Cell_Failed(QStringLiteral("Finalize Error"));
+            return false;
+        }
     }
     // The value must still hold in the next whole frame.
     Process_Frame_Clamped(Get_Frame());
-    if (Get_Frame_Cell(at) == target)
+    const std::optional<int> held = Cell_At(place, cell);
+    if (held && *held == target)
         return true;
     Set_Cell_Failed(QStringLiteral("Finalize Error"));
     return false;
@@ -278,29 +341,35 @@ int16_t Cycle_Range_Mode(int mode)
     else if (mode == '1' || mode == '2')
         command = "N";
 
-    SYSTEMTIME stamp = Get_Time();
-    if (!command.empty())
-        Send_Command(command);
-    Sleep_Ms(100);
-    Process_Frame(Get_Frame());
+    uint64_t id = command.empty() ? 0 : Send_Tracked(command);
+    if (id != 0)
+        Wait_For_Outcome(id, Settle_Deadline_Ms());
+    else
+        Process_Frame(Get_Frame());
     if (Live_Frame.Chip_Code == Chip_Trig)
         return 0; // the trig chip has no range mode
 
     int resends = 0;
-    while (Live_Frame.Range_Mode == mode) {
-        if (Echo_Timed_Out(stamp)) {
+    SYSTEMTIME stamp = Get_Time();
+    Line_Server server;
+    while (Live_Frame.Range_Mode == mode && !Line_Gone()) {
+        server.Take_Frames();
+        if (Live_Frame.Range_Mode != mode)
+            break;
+        const bool settled = id == 0 || Link_Model().Outcome(id) != Command_Outcome::In_Flight;
+        if (settled && Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0)) {
             if (resends >= Range_Mode_Resends) {
                 Message_Box(QStringLiteral("Time_Out"));
                 return 0;
             }
             if (!command.empty())
-                Send_Command(command);
+                id = Send_Tracked(command);
             stamp = Get_Time();
             ++resends;
         }
-        Process_Frame_Clamped(Read_Frame());
+        server.Wait();
     }
-    return Live_Frame.Range_Mode;
+    return Line_Gone() ? 0 : Live_Frame.Range_Mode;
 }
 
 std::string Chip_Command(uint8_t chip_code)
@@ -314,29 +383,52 @@ std::string Chip_Command(uint8_t chip_code)
     return std::string();
 }
 
+void Shown_Place::Note_Command(std::string_view text)
+{
+    if (const uint8_t chip = Chip_Of_Command(text)) {
+        Chip = chip;
+        return;
+    }
+    if (const int page = Page_Of_Command(text); page >= 0)
+        Page = page;
+}
+
+Shown_Verdict Judge_Shown(uint8_t chip, uint8_t page)
+{
+    const Ecu_Model& model = Link_Model();
+    if (!Link_Sure())
+        return Shown_Verdict::Waiting;
+    // Nothing on its way that moves the ECU: the newest frame says where it is.
+    if (!model.Selecting()) {
+        const Ecu_Place shown = model.Place();
+        return Shows_Chip(chip, shown.Chip) && shown.Page == page ? Shown_Verdict::Confirmed : Shown_Verdict::Disagrees;
+    }
+    // Else where the commands on their way lead.
+    const Ecu_Prediction& final = model.Final_Prediction();
+    if ((final.Chip_Known && !Shows_Chip(chip, final.Chip)) || (final.Page_Known && final.Page != page))
+        return Shown_Verdict::Disagrees;
+    return Shown_Verdict::Waiting;
+}
+
 bool Confirm_Place(const Shown_Place& place)
 {
     if (!place.Known() || place.Page >= Command_Table_Size)
         return false;
-    const Selection_Record& record = Live_Selection();
-    const Shown_Verdict verdict = Judge_Shown(record, place.Chip, static_cast<uint8_t>(place.Page));
+    const Shown_Verdict verdict = Judge_Shown(place.Chip, static_cast<uint8_t>(place.Page));
     if (verdict != Shown_Verdict::Disagrees)
         return verdict == Shown_Verdict::Confirmed;
+    // A selection on its way is given its time: a lagging ECU is not flooded
+    // with the same command at each frame.
+    if (Link_Model().Selecting())
+        return false;
     // The chip first: a page command goes to the chip that shows.
-    const bool chip_selected = !record.Chip.Sent || Shows_Chip(place.Chip, record.Chip.Value);
-    const bool chip_shown = record.Frame_Taken && Shows_Chip(place.Chip, record.Frame_Chip);
-    // A command the ECU has not shown yet goes out again only once it had
-    // time to: a lagging ECU is not flooded with the same command each frame.
-    if (!chip_selected || (!chip_shown && Frame_Taken_After(record, record.Chip.Mark))) {
+    if (!Shows_Chip(place.Chip, Link_Model().Place().Chip)) {
         const std::string command = Chip_Command(place.Chip);
-        if (!command.empty() && Reselect_Due(record, record.Chip, Chip_Of_Command(command)))
+        if (!command.empty())
             Send_Command(command);
         return false;
     }
-    if (!chip_shown)
-        return false; // the chip command is on its way
-    if (Reselect_Due(record, record.Page, static_cast<uint8_t>(place.Page)))
-        Send_Command(place.Page == Config_Page ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
+    Send_Command(place.Page == Config_Page ? "C" : Page_Command_Table[static_cast<size_t>(place.Page)]);
     return false;
 }
 
@@ -369,10 +461,8 @@ void Place_Keeper::Select_Chip()
 {
     if (Place.Chip == 0 || Line_Held())
         return;
-    const Selection_Record& record = Live_Selection();
-    const bool selected = !record.Chip.Sent || Shows_Chip(Place.Chip, record.Chip.Value);
-    const bool shown = !record.Frame_Taken || Shows_Chip(Place.Chip, record.Frame_Chip);
-    if (selected && shown)
+    const Ecu_Prediction& final = Link_Model().Final_Prediction();
+    if (final.Chip_Known && Shows_Chip(Place.Chip, final.Chip))
         return;
     const std::string command = Chip_Command(Place.Chip);
     if (!command.empty())

@@ -2,18 +2,54 @@
 // The ECU command protocol: the routines through which the screens and the
 // setup read select pages and cells, step a cell to a value and cycle the
 // range mode. The ECU never answers a command; the frames that follow show
-// its effect.
+// its effect, and every command here goes on only on what they confirmed.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "ecu/selection.h"
+#include "ecu/ecu_model.h"
 
-// Reads and takes frames until one that ended after `mark` (the stream mark
-// of a chip command) shows chip `code` (10, 30, 40), or `until` (monotonic
-// ms). Frames the ECU sent before the command may still wait in the port, and
-// one on its way as the command went out ends after the mark yet shows the
-// chip before: only time tells an ECU that did not switch.
-bool Wait_For_Chip_After(uint8_t code, uint64_t mark, int64_t until);
+// ---- commands confirmed by the frames
+
+// What became of a burst of commands.
+struct Burst_Result {
+    enum class Ending {
+        Done,          // every command was sent and shown
+        Lost,          // one was not shown within the line's settle time: the ECU never took it
+        Ecu_Changed,   // a frame showed something no command explains (a reset, its own move)
+        Silent,        // no frame came for a few frame times: nothing more is sent blind
+        Refused,       // another exchange holds the line, or the port took nothing
+        Line_Gone,     // the port closed or the connection was lost
+        Timed_Out,     // the caller's limit passed
+    };
+    Ending End = Ending::Done;
+    int Sent = 0;
+    int Shown = 0;
+};
+
+// Sends `count` times the command, the next only while the frames confirm
+// the ones before (on a lagging line several may be on their way, within its
+// measured round trip), and stops at the first frame that shows anything the
+// commands do not explain, or when no frame comes for a few frame times. The
+// frames read meanwhile are entered in Live_Frame. Never holds the watchdog off.
+Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms);
+
+// Sends one command and waits, serving the line, until the frames show its
+// effect (true), or it is lost, overtaken, or `until_ms` passes.
+bool Send_Confirmed(const std::string& command, int64_t until_ms);
+
+// Serves the line until the command's outcome is known or `until_ms`; the
+// frames read are entered in Live_Frame. The outcome then.
+Command_Outcome Wait_For_Outcome(uint64_t id, int64_t until_ms);
+
+// The newest frame's place, when the link is sure of it and no chip or page
+// command is on its way that would move it.
+std::optional<Ecu_Place> Settled_Place();
+
+// Whether the link is sure of where the ECU's frames stand and what they
+// show: no unexplained read waits to be judged, and a frame was taken lately.
+bool Link_Sure();
 
 // Sends the command and waits for its page echo (62 for "C", else 0) and the
 // chip selected before it, as long as the line's commands take to show
@@ -37,9 +73,11 @@ bool Select_Page_Cell(int cell);
 // 0 as 0, and the caller's variable is set to the cell read.
 int16_t Get_Frame_Cell(int& cell);
 
-// Steps `cell` (0-63) of the shown pages to `target`, with a box on a time-out
-// or when the value does not hold. A cell outside 0-63, or a target outside
-// 0-255, is refused.
+// Steps `cell` (0-63) of the shown pages to `target` in a closed loop: each
+// burst goes out from the value the frames show and is confirmed step by
+// step, so it never passes the target. A box on a time-out, when the value
+// does not hold, or when the ECU shows another place meanwhile. A cell
+// outside 0-63, or a target outside 0-255, is refused.
 bool Set_Cell_Value(int16_t cell, int16_t target);
 
 // Cycles the range mode from `mode` (the character code now shown, or 0 to
@@ -51,11 +89,32 @@ int16_t Cycle_Range_Mode(int mode);
 // code no command selects.
 std::string Chip_Command(uint8_t chip_code);
 
-// Whether the ECU is seen, in a frame after the newest chip and page commands,
-// to show `place`. Where another chip or page is selected or shown, the chip
-// is selected again, and once a frame shows it the page ("C" for the
-// configuration page): nothing is confirmed until a frame after those
-// commands shows both. A place not known yet is never confirmed.
+// ---- a window's own place on the ECU
+
+// The chip and page a window shows: set by the window's own chip and page
+// commands, and taken from the frames it draws where it follows the ECU.
+struct Shown_Place {
+    uint8_t Chip = 0; // the chip code; 0 until known
+    int Page = -1;    // the page echo; -1 until known
+    bool Known() const { return Chip != 0 && Page >= 0; }
+    // A command of the window's own: a chip or page command sets what it
+    // selects; any other leaves the place.
+    void Note_Command(std::string_view text);
+};
+
+// What a window that shows `chip` and `page` may do with an editing key.
+enum class Shown_Verdict {
+    Confirmed, // the newest frame shows them, and no chip or page command is on its way
+    Waiting,   // the commands on their way lead there, or the link is not sure yet
+    Disagrees  // the frames show, or the commands on their way lead to, another place
+};
+Shown_Verdict Judge_Shown(uint8_t chip, uint8_t page);
+
+// Whether the ECU is seen to show `place`, with nothing on its way that
+// would move it. Where another chip or page shows, the chip is selected
+// again, and once a frame shows it the page ("C" for the configuration
+// page): nothing is confirmed until a frame shows both. A place not known
+// yet is never confirmed; nothing is sent while a selection is on its way.
 bool Confirm_Place(const Shown_Place& place);
 
 // A window's own chip and page, kept against whatever else selects on the ECU.

@@ -5,17 +5,20 @@
 // cut whole frames out of the never-ending byte stream.
 //
 // The link keeps its place in the stream: once it has found where frames
-// start, every read takes the next whole frame at that place and checks it
-// field by field (see frame_sync.h). A read that fails the checks starts a
-// new hunt; the old place is never kept on trust.
+// start, a read at that place is taken when the model of the ECU (ecu_model.h)
+// explains it in every field. Any other read makes the link unsure, and it
+// judges the stream at every alignment over several frames before it takes
+// one again (stream_judge.h): a lure some bytes into the true frame is never
+// taken on trust. Nothing here waits on the line without a limit, and no wait
+// holds the event queue for more than a few milliseconds.
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
 #include <QString>
 
+#include "ecu/ecu_model.h"
 #include "ecu/frame_sync.h"
-#include "ecu/selection.h"
 #include "platform/comm_port.h"
 #include "platform/com_port_table.h"
 
@@ -37,33 +40,19 @@ constexpr int16_t Port_Count = Com_Port_Count; // COM1 to COM15
 // Three seconds without a taken frame and the connection is lost.
 constexpr int Watchdog_Ms = 3000;
 
-// Where frames start in the stream and what they may show.
-struct Frame_Lock {
+// Where frames start in the stream, and how sure the link is of it.
+struct Stream_Place {
     bool Locked = false;
-    uint64_t Phase = 0;                 // the live end's Bytes_Taken at a frame start, modulo the layout
+    uint64_t Phase = 0;                  // the live end's Bytes_Taken at a frame start, modulo the layout
     int Layout = Frame_Sync::Long_Frame; // 51 once the variant with 51-byte frames is identified
-    // From an identification on, a frame must show the chip of the last frame
-    // taken or one the program selected since (until a frame after the newest
-    // chip command shows that chip).
-    bool Chip_Known = false;
-    bool Chip_Commands_Switch = false; // "X", "Y" and "W" switch this ECU's chip
-    uint8_t Last_Chip = 0;
-    std::bitset<256> Selected_Chips;
-    // The chip and page last selected, each with the stream mark of its
-    // command, and the newest frame taken (see selection.h). Its marks are
-    // positions in this stream, so it is learnt afresh with the place.
-    Selection_Record Selected;
-    // The page and cursor a frame may show, once the chip is known.
-    Frame_Sync::Expected_Place Place;
-    // The newest cell or page command whose effect no frame has shown yet:
-    // the frame that shows it measures the line's round trip.
-    struct Timed_Command {
-        bool Pending = false;
-        bool Page = false; // a page command, else a cell command
-        uint8_t Value = 0; // the page echo or cell it asks for
-        uint64_t Mark = 0; // the stream mark it went out at
-        int64_t Sent_Ms = 0;
-    } Timed;
+    // Sure: a read at the place is taken when the model explains it in every
+    // field. Otherwise the link judges the stream at every alignment over
+    // several frames first (see stream_judge.h), this many.
+    bool Sure = false;
+    int Frames_In_Window = 2;
+    // A hunt is under way: the stream has been judged at every alignment
+    // since the link was last sure (each hunt is counted once).
+    bool Hunting = false;
 };
 
 // The serial link's state.
@@ -75,14 +64,17 @@ struct Serial_Link {
     // Why a port with a device could not be opened at the last probe (empty: it opened, or has no device).
     std::array<QString, Port_Count + 1> Port_Refusal{};
     Ecu_Port* End = nullptr; // nullptr: the serial port
-    Frame_Lock Lock;
-    // When the last frame was taken (the monotonic clock; 0 before any): a
-    // hunt on a line that brings none gives up by the watchdog's time.
+    Stream_Place Place;
+    // What the program asked of the ECU and what its frames show. Its stream
+    // marks are positions in this stream, so it is learnt afresh with the place.
+    Ecu_Model Model;
+    // When the last frame was taken (the monotonic clock; 0 before any), how
+    // many were taken since start, and the newest.
     int64_t Last_Frame_Ms = 0;
-    // The command round trip last measured on this line: from a cell or page
-    // command going out to the first frame that shows it (0: none yet).
-    int64_t Round_Trip_Ms = 0;
-    // Hunts for the frame boundary since start (the benchmarks and tests read it).
+    uint64_t Frames_Taken = 0;
+    std::string Last_Frame;
+    // Judgements of the stream at every alignment since start (the
+    // benchmarks and tests read it).
     uint64_t Resync_Count = 0;
     // The debug log gets at most one resynchronisation line a second, with the count.
     int64_t Resync_Line_Ms = 0;
@@ -90,6 +82,9 @@ struct Serial_Link {
 };
 
 inline Serial_Link Serial;
+
+// What the program asked of the ECU and what its frames show.
+inline const Ecu_Model& Link_Model() { return Serial.Model; }
 
 bool Open_Port();
 bool Close_Port();
@@ -102,9 +97,9 @@ void Probe_Com_Ports();
 // Sends a command to the ECU. False when it was refused (another exchange
 // holds the line: see line_hold.h) or the port did not take it.
 bool Send_Command(const std::string& text);
-// A burst: `count` times the command, each followed by its waits and a yield.
-// It stops at the first refusal.
-void Send_Command_Repeat(const std::string& text, int count, int wait);
+// The same, returning the command's number in the model (0: not sent), by
+// which its outcome is asked (Link_Model().Outcome).
+uint64_t Send_Tracked(const std::string& text);
 void Wait_For_Bytes(int n);
 // How long a command may take to show in the frames on this line: at least a
 // second, and three of its measured round trips where the line is slower (an
@@ -114,22 +109,41 @@ int64_t Command_Settle_Ms();
 // has none): a wait judged on them ends only once the ECU has sent for that
 // long, however late a stalled program reads its frames.
 uint64_t Line_Bytes_In_Ms(int64_t ms);
+// How long one frame takes on the line at the connection's speed (at least 1 ms).
+int64_t Frame_Time_Ms();
 // Throws away what waits (bytes that came before, at whatever speed); the
 // place of the frames in the stream is kept.
 void Clear_Input();
+// Waits up to `ms` for bytes on the live end, never serving the event queue;
+// a closed or hung-up end, which answers at once, costs a millisecond so
+// that no loop spins on it.
+void Wait_On_Line(int ms);
+// Takes the next frame the bytes that wait decide, without waiting: the
+// empty text when they decide none yet. Each frame taken enters the model
+// and restarts the watchdog; Live_Frame is the caller's to set.
+std::string Take_Waiting_Frame();
+// Serves the line (and, every few milliseconds, the event queue) until a
+// frame is taken after the call, here or by the receive event, or `until`
+// (monotonic ms): the frame, or the empty text. It gives up sooner on a line
+// that brings no byte for half a second, or no "T" for 200 ms: no ECU talks
+// there now.
+std::string Wait_For_Next_Frame(int64_t until);
 // Clears the input; true when the link knows where the next frame starts
-// (hunting for it first when it does not).
+// (waiting for the end of the frame in progress).
 bool Wait_For_Frame_End();
-// The next whole frame at the link's place, checked; a hunt when it fails.
+// The next frame, waited for up to a second.
 std::string Read_Frame();
 // The next whole frame that starts after the call.
 std::string Get_Frame();
 void Read_Frames(int n);
-// The receive event's read: the same as Read_Frame.
+// Finds where the frames stand again, whatever the link was sure of: the
+// stream is judged at every alignment before the next frame is taken (waited
+// for up to a second). The frame, or the empty text.
+std::string Synchronize_Frames();
+// The receive event's read: a frame the waiting bytes decide, or the empty text.
 std::string Read_Comm_Frame();
-// Finds the frame boundary again (the refused read, if any, first): an
-// 86-byte frame or the empty text.
-std::string Synchronize_Frames(const std::string& refused = std::string());
+// The newest frame taken, as its text (empty before any).
+std::string Last_Frame_Text();
 
 // What the identification's hunt saw: the layout of the frames found (0 when
 // none), the first of them, and whether the line brought bytes at all.
@@ -140,12 +154,14 @@ struct Sighting {
 };
 // Hunts with the evidence noise cannot give by chance: three 86-byte frames
 // in a row that pass every field check and agree in their page, cursor,
-// range mode and chip code, or else five 51-byte frames in a row.
+// range mode and chip code, or else five 51-byte frames in a row. Serves the
+// event queue meanwhile.
 Sighting Sight_Ecu();
-// From now on frames must show this chip, or one the program selects.
+// From now on frames must show this ECU's chips: the model starts on it,
+// with the frame the identification found (when it found one just now).
 void Know_Chip(uint8_t chip_code);
-// What the program last selected, and the newest frame taken.
-const Selection_Record& Live_Selection();
 // How far the stream has come now, the bytes already waiting included: a
-// frame the selection record notes as ending after it was sent after now.
+// frame that ends after it was sent after now.
 uint64_t Stream_Mark();
+// Whether a frame taken ended after `mark` (a Stream_Mark).
+bool Frame_Taken_Since(uint64_t mark);

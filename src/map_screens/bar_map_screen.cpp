@@ -14,7 +14,7 @@
 #include "core/shell_services.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/selection.h"
+#include "ecu/ecu_commands.h"
 #include "ecu/serial_link.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
@@ -385,10 +385,10 @@ void Bar_Map_Screen::Data_Ready(bool Refresh_Only)
     if (Redraw_Enabled && !Refresh_Only) {
         // A frame that shows where the ECU stands, on one of the screen's
         // maps, is the map the screen shows from now on.
-        const Selection_Record& selection = Live_Selection();
-        if (Frame_After_Selection(selection) && Own_Map_Page(selection.Frame_Chip, selection.Frame_Page)) {
+        const std::optional<Ecu_Place> shown = Settled_Place();
+        if (shown && Own_Map_Page(shown->Chip, shown->Page)) {
             Keeper.Place.Chip = Screen_Chip();
-            Keeper.Place.Page = selection.Frame_Page;
+            Keeper.Place.Page = shown->Page;
         }
         Keeper.Frame_Arrived();
     }
@@ -448,11 +448,10 @@ void Bar_Map_Screen::Select_Own_Page(int page)
 
 void Bar_Map_Screen::Select_Own_Chip()
 {
-    // Frames the ECU sent before the chip command, still waiting in the port
-    // or from a lagging ECU, show the other chip too: the command goes again
-    // only when frames well after it still do.
-    const Selection_Record& record = Live_Selection();
-    if (!Reselect_Due(record, record.Chip, Screen_Chip()))
+    // A chip command on its way is given its time (a lagging ECU shows it
+    // frames late): the command goes again only once the frames have settled
+    // on another chip.
+    if (Link_Model().Selecting())
         return;
     const std::string command = Chip_Command(Screen_Chip());
     if (!command.empty())

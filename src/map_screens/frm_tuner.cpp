@@ -290,10 +290,9 @@ void frm_Tuner::Data_Ready(bool Refresh_Only)
     if (!Refresh_Only) {
         // The screen draws every frame: one that shows where the ECU stands
         // is what the screen shows from now on.
-        const Selection_Record& selection = Live_Selection();
-        if (Frame_After_Selection(selection)) {
-            Keeper.Place.Chip = selection.Frame_Chip;
-            Keeper.Place.Page = selection.Frame_Page;
+        if (const std::optional<Ecu_Place> shown = Settled_Place()) {
+            Keeper.Place.Chip = shown->Chip;
+            Keeper.Place.Page = shown->Page;
         }
         Keeper.Frame_Arrived();
     }

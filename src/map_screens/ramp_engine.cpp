@@ -26,6 +26,8 @@ constexpr int Largest_Step = 8;
 constexpr int Cell_Retry_Steps = 3;
 // A value counts as reached once this many frames in a row show it.
 constexpr int Frames_Agreeing = 2;
+// A burst of steps is given this long at least, more on a lagging line.
+constexpr int64_t Burst_Limit_Ms = 10000;
 
 int Cell_Value(int cell)
 {
@@ -224,10 +226,24 @@ void Ramp_Engine::Send_Cell()
 
 void Ramp_Engine::Send(const std::string& text, int count)
 {
-    if (host_.Send)
+    if (host_.Send) {
         host_.Send(text, count);
-    else
-        Send_Command_Repeat(text, count, 0);
+        return;
+    }
+    // Each step goes out only once the frames showed the one before.
+    const int64_t until = Now_Monotonic_Ms() + std::max<int64_t>(Burst_Limit_Ms, 8 * Command_Settle_Ms());
+    switch (Send_Burst(text, count, until).End) {
+    case Burst_Result::Ending::Done:
+        burst_pending_ = false; // the frames showed every step
+        break;
+    case Burst_Result::Ending::Lost:
+        break; // a step lost on the line: the frames tell where the cell stands
+    default:
+        // The ECU showed another place, went quiet, or the line went: not
+        // one more step goes out on this map.
+        cut_ = true;
+        break;
+    }
 }
 
 bool Ramp_Engine::Read_Fresh_Frame()
@@ -239,7 +255,8 @@ bool Ramp_Engine::Read_Fresh_Frame()
 
 void Ramp_Engine::Retry_Cell()
 {
-    if (++steps_waited_ >= Cell_Retry_Steps)
+    // A cell command on its way is given its time; one the line lost goes again.
+    if (++steps_waited_ >= Cell_Retry_Steps && !Link_Model().In_Flight())
         Send_Cell();
 }
 
@@ -363,7 +380,7 @@ void Ramp_Engine::Step()
         const bool shown = value == burst_result_ && agreed;
         const int64_t settle_ms = Command_Settle_Ms();
         const bool settled = Now_Monotonic_Ms() - burst_sent_ms_ >= settle_ms
-            && Frame_Taken_After(Live_Selection(), burst_mark_ + Line_Bytes_In_Ms(settle_ms));
+            && Frame_Taken_Since(burst_mark_ + Line_Bytes_In_Ms(settle_ms));
         if (!shown && !settled)
             return;
         if (!agreed)
@@ -398,6 +415,10 @@ void Ramp_Engine::Step()
     burst_mark_ = Stream_Mark();
     if (!Loaded())
         return;
+    if (cut_) {
+        Stop();
+        return;
+    }
     if (host_.Pass_Frame)
         host_.Pass_Frame();
     else

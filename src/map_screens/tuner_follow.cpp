@@ -18,6 +18,7 @@
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_controls.h"
 #include "map_screens/tuner_pages.h"
+#include "platform/clock.h"
 #include "platform/numeric.h"
 #include "platform/picture_box.h"
 
@@ -79,10 +80,11 @@ void frm_Tuner::Follow_Live_Position()
         // burst at a time: the next goes out once a frame shows the last.
         const Load_Follow::Moves moves = Follow_Load.Next(Live_Frame.Cursor_Cell, Live_Frame.Load_Site);
         if (moves.Count > 0) {
-            Send_Command_Repeat(std::string(1, moves.Letter), moves.Count, Serial.Repeat_Wait);
+            // Each move goes out once the frames showed the one before; the
+            // burst stops at the first frame that shows anything else.
+            Send_Burst(std::string(1, moves.Letter), moves.Count, Now_Monotonic_Ms() + Command_Settle_Ms());
             if (!Is_Loaded())
                 return;
-            Wait_For_Frame_End();
         }
     } else {
         Follow_Load.Reset();

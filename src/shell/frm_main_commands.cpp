@@ -168,8 +168,7 @@ void frm_Main::submenu_Data_Log_Click()
         if (!line.Taken())
             return;
         for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
-            Send_Command("W");
-            Wait_For_Chip_After(Chip_Aux, Live_Selection().Chip.Mark, Now_Monotonic_Ms() + Command_Settle_Ms());
+            Send_Confirmed("W", Now_Monotonic_Ms() + Command_Settle_Ms());
         }
         Send_Command("W");
     }

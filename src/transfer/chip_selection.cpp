@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ecu/connection.h"
+#include "ecu/ecu_model.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
@@ -15,48 +16,32 @@ constexpr int Fresh_Frame_Wait_Ms = 1000;
 bool Connected() { return Connection.Connection_State == State_Connected; }
 
 // Serves the event queue (and so the receive event, which alone takes frames)
-// until a frame after the chip command just sent shows the chip: the ECU is
-// on it then, and the transfer may start. False after `ms` without one, or
-// once the connection is gone.
-bool Wait_For_Chip_Frame(uint8_t code, int ms)
+// until the chip command's effect shows, or it is lost, or `ms` (at least
+// the line's settle time) pass; false once the connection is gone.
+void Wait_For_Chip_Command(uint64_t id, int ms)
 {
-    const uint64_t mark = Live_Selection().Chip.Mark;
-    const int64_t start = Now_Utc_Ms();
-    while (Connected()) {
-        const Selection_Record& record = Live_Selection();
-        if (Frame_Taken_After(record, mark) && Shows_Chip(code, record.Frame_Chip))
-            return true;
-        const int64_t elapsed = Now_Utc_Ms() - start;
-        if (elapsed < 0 || elapsed >= ms)
-            return false;
+    const int64_t start = Now_Monotonic_Ms();
+    const int64_t limit = std::max<int64_t>(ms, Command_Settle_Ms());
+    while (Connected() && Link_Model().Outcome(id) == Command_Outcome::In_Flight
+           && Now_Monotonic_Ms() - start < limit)
         Serve_Frames();
-    }
-    return false;
 }
 
-// Whether a frame taken after `since` and after the newest chip command
-// shows the chip: a frame read before a key's chip command, or one still on
-// its way when a switch went out, shows where the ECU was, not where it is.
+// Whether a frame taken after `since`, with no chip or page command on its
+// way, shows the chip: a frame read before a key's chip command, or one still
+// on its way when a switch went out, shows where the ECU was, not where it is.
 bool Chip_Confirmed(uint8_t code, uint64_t since)
 {
-    const Selection_Record& record = Live_Selection();
-    if (record.Chip.Sent && !Shows_Chip(code, record.Chip.Value))
-        return false;
-    const uint64_t after = std::max(since, record.Chip.Sent ? record.Chip.Mark : 0);
-    return Frame_Taken_After(record, after) && Shows_Chip(code, record.Frame_Chip);
+    return !Link_Model().Selecting() && Frame_Taken_Since(since) && Shows_Chip(code, Link_Model().Place().Chip);
 }
 
 // Serves the event queue until a frame sent after `since` is taken, for a
 // second at most (the watchdog judges a line that brings none).
 void Wait_For_Fresh_Frame(uint64_t since)
 {
-    const int64_t start = Now_Utc_Ms();
-    while (Connected() && !Frame_Taken_After(Live_Selection(), since)) {
-        const int64_t elapsed = Now_Utc_Ms() - start;
-        if (elapsed < 0 || elapsed >= Fresh_Frame_Wait_Ms)
-            return;
+    const int64_t start = Now_Monotonic_Ms();
+    while (Connected() && !Frame_Taken_Since(since) && Now_Monotonic_Ms() - start < Fresh_Frame_Wait_Ms)
         Serve_Frames();
-    }
 }
 
 } // namespace
@@ -87,8 +72,9 @@ Chip_Selection Select_Map_Chip(const Map_Chip& chip)
             return Chip_Selection::Connection_Lost;
         if (tries == Chip_Command_Tries)
             return Chip_Selection::No_Answer;
-        Send_Command(chip.Command);
-        Wait_For_Chip_Frame(static_cast<uint8_t>(chip.Code), Chip_Command_Interval_Ms);
+        const uint64_t id = Send_Tracked(chip.Command);
+        if (id != 0)
+            Wait_For_Chip_Command(id, Chip_Command_Interval_Ms);
     }
     return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
 }

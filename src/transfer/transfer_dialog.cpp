@@ -42,11 +42,10 @@ void Transfer_Dialog::Run_Holding_The_Line(const QString& exchange)
 
 Shown_Place Transfer_Dialog::Place_Now()
 {
-    const Selection_Record& record = Live_Selection();
     Shown_Place place;
-    if (record.Frame_Taken) {
-        place.Chip = record.Frame_Chip;
-        place.Page = record.Frame_Page;
+    if (Link_Model().Frame_Known()) {
+        place.Chip = Link_Model().Place().Chip;
+        place.Page = Link_Model().Place().Page;
     }
     return place;
 }

@@ -2,7 +2,7 @@
 // A file dialog that hands its file to a transfer window: the map-file
 // dialogs and the ECU-log upload target.
 #include "core/file_dialog_frame.h"
-#include "ecu/selection.h"
+#include "ecu/ecu_commands.h"
 #include "transfer/transfer_access.h"
 
 // The values of the two save dialogs (map files and the ECU's log), which

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "ecu/connection.h"
@@ -366,17 +367,25 @@ Hostile_Stream Make_Hostile_Stream(std::mt19937& random, uint8_t page, uint8_t c
     return stream;
 }
 
+// What the link knows of the frames: the fields a frame must show, and the
+// cells of the page once it took a frame.
+struct Known {
+    Frame_Rule Rule;
+    std::optional<std::string> Cells;
+};
+
 // Whether a read at another alignment than a frame's also passes between
 // frames `from` and `to`: there the data alone cannot tell which is the frame,
 // and the hunt waits for one alignment alone to hold (the watchdog decides).
-bool Shifted_Read_Passes(const Hostile_Stream& stream, size_t from, size_t to, const Frame_Rule& rule)
+bool Shifted_Read_Passes(const Hostile_Stream& stream, size_t from, size_t to, const Known& known)
 {
     const size_t first = stream.Starts[from] >= Frame_Length ? stream.Starts[from] - Frame_Length : 0;
     const size_t last = stream.Starts[std::min(to, stream.Starts.size() - 1)];
     for (size_t at = first; at <= last && at + Frame_Length <= stream.Bytes.size(); ++at) {
         const bool true_read = std::find(stream.Starts.begin(), stream.Starts.end(), at) != stream.Starts.end()
                                || std::find(stream.Aligned.begin(), stream.Aligned.end(), at) != stream.Aligned.end();
-        if (!true_read && Is_Frame_At_Place(std::string_view(stream.Bytes).substr(at, Frame_Length), rule))
+        const std::string_view read = std::string_view(stream.Bytes).substr(at, Frame_Length);
+        if (!true_read && Is_Frame(read, known.Rule) && (!known.Cells || read.substr(0, Frame_Cells) == *known.Cells))
             return true;
     }
     return false;
@@ -434,28 +443,23 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
         }
         // Knowing nothing but the chip, the link takes nothing while another
         // alignment passes alike (the watchdog decides).
-        Frame_Rule rule_at_start;
-        rule_at_start.Chip_Codes.set(Chip_Fuel);
+        Known at_start;
+        at_start.Rule.Chip_Codes.set(Chip_Fuel);
         if (taken.empty()) {
-            ASSERT_TRUE(Shifted_Read_Passes(stream, 0, 4, rule_at_start));
+            ASSERT_TRUE(Shifted_Read_Passes(stream, 0, 4, at_start));
             ++undecided;
             Use_End(nullptr);
             Reset_Serial_Link();
             continue;
         }
         // What the link knows: the page, cursor and chip, and the cells once it took a frame.
-        Frame_Rule rule;
-        rule.Chip_Codes.set(Chip_Fuel);
-        rule.Pages.set(page);
-        rule.Cursors.set(cursor);
-        Frame_Rule rule_known = rule;
-        rule_known.Cells_Still = rule_known.Cells_Known = true;
-        rule_known.Cells_Page = page;
-        rule_known.Cells_Chip = Chip_Fuel;
-        std::copy_n(stream.Frames[0].begin(), Frame_Cells, rule_known.Cells.begin());
+        Known known = at_start;
+        known.Rule.Pages.set(page);
+        known.Rule.Cursors.set(cursor);
+        known.Cells = stream.Frames[0].substr(0, Frame_Cells);
         // The clean start is taken from its first or second frame where no read at another alignment
         // passes under what the link knows there: the chip only, no frame having shown the page yet.
-        if (!Shifted_Read_Passes(stream, 0, 4, rule_at_start)) {
+        if (!Shifted_Read_Passes(stream, 0, 4, at_start)) {
             EXPECT_LE(taken.front(), 1u);
         }
         for (size_t f = 0; f < stream.Fault_Frames.size(); ++f) {
@@ -465,7 +469,7 @@ TEST_F(Stream_Relock, NoShiftedFrameIsEverTakenAndTheTrueOneIsBackWithinTwoFrame
             const bool isolated = (f + 1 == stream.Fault_Frames.size() || stream.Fault_Frames[f + 1] > after + 3)
                                   && (f == 0 || stream.Fault_Frames[f - 1] + 3 < after);
             if (!isolated || after + 3 >= static_cast<size_t>(Frame_Count) || after > taken.back()
-                || Shifted_Read_Passes(stream, after - 1, after + 6, taken.front() < after ? rule_known : rule_at_start))
+                || Shifted_Read_Passes(stream, after - 1, after + 6, taken.front() < after ? known : at_start))
                 continue;
             const auto next = std::lower_bound(taken.begin(), taken.end(), after);
             ASSERT_NE(next, taken.end());

@@ -46,7 +46,7 @@ TEST_F(Line_Hold_Test, AnExchangeSpeaksAloneAndItsStepsJoinIt)
             const Event_Nesting_Scope yield;
             EXPECT_FALSE(May_Send());
             EXPECT_FALSE(Send_Command("Y"));
-            Send_Command_Repeat("U", 3, 0);
+            EXPECT_EQ(Send_Tracked("U"), 0u);
             const Line_Exchange other(QStringLiteral("chip switch"));
             EXPECT_FALSE(other.Taken());
         }

@@ -276,26 +276,6 @@ TEST_F(Serial_Link_Test, InsertedBytesAreResynchronised)
     EXPECT_EQ(frame, ecu.Current_Frame());
 }
 
-TEST_F(Serial_Link_Test, SendCommandRepeatWaitsForBytesAndSleepsEachTime)
-{
-    Serial.Default_Wait = 30;
-    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 0, 10);
-    std::optional<Manual_Clock> clock{std::in_place, QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
-    const int64_t start = clock->Utc_Ms();
-    Send_Command_Repeat("I", 3, 0);
-    EXPECT_GE(clock->Utc_Ms() - start, 90); // three 30 ms sleeps at least
-    clock.reset();
-    ASSERT_TRUE(ecu.Wait_For_Received("III", 2000));
-    EXPECT_EQ(ecu.Received(), "III");
-    EXPECT_EQ(services.Watchdog_Restarts, 3); // the screen waits on its own burst
-    ecu.Wait_For_Frames(2, 2000);
-    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 0), 13);
-
-    Send_Command_Repeat("D", 0, 0);
-    Send_Command_Repeat("D", -2, 0);
-    EXPECT_EQ(ecu.Received(), "III");
-}
-
 TEST_F(Serial_Link_Test, WaitForBytesEndsWhenMoreThanNHaveCome)
 {
     // Default_Wait is 0 before any connection: more than 0 bytes suffices.

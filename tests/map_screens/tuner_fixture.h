@@ -128,7 +128,7 @@ protected:
                        && f.Cursor_Cell == static_cast<uint8_t>(expected[80])
                        && f.Range_Mode == static_cast<uint8_t>(expected[76])
                        && f.Chip_Code == static_cast<uint8_t>(expected[84])
-                       && Frame_Taken_After(Live_Selection(), since);
+                       && Frame_Taken_Since(since);
             },
             5000))
             << "the screen never saw the ECU's state: page " << int(Live_Frame.Page_Echo) << " cursor "

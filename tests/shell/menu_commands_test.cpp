@@ -20,7 +20,7 @@
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/selection.h"
+#include "ecu/ecu_commands.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "logging/frm_log.h"
@@ -78,30 +78,25 @@ protected:
     }
 };
 
-// The real clock, with each sleep noted together with the newest chip and
-// page commands the program had sent when it began: the program's own record
-// of its order, which no busy machine makes late.
+// The real clock, with each sleep noted together with the commands the
+// program had sent when it began and where they lead: the program's own
+// record of its order, which no busy machine makes late.
 class Sleep_Recorder final : public Real_Time_Clock {
 public:
 
     struct Sleep {
         int Ms;
-        Selected_Item Chip;
-        Selected_Item Page;
+        uint64_t Last_Sent;
+        Ecu_Prediction Leads_To;
     };
     std::vector<Sleep> Sleeps;
 
     void Sleep_Ms(int ms) override
     {
-        Sleeps.push_back({ms, Live_Selection().Chip, Live_Selection().Page});
+        Sleeps.push_back({ms, Link_Model().Last_Sent(), Link_Model().Final_Prediction()});
         Real_Time_Clock::Sleep_Ms(ms);
     }
 };
-
-bool Same(const Selected_Item& a, const Selected_Item& b)
-{
-    return a.Sent == b.Sent && a.Value == b.Value && a.Mark == b.Mark;
-}
 
 // "Default Logging Path" holds its command (and so the key poll) until it
 // closes: this closes it as soon as it shows, and counts the times.
@@ -129,7 +124,7 @@ TEST_F(Menu_Commands_Test, F6SelectsTheFuelChipThenPage48AndOpensTheCorrectionSc
 {
     Test_Ecu ecu;
     Connect_To(ecu);
-    const Selection_Record before = Live_Selection();
+    const uint64_t before = Link_Model().Last_Sent();
     {
         Sleep_Recorder clock;
         Press(Qt::Key_F6);
@@ -138,12 +133,12 @@ TEST_F(Menu_Commands_Test, F6SelectsTheFuelChipThenPage48AndOpensTheCorrectionSc
         ASSERT_GE(clock.Sleeps.size(), 2u);
         const Sleep_Recorder::Sleep& after_chip = clock.Sleeps[0];
         EXPECT_EQ(after_chip.Ms, 200);
-        EXPECT_TRUE(after_chip.Chip.Sent && after_chip.Chip.Value == Chip_Fuel && !Same(after_chip.Chip, before.Chip));
-        EXPECT_TRUE(Same(after_chip.Page, before.Page)); // no page command yet
+        EXPECT_EQ(after_chip.Last_Sent, before + 1);
+        EXPECT_TRUE(after_chip.Leads_To.Chip_Known && after_chip.Leads_To.Chip == Chip_Fuel);
         const Sleep_Recorder::Sleep& after_page = clock.Sleeps[1];
         EXPECT_EQ(after_page.Ms, 200);
-        EXPECT_TRUE(Same(after_page.Chip, after_chip.Chip));
-        EXPECT_TRUE(after_page.Page.Sent && after_page.Page.Value == 48 && !Same(after_page.Page, before.Page));
+        EXPECT_EQ(after_page.Last_Sent, before + 2);
+        EXPECT_TRUE(after_page.Leads_To.Page_Known && after_page.Leads_To.Page == 48);
     }
     ASSERT_TRUE(ecu.Wait_For_Received("Y" + Byte(0x91), 5000)) << ecu.Received();
     EXPECT_EQ(ecu.Received().substr(0, 2), "Y" + Byte(0x91));

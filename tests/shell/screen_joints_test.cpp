@@ -112,7 +112,7 @@ protected:
         // may hold it frames behind, and the next key is then judged on an old
         // frame, as no user's key is after a glance at the screen.
         const uint64_t mark = Stream_Mark();
-        Run_Until([&] { return Frame_Taken_After(Live_Selection(), mark); }, 5000);
+        Run_Until([&] { return Frame_Taken_Since(mark); }, 5000);
     }
 
     // A key as the user types it: to whichever widget has the keyboard.

@@ -1,0 +1,395 @@
+#include "ecu/ecu_model.h"
+
+#include <algorithm>
+
+#include "ecu/frame_sync.h"
+
+namespace {
+
+constexpr int First_Page_Command = 97;
+constexpr int Highest_Cursor = Command_Table_Size - 1; // 64
+constexpr int Last_Frame_Cell = Frame_Cells - 1;       // 63
+constexpr int64_t Least_Settle_Ms = 1000;
+constexpr int64_t Most_Settle_Ms = 10000;
+
+uint8_t At(std::string_view frame, int position) { return static_cast<uint8_t>(frame[static_cast<size_t>(position)]); }
+
+bool Is_Three_Chip_Code(uint8_t code) { return code == Chip_Trig || code == Chip_Fuel || code == Chip_Aux; }
+bool Is_Single_Chip_Code(uint8_t code) { return code == Chip_Single_A || code == Chip_Single_B; }
+
+// Leaves everything open that a command of unknown effect may change: all but the chip.
+void Open_All_But_Chip(Ecu_Prediction& p)
+{
+    p.Page_Known = false;
+    p.Cursors.reset();
+    p.Range_Known = false;
+    p.Cells_Known.reset();
+}
+
+void Move_Cursors(Ecu_Prediction& p, int (*move)(int))
+{
+    if (p.Cursors.none())
+        return; // any cursor before, any after
+    std::bitset<Command_Table_Size> moved;
+    for (int c = 0; c <= Highest_Cursor; ++c)
+        if (p.Cursors.test(static_cast<size_t>(c))) {
+            const int to = move(c);
+            if (to < 0) { // where the ECU stops at the edge is its own affair
+                p.Cursors.reset();
+                return;
+            }
+            moved.set(static_cast<size_t>(to));
+        }
+    p.Cursors = moved;
+}
+
+int Right(int c) { return c < Last_Frame_Cell ? c + 1 : -1; }
+int Left(int c) { return c == 0 ? 0 : c <= Frame_Cells ? c - 1 : -1; }
+int Other_Half(int c) { return c < Page_Size ? c + Page_Size : c < Frame_Cells ? c - Page_Size : -1; }
+
+void Step_Cell(Ecu_Prediction& p, int delta)
+{
+    if (p.Cursors.none()) {
+        p.Cells_Known.reset();
+        return;
+    }
+    if (p.Cursors.count() > 1) {
+        for (int c = 0; c < Frame_Cells; ++c)
+            if (p.Cursors.test(static_cast<size_t>(c)))
+                p.Cells_Known.reset(static_cast<size_t>(c));
+        return;
+    }
+    for (int c = 0; c < Frame_Cells; ++c)
+        if (p.Cursors.test(static_cast<size_t>(c)) && p.Cells_Known.test(static_cast<size_t>(c)))
+            p.Cells[static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(p.Cells[static_cast<size_t>(c)] + delta, 0, 255));
+    // A cursor on cell 64 stands beyond the shown cells: nothing shows.
+}
+
+// What the frames show after one more command.
+Ecu_Prediction After(Ecu_Prediction p, uint8_t command, uint8_t start_chip)
+{
+    if (command <= Highest_Cursor) {
+        p.Cursors.reset();
+        p.Cursors.set(command);
+        return p;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(&command), 1);
+    if (const int page = Page_Of_Command(text); page >= 0) {
+        p.Page_Known = true;
+        p.Page = static_cast<uint8_t>(page);
+        p.Cells_Known.reset();
+        if (p.Cursors.any())
+            p.Cursors.set(0); // some ECUs put the cursor home with a new page
+        return p;
+    }
+    if (const uint8_t chip = Chip_Of_Command(text)) {
+        if (Is_Single_Chip_Code(start_chip))
+            return p; // a single chip stays on its chip whatever it is sent
+        // The other chip shows its own page, cursor and cells.
+        Open_All_But_Chip(p);
+        p.Chip_Known = Is_Three_Chip_Code(start_chip);
+        p.Chip = chip;
+        return p;
+    }
+    switch (command) {
+    case 'R': Move_Cursors(p, Right); return p;
+    case 'L': Move_Cursors(p, Left); return p;
+    case 'K': Move_Cursors(p, Other_Half); return p;
+    case 'I': Step_Cell(p, 1); return p;
+    case 'D': Step_Cell(p, -1); return p;
+    case 'U': Step_Cell(p, 8); return p;
+    case 'B': Step_Cell(p, -8); return p;
+    case 'Q':
+    case 'N': // how an ECU cycles its range modes is its own
+        p.Range_Known = false;
+        return p;
+    case 'A':
+    case 'M': // a map stored: nothing shows
+        return p;
+    default: // "E", "J", a map loaded, the bulk letters, anything else
+        Open_All_But_Chip(p);
+        return p;
+    }
+}
+
+// Whether anything known differs between two predictions.
+bool Differs(const Ecu_Prediction& a, const Ecu_Prediction& b)
+{
+    if (a.Chip_Known != b.Chip_Known || (a.Chip_Known && a.Chip != b.Chip))
+        return true;
+    if (a.Page_Known != b.Page_Known || (a.Page_Known && a.Page != b.Page))
+        return true;
+    if (a.Cursors != b.Cursors || a.Range_Known != b.Range_Known || (a.Range_Known && a.Range != b.Range))
+        return true;
+    if (a.Cells_Known != b.Cells_Known)
+        return true;
+    for (int c = 0; c < Frame_Cells; ++c)
+        if (a.Cells_Known.test(static_cast<size_t>(c)) && a.Cells[static_cast<size_t>(c)] != b.Cells[static_cast<size_t>(c)])
+            return true;
+    return false;
+}
+
+uint8_t First_Cursor(const Ecu_Prediction& p)
+{
+    for (int c = 0; c <= Highest_Cursor; ++c)
+        if (p.Cursors.test(static_cast<size_t>(c)))
+            return static_cast<uint8_t>(c);
+    return 0;
+}
+
+Ecu_Place Place_Of(std::string_view frame)
+{
+    return Ecu_Place{At(frame, Frame_Byte::Chip_Code), At(frame, Frame_Byte::Page_Echo),
+                     At(frame, Frame_Byte::Cursor_Cell), At(frame, Frame_Byte::Range_Mode)};
+}
+
+} // namespace
+
+bool Ecu_Prediction::Whole() const
+{
+    return Chip_Known && Page_Known && Cursors.count() == 1 && (Range_Known || !Frame_Sync::Has_Range_Mode(Chip))
+           && Cells_Known.all();
+}
+
+bool Ecu_Prediction::Fits(std::string_view frame) const
+{
+    if (frame.size() != static_cast<size_t>(Frame_Length))
+        return false;
+    const uint8_t chip = At(frame, Frame_Byte::Chip_Code);
+    if (Chip_Known && chip != Chip)
+        return false;
+    if (Page_Known && At(frame, Frame_Byte::Page_Echo) != Page)
+        return false;
+    const uint8_t cursor = At(frame, Frame_Byte::Cursor_Cell);
+    if (Cursors.any() && (cursor > Highest_Cursor || !Cursors.test(cursor)))
+        return false;
+    if (Range_Known && Frame_Sync::Has_Range_Mode(chip) && At(frame, Frame_Byte::Range_Mode) != Range)
+        return false;
+    for (int c = 0; c < Frame_Cells; ++c)
+        if (Cells_Known.test(static_cast<size_t>(c)) && At(frame, c) != Cells[static_cast<size_t>(c)])
+            return false;
+    return true;
+}
+
+void Ecu_Model::Forget()
+{
+    *this = Ecu_Model{};
+}
+
+void Ecu_Model::Start(uint8_t chip_code)
+{
+    const int32_t baud = baud_;
+    const int64_t round_trip = round_trip_ms_;
+    Forget();
+    baud_ = baud;
+    round_trip_ms_ = round_trip; // the same line: its round trip still holds
+    started_ = true;
+    start_chip_ = chip_code;
+    chip_commands_switch_ = !Is_Single_Chip_Code(chip_code);
+    allowed_chips_.set(chip_code);
+    if (chip_commands_switch_)
+        for (const uint8_t code : {static_cast<uint8_t>(Chip_Trig), static_cast<uint8_t>(Chip_Fuel), static_cast<uint8_t>(Chip_Aux)})
+            allowed_chips_.set(code);
+}
+
+uint64_t Ecu_Model::Command_Sent(std::string_view text, uint64_t mark, int64_t now_ms)
+{
+    uint64_t id = 0;
+    for (const char byte : text) {
+        id = next_id_++;
+        Set_Outcome(id, Command_Outcome::In_Flight);
+        flight_.push_back(Sent{id, static_cast<uint8_t>(byte), mark, now_ms, false});
+    }
+    predictions_due_ = true;
+    return id;
+}
+
+bool Ecu_Model::Could_Be_Frame(std::string_view frame) const
+{
+    Frame_Sync::Frame_Rule rule;
+    if (started_)
+        rule.Chip_Codes = allowed_chips_;
+    return Frame_Sync::Is_Frame(frame, rule);
+}
+
+Ecu_Prediction Ecu_Model::Known_Now() const
+{
+    Ecu_Prediction p;
+    if (frame_known_) {
+        const std::string_view frame(reinterpret_cast<const char*>(last_frame_.data()), last_frame_.size());
+        const Ecu_Place place = Place_Of(frame);
+        p.Chip_Known = true;
+        p.Chip = place.Chip;
+        p.Page_Known = true;
+        p.Page = place.Page;
+        if (place.Cursor <= Highest_Cursor)
+            p.Cursors.set(place.Cursor);
+        p.Range_Known = true;
+        p.Range = place.Range;
+        p.Cells_Known.set();
+        std::copy_n(last_frame_.begin(), Frame_Cells, p.Cells.begin());
+    } else if (started_) {
+        p.Chip_Known = true;
+        p.Chip = start_chip_;
+    }
+    return p;
+}
+
+void Ecu_Model::Predict() const
+{
+    if (!predictions_due_)
+        return;
+    predictions_.clear();
+    predictions_.push_back(Known_Now());
+    for (const Sent& sent : flight_)
+        predictions_.push_back(After(predictions_.back(), sent.Command, start_chip_));
+    predictions_due_ = false;
+}
+
+const Ecu_Prediction& Ecu_Model::Final_Prediction() const
+{
+    Predict();
+    return predictions_.back();
+}
+
+Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
+{
+    if (frame.size() != static_cast<size_t>(Frame_Length))
+        return {};
+    Predict();
+    // Commands sent after the frame ended cannot show in it.
+    int shown_at_most = 0;
+    while (shown_at_most < static_cast<int>(flight_.size()) && flight_[static_cast<size_t>(shown_at_most)].Mark < end)
+        ++shown_at_most;
+    for (int k = shown_at_most; k >= 0; --k) {
+        const Ecu_Prediction& p = predictions_[static_cast<size_t>(k)];
+        if (p.Fits(frame))
+            return {p.Whole() ? Frame_Fit::Whole : Frame_Fit::Open, k};
+    }
+    return {};
+}
+
+void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const Frame_Judgement& judgement)
+{
+    if (frame.size() != static_cast<size_t>(Frame_Length))
+        return;
+    Predict();
+    if (judgement.Fit == Frame_Fit::None) {
+        // The ECU's own change: what it did with the commands in flight is unknown.
+        const Ecu_Prediction& before = predictions_.front();
+        const Ecu_Prediction& expected = predictions_.back();
+        Ecu_Surprise surprise;
+        surprise.Expected = Ecu_Place{expected.Chip, expected.Page,
+                                      First_Cursor(expected),
+                                      expected.Range};
+        surprise.Shown = Place_Of(frame);
+        const Ecu_Place shown = surprise.Shown;
+        surprise.Place_Changed = (expected.Chip_Known && expected.Chip != shown.Chip)
+                                 || (expected.Page_Known && expected.Page != shown.Page)
+                                 || (expected.Cursors.any() && (shown.Cursor > Highest_Cursor || !expected.Cursors.test(shown.Cursor)))
+                                 || (expected.Range_Known && Frame_Sync::Has_Range_Mode(shown.Chip) && expected.Range != shown.Range);
+        if (before.Page_Known && before.Page == shown.Page && before.Chip_Known && before.Chip == shown.Chip)
+            for (int c = 0; c < Frame_Cells; ++c)
+                surprise.Cells_Changed += before.Cells_Known.test(static_cast<size_t>(c))
+                                                  && before.Cells[static_cast<size_t>(c)] != At(frame, c)
+                                              ? 1
+                                              : 0;
+        last_surprise_ = surprise;
+        ++surprises_;
+        for (const Sent& sent : flight_)
+            Set_Outcome(sent.Id, Command_Outcome::Overtaken);
+        flight_.clear();
+    } else {
+        const int shown = std::clamp(judgement.Commands_Shown, 0, static_cast<int>(flight_.size()));
+        for (int i = 0; i < shown; ++i) {
+            const Sent& sent = flight_[static_cast<size_t>(i)];
+            Set_Outcome(sent.Id, Command_Outcome::Shown);
+            // The round trip is measured on a command whose effect the frame shows.
+            if (Differs(predictions_[static_cast<size_t>(i)], predictions_[static_cast<size_t>(i + 1)]))
+                round_trip_ms_ = std::max<int64_t>(now_ms - sent.At_Ms, 1);
+        }
+        flight_.erase(flight_.begin(), flight_.begin() + shown);
+        // A command the line's settle time has passed over, on the clock and
+        // on the line (frames that waited while the program was held up were
+        // sent before), was lost on its way.
+        const int64_t settle = Settle_Ms();
+        const uint64_t settle_bytes = Line_Bytes_In_Ms(settle);
+        for (auto it = flight_.begin(); it != flight_.end();) {
+            if (now_ms - it->At_Ms > settle && end > it->Mark + settle_bytes) {
+                Set_Outcome(it->Id, Command_Outcome::Lost);
+                ++lost_;
+                it = flight_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::copy(frame.begin(), frame.end(), last_frame_.begin());
+    frame_known_ = true;
+    ++frames_taken_;
+    last_frame_ms_ = now_ms;
+    last_frame_end_ = end;
+    predictions_due_ = true;
+}
+
+Ecu_Place Ecu_Model::Place() const
+{
+    const std::string_view frame(reinterpret_cast<const char*>(last_frame_.data()), last_frame_.size());
+    return Place_Of(frame);
+}
+
+Command_Outcome Ecu_Model::Outcome(uint64_t id) const
+{
+    if (id == 0 || id >= next_id_ || next_id_ - id > Outcomes_Kept)
+        return Command_Outcome::Unknown;
+    return outcomes_[id % Outcomes_Kept];
+}
+
+void Ecu_Model::Set_Outcome(uint64_t id, Command_Outcome outcome) { outcomes_[id % Outcomes_Kept] = outcome; }
+
+bool Ecu_Model::Selecting() const
+{
+    return std::any_of(flight_.begin(), flight_.end(), [](const Sent& sent) {
+        const std::string_view text(reinterpret_cast<const char*>(&sent.Command), 1);
+        return Chip_Of_Command(text) != 0 || Page_Of_Command(text) >= 0;
+    });
+}
+
+int64_t Ecu_Model::Settle_Ms() const { return std::clamp(3 * round_trip_ms_, Least_Settle_Ms, Most_Settle_Ms); }
+
+uint64_t Ecu_Model::Line_Bytes_In_Ms(int64_t ms) const
+{
+    if (ms <= 0 || baud_ <= 0)
+        return 0;
+    // Ten bits a byte: eight, a start bit and a stop bit.
+    return static_cast<uint64_t>(ms) * static_cast<uint64_t>(baud_) / 10000;
+}
+
+uint8_t Chip_Of_Command(std::string_view text)
+{
+    if (text.size() != 1)
+        return 0;
+    switch (text[0]) {
+    case 'X': return Chip_Trig;
+    case 'Y': return Chip_Fuel;
+    case 'W': return Chip_Aux;
+    default: return 0;
+    }
+}
+
+int Page_Of_Command(std::string_view text)
+{
+    if (text.size() != 1)
+        return -1;
+    if (text[0] == 'C')
+        return Config_Page;
+    const int code = static_cast<uint8_t>(text[0]);
+    if (code >= First_Page_Command && code < First_Page_Command + Command_Table_Size)
+        return code - First_Page_Command;
+    return -1;
+}
+
+bool Shows_Chip(uint8_t selected, uint8_t shown)
+{
+    return shown == selected || (Is_Fuel_Chip_Code(selected) && Is_Fuel_Chip_Code(shown));
+}

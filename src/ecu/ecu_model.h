@@ -1,0 +1,191 @@
+#pragma once
+// One model of where the ECU is: what its frames show (chip, page, cursor,
+// range mode, the 64 cells shown) and what the program asked of it since, each
+// command in flight with the effect it must show, and the line's measured round
+// trip. Every command the link sends and every frame it takes goes through it.
+//
+// The ECU never answers a command: the frames after it show its effect. It
+// carries commands out in the order they came, some frames late on a slow
+// line, so a frame shows the effect of the first k commands in flight for some
+// k; the model predicts what each such k shows and judges a frame by the
+// longest one it fits. A frame that fits none was not caused by the program:
+// the ECU reset, moved its cursor or changed its cells by itself. The link
+// takes such a frame only once the stream's alignment is beyond doubt (see
+// stream_judge.h); it is then the ECU's truth, and whatever the program had
+// in flight is overtaken.
+//
+// Pure: bytes, commands and times in, decisions out; no port and no clock.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "ecu/ecu_frame.h"
+
+// The place a frame shows: what the program's commands act on.
+struct Ecu_Place {
+    uint8_t Chip = 0;   // chip code
+    uint8_t Page = 0;   // page echo
+    uint8_t Cursor = 0; // cursor cell
+    uint8_t Range = 0;  // range mode character (only the fuel family's means one)
+    bool operator==(const Ecu_Place&) const = default;
+};
+
+// What the frames show once some commands took effect: each field known, or
+// open where a command's effect cannot be foretold (the cells of a page not
+// seen yet, the place on another chip).
+struct Ecu_Prediction {
+    bool Chip_Known = false;
+    uint8_t Chip = 0;
+    bool Page_Known = false;
+    uint8_t Page = 0;
+    std::bitset<Command_Table_Size> Cursors; // the cursors it may show; none set: any
+    bool Range_Known = false;
+    uint8_t Range = 0;
+    std::bitset<Frame_Cells> Cells_Known;
+    std::array<uint8_t, Frame_Cells> Cells{};
+
+    // Every field known and one cursor: a frame that fits is what it foretold.
+    bool Whole() const;
+    // Whether an 86-byte frame shows what this foretells.
+    bool Fits(std::string_view frame) const;
+    bool operator==(const Ecu_Prediction&) const = default;
+};
+
+// How a frame fits the model.
+enum class Frame_Fit {
+    None,  // no prefix of the commands in flight explains it
+    Open,  // it fits, where some field was open
+    Whole, // it fits a prediction known in every field
+};
+
+struct Frame_Judgement {
+    Frame_Fit Fit = Frame_Fit::None;
+    int Commands_Shown = 0; // how many of the commands in flight it shows taken
+};
+
+// What became of a command.
+enum class Command_Outcome : uint8_t {
+    In_Flight, // not shown yet
+    Shown,     // a frame showed its effect
+    Lost,      // the line's settle time passed, on the clock and on the line, without it
+    Overtaken, // the ECU changed by itself first: what it did with it is unknown
+    Unknown,   // no such command, or one too old to remember
+};
+
+// A frame the ECU showed of its own accord: what the program had expected and what came.
+struct Ecu_Surprise {
+    Ecu_Place Expected; // the place the newest prediction held (its known fields)
+    Ecu_Place Shown;
+    bool Place_Changed = false;
+    int Cells_Changed = 0; // cells known before that the frame shows otherwise
+};
+
+class Ecu_Model {
+public:
+    // Nothing known: no ECU identified on this stream.
+    void Forget();
+    // An ECU identified on this stream, showing `chip_code`: its place and
+    // cells are learnt from the first frame taken.
+    void Start(uint8_t chip_code);
+    bool Started() const { return started_; }
+    // The line's speed (bytes per second come from it); 0: unknown.
+    void Set_Baud(int32_t baud) { baud_ = baud; }
+
+    // A command goes out when the stream had come to `mark` (the bytes
+    // waiting included): no frame that ended before can show it. Returns the
+    // command's number (rising from 1).
+    uint64_t Command_Sent(std::string_view text, uint64_t mark, int64_t now_ms);
+
+    // Whether `frame` (86 bytes) passes the fields every frame of this ECU has:
+    // the end marker, a page and cursor of at most 64, a chip code of this
+    // ECU, a range mode where its chip has one.
+    bool Could_Be_Frame(std::string_view frame) const;
+    // How `frame`, ending at stream position `end`, fits what is known and in
+    // flight (commands sent after it ended are not asked).
+    Frame_Judgement Judge(std::string_view frame, uint64_t end) const;
+    // The frame is the ECU's: as judged, or (Fit None) its own change.
+    void Take(std::string_view frame, uint64_t end, int64_t now_ms, const Frame_Judgement& judgement);
+
+    // ---- what the frames show
+    bool Frame_Known() const { return frame_known_; }
+    const std::array<uint8_t, Frame_Length>& Last_Frame() const { return last_frame_; }
+    Ecu_Place Place() const;
+    uint64_t Frames_Taken() const { return frames_taken_; }
+    int64_t Last_Frame_Ms() const { return last_frame_ms_; }
+    uint64_t Last_Frame_End() const { return last_frame_end_; }
+
+    // ---- the commands
+    uint64_t Last_Sent() const { return next_id_ - 1; }
+    bool In_Flight() const { return !flight_.empty(); }
+    int Commands_In_Flight() const { return static_cast<int>(flight_.size()); }
+    Command_Outcome Outcome(uint64_t id) const;
+    // What the frames will show once every command in flight has taken effect.
+    const Ecu_Prediction& Final_Prediction() const;
+    // Whether a chip or page command is in flight.
+    bool Selecting() const;
+    uint64_t Surprises() const { return surprises_; }
+    const Ecu_Surprise& Last_Surprise() const { return last_surprise_; }
+    uint64_t Lost_Commands() const { return lost_; }
+
+    // ---- the line
+    // From a command going out to the first frame that shows it (0: none measured yet).
+    int64_t Round_Trip_Ms() const { return round_trip_ms_; }
+    // How long a command may take to show before it counts as lost: three
+    // round trips, at least a second, at most ten.
+    int64_t Settle_Ms() const;
+    // The bytes the line carries in `ms` (0 at an unknown speed).
+    uint64_t Line_Bytes_In_Ms(int64_t ms) const;
+    // Whether chip commands switch this ECU's chip (a single-chip ECU stays on its own).
+    bool Chip_Commands_Switch() const { return chip_commands_switch_; }
+    const std::bitset<256>& Allowed_Chips() const { return allowed_chips_; }
+
+private:
+    struct Sent {
+        uint64_t Id = 0;
+        uint8_t Command = 0;
+        uint64_t Mark = 0;
+        int64_t At_Ms = 0;
+        bool Visible = false; // its prediction differs from the one before
+    };
+    void Predict() const;
+    void Set_Outcome(uint64_t id, Command_Outcome outcome);
+    Ecu_Prediction Known_Now() const;
+
+    bool started_ = false;
+    bool chip_commands_switch_ = false;
+    std::bitset<256> allowed_chips_;
+    uint8_t start_chip_ = 0;
+    int32_t baud_ = 0;
+
+    bool frame_known_ = false;
+    std::array<uint8_t, Frame_Length> last_frame_{};
+    uint64_t frames_taken_ = 0;
+    int64_t last_frame_ms_ = 0;
+    uint64_t last_frame_end_ = 0;
+
+    uint64_t next_id_ = 1;
+    std::deque<Sent> flight_;
+    // Predictions for 0, 1, ... commands of the flight taken; rebuilt when
+    // the flight or the frame changes.
+    mutable std::vector<Ecu_Prediction> predictions_;
+    mutable bool predictions_due_ = true;
+
+    // Outcomes of the newest commands, by number.
+    static constexpr size_t Outcomes_Kept = 1024;
+    std::array<Command_Outcome, Outcomes_Kept> outcomes_{};
+    uint64_t surprises_ = 0;
+    Ecu_Surprise last_surprise_;
+    uint64_t lost_ = 0;
+    int64_t round_trip_ms_ = 0;
+};
+
+// The chip code a command selects (10, 30, 40); 0 for any other command.
+uint8_t Chip_Of_Command(std::string_view text);
+// The page echo a command asks for: n for page command n, 62 for "C"; -1 for any other.
+int Page_Of_Command(std::string_view text);
+// Whether a frame showing chip code `shown` shows the chip `selected`: the
+// same code, or both a fuel chip's ("Y" selects the fuel chip of any model).
+bool Shows_Chip(uint8_t selected, uint8_t shown);
