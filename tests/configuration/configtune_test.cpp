@@ -131,10 +131,10 @@ TEST_F(Configtune_Test, TabsSwitchTheChipWithTheirOwnSequences)
         const char* Wire;
         Ecu_Chip Chip;
     } steps[] = {
-        {1, "JCXCXC", Ecu_Chip::Trig}, // the chip in use is saved first
-        {0, "CYCYC", Ecu_Chip::Fuel},
-        {7, "JCWCWC", Ecu_Chip::Aux},
-        {5, "CYCYC", Ecu_Chip::Fuel},
+        {1, "JCXC", Ecu_Chip::Trig}, // the chip in use is saved first
+        {0, "CYC", Ecu_Chip::Fuel},
+        {7, "JCWC", Ecu_Chip::Aux},
+        {5, "CYC", Ecu_Chip::Fuel},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Tab);
