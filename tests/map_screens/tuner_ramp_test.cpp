@@ -287,23 +287,20 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     Test_Ecu ecu;
     ecu.Set_Live_Byte(Frame_Byte::Load_Site, 20);
     Connect(ecu);
-    Show(ecu, 2, 0);
-    ecu.Stop_Streaming();
-    Run_For(100);
+    Show(ecu, 2, 3);
     // The last frame's drawing is shown: a busy machine may still hold it
     // for the screen's next beat, which would come while the follow yields.
     ASSERT_TRUE(Run_Until([] { return !Tuner().Frame_Drawing->Pending(); }, 3000));
     Tuner().Auto_Load_On = true;
     const int16_t drawn = Tuner().Fuel_Cursor_Drawn();
-    Live_Frame.Cursor_Cell = 3;
-    // The key waits in the queue; the cursor commands of the follow yield to it.
+    // The key waits in the queue; the follow's cursor command waits for the
+    // frames to show it, and yields to the key meanwhile.
     QCoreApplication::postEvent(&Tuner(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     Connection.Comm_Busy = true;
     Tuner().Data_Ready();
     Connection.Comm_Busy = false;
     EXPECT_FALSE(Tuner().Is_Loaded());
     EXPECT_EQ(Tuner().Fuel_Cursor_Drawn(), drawn); // nothing drawn after the close
-    ecu.Resume_Streaming();
 }
 
 TEST_F(Tuner_Ramp_Test, TheRampButtonDoesNothingOffTheMaps)
