@@ -130,6 +130,9 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     uint64_t resyncs = 0;
     for (int tries = 0; tries < 5; ++tries) {
         const int overflows = ecu.Overflows();
+        // Counted from a link sure of its place: a hunt still under way would
+        // take the refusal into its own count.
+        ASSERT_TRUE(Run_Until([] { return Serial.Place.Sure && !Serial.Place.Hunting; }, 3000));
         resyncs = Serial.Resync_Count;
         ecu.Insert_Before_Next_Frame(frame);
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
