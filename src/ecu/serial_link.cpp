@@ -302,7 +302,12 @@ bool Wait_For_Waiting(int count, const Deadline& until)
 void Forget_Place()
 {
     Place() = Stream_Place{};
-    Model().Forget();
+    // The same ECU on a port opened again (after a transfer): what it is and
+    // the line's round trip still hold; where it stands is learnt again.
+    if (Serial.Identified_Chip != 0 && Connection.Connection_State == State_Connected)
+        Model().Start(Serial.Identified_Chip);
+    else
+        Model().Forget();
     Serial.Last_Frame.clear();
     Serial.Probe_Id = 0;
     Serial.Cursor_To_Restore = -1;
@@ -548,6 +553,7 @@ std::string Synchronize_Frames()
 
 Sighting Sight_Ecu()
 {
+    Serial.Identified_Chip = 0; // whatever answers is identified afresh
     Forget_Place();
     Note_Resync();
     Ecu_Port& end = Live_End();
@@ -612,6 +618,7 @@ Sighting Sight_Ecu()
 
 void Know_Chip(uint8_t chip_code)
 {
+    Serial.Identified_Chip = chip_code;
     Model().Start(chip_code);
     Model().Set_Baud(Connection.Baud_Rate);
     // The frame the identification just found (three agreed in every field
