@@ -26,6 +26,11 @@ constexpr size_t Queue_Limit = 1 << 16;
 // by its own timer.
 constexpr int Late_Beat_Ms = 5;
 
+// What a command changes the device shows in one of the next frames (the one
+// on its way when the command went out was made before): for the line's time
+// of this many frames after a write, frames are raised as they come.
+constexpr int Frames_Unrested_After_Output = 3;
+
 speed_t Speed_Constant(int baud)
 {
     switch (baud) {
@@ -236,6 +241,7 @@ void Comm_Port::Close_Fd()
     rest_timer_->stop();
     resting_ = false;
     catching_up_ = false;
+    unrested_until_ms_ = 0;
     if (notifier_) {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
@@ -358,6 +364,7 @@ bool Comm_Port::Output(const std::string& bytes)
 {
     if (fd_ < 0 || hung_up_)
         return false;
+    Unrest_After_Output();
     size_t written = 0;
     int waited_ms = 0;
     while (written < bytes.size()) {
@@ -460,6 +467,33 @@ int64_t Comm_Port::Line_Bytes_In(int ms) const
 
 int64_t Comm_Port::Line_Bytes_In_Rest() const { return Line_Bytes_In(rest_ms_); }
 
+int64_t Comm_Port::Line_Ms_For(int64_t bytes) const
+{
+    Line_Settings line;
+    if (bytes <= 0 || !Parse_Settings(settings_, line))
+        return 0;
+    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
+    return (bytes * bits * 1000 + line.Baud - 1) / line.Baud;
+}
+
+void Comm_Port::Unrest_After_Output()
+{
+    if (rest_ms_ <= 0 || r_threshold_ <= 0)
+        return;
+    // The frames that show what was sent are raised as they come: a screen
+    // that showed nothing for a while shows the change at once, and a key
+    // that waits for the next frame is free again, instead of both waiting
+    // for the rest's end. What the rest held so far is raised from the event
+    // loop (not from inside the write).
+    const int64_t frames = Frames_Unrested_After_Output * static_cast<int64_t>(r_threshold_);
+    unrested_until_ms_ = Now_Monotonic_Ms() + Line_Ms_For(frames);
+    if (!resting_)
+        return;
+    rest_timer_->stop();
+    resting_ = false;
+    Room_Made();
+}
+
 bool Comm_Port::Rest_Applies(bool to_beat) const
 {
     if (r_threshold_ <= 0 || rest_ms_ <= 0)
@@ -480,6 +514,11 @@ void Comm_Port::Rest_After_Receive()
     // wait that serves events: no new rest.
     if (resting_ || catching_up_ || fd_ < 0 || hung_up_ || !notifier_ || Event_Nesting() > 0)
         return;
+    if (unrested_until_ms_ != 0) {
+        if (Now_Monotonic_Ms() < unrested_until_ms_)
+            return; // the frames after a write
+        unrested_until_ms_ = 0;
+    }
     // Where a window shows the line's values, the rest ends at the screens'
     // next beat: the frames that came are shown in the beat's wake, not one
     // interval later in a wake of their own. A beat too soon for a rest of

@@ -63,6 +63,8 @@ public:
     // where in the stream the next byte stands.
     uint64_t Bytes_Taken() const { return queue_.Taken(); }
     // Writes every byte; false when the port is closed or the write fails.
+    // A streaming reader's rest ends, and none begins for the line's time of
+    // a few frames: the frames that show what was sent are raised as they come.
     bool Output(const std::string& bytes);
 
     int CommEvent() const { return comm_event_; }
@@ -116,6 +118,9 @@ private:
     // when unknown.
     int64_t Line_Bytes_In(int ms) const;
     int64_t Line_Bytes_In_Rest() const;
+    // The line's time for `bytes` at its settings, rounded up; 0 when unknown.
+    int64_t Line_Ms_For(int64_t bytes) const;
+    void Unrest_After_Output();
     // Every byte read from the system so far, taken or waiting.
     uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
     void Rest_After_Receive();
@@ -150,6 +155,7 @@ private:
     bool ending_rest_ = false; // the frames of a rest are being raised
     int64_t rest_until_ms_ = 0;
     int rest_taken_ms_ = 0;
+    int64_t unrested_until_ms_ = 0; // no rest begins before this, after a write; 0: none held off
     int beats_to_rest_ = -1; // the screens' beats the rest still waits; -1: a rest of its own length
     QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;

@@ -655,6 +655,38 @@ TEST(Comm_Port, ARestThatBroughtPartOfAFrameGoesOnAndTheFrameIsRaisedWholeAtALat
     EXPECT_EQ(screen.raised_in_beat, (std::vector<bool>{false, true, false}));
 }
 
+TEST(Comm_Port, AWriteEndsTheRestAndTheFramesThatShowItsEffectAreRaisedAsTheyCome)
+{
+    // A key's command: the frame that shows what it changed is not held back
+    // (a screen that was quiet shows it at once, a key waiting for the next
+    // frame is free again). The program's clock stands until the test moves
+    // it past the line's time of three frames (12 ms at 230400).
+    Resting_Stream resting;
+    ASSERT_TRUE(resting.Start());
+    auto& [clock, pty, ports, stream] = resting;
+    Send_And_Serve(pty, Frame_Of('b')); // held by the rest
+
+    // The rest ends with the write: what it held is raised from the event
+    // loop, and so is each frame after it.
+    ASSERT_TRUE(stream.port.Output("R"));
+    EXPECT_EQ(Read_Master(pty, 1), "R");
+    EXPECT_FALSE(stream.port.Resting());
+    EXPECT_EQ(stream.reads.size(), 1u); // not from inside the write
+    ASSERT_TRUE(Serve_Reads(stream, 2));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('b'));
+    Write_Master(pty, Frame_Of('c'));
+    ASSERT_TRUE(Serve_Reads(stream, 3));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('c'));
+    EXPECT_FALSE(stream.port.Resting());
+
+    // Three frames' time after the write the rests go on.
+    clock.Advance_Ms(12);
+    Write_Master(pty, Frame_Of('d'));
+    ASSERT_TRUE(Serve_Reads(stream, 4));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('d'));
+    EXPECT_TRUE(stream.port.Resting());
+}
+
 TEST(Comm_Port, EndingARestNowHandsOverWhatWaitsAndARestWithoutAWholeFrameGoesOn)
 {
     Resting_Stream resting;
