@@ -11,12 +11,23 @@
 //
 // OSTREVANE_STALL_SECONDS sets the seconds of the hostile line (default 8),
 // OSTREVANE_STALL_SEED the seed of its faults (default 1) and
-// OSTREVANE_BABBLE_RUNS how many babbles are timed (default 4).
+// OSTREVANE_BABBLE_RUNS how many babbles are timed (default 4); with
+// OSTREVANE_STALL_STACKS set it prints where the interface thread is during
+// each stall.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +78,99 @@ int Env_Int(const char* name, int fallback, int low, int high)
 
 double Now_Ms(const QElapsedTimer& wall) { return static_cast<double>(wall.nsecsElapsed()) / 1e6; }
 
+// Where a stall sits: with OSTREVANE_STALL_STACKS set, a thread of its own
+// watches the meter's ticks and, while one is over 40 ms late, takes the
+// interface thread's stack every 20 ms (a signal makes that thread note its
+// own). Frames print as module+offset; `addr2line -f -C -i -e <module>
+// <offset>` names those of the benchmark itself.
+namespace Stall_Stacks {
+
+std::atomic<int64_t> Last_Tick_Ns{0};
+std::atomic<bool> Watching{false};
+void* Frames[48];
+std::atomic<int> Depth{-1};
+
+int64_t Steady_Ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Take(int)
+{
+    Depth.store(backtrace(Frames, 48));
+}
+
+std::string Describe(int depth)
+{
+    std::string text;
+    for (int i = 2; i < depth; ++i) { // past the handler and the signal frame
+        Dl_info info{};
+        char line[300];
+        if (dladdr(Frames[i], &info) != 0 && info.dli_fname != nullptr) {
+            const char* slash = std::strrchr(info.dli_fname, '/');
+            const auto offset = reinterpret_cast<uintptr_t>(Frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+            std::snprintf(line, sizeof line, "    %s+0x%lx %s\n", slash != nullptr ? slash + 1 : info.dli_fname,
+                          static_cast<unsigned long>(offset), info.dli_sname != nullptr ? info.dli_sname : "");
+        } else {
+            std::snprintf(line, sizeof line, "    %p\n", Frames[i]);
+        }
+        text += line;
+    }
+    return text;
+}
+
+class Catcher {
+public:
+    Catcher() : ui_(pthread_self())
+    {
+        void* warm[4];
+        backtrace(warm, 4); // loads what backtrace needs outside the handler
+        std::signal(SIGUSR2, Take);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Catcher()
+    {
+        quit_ = true;
+        thread_.join();
+    }
+
+private:
+    void Run()
+    {
+        int64_t sampled_tick = -1;
+        int64_t next_at_ms = 40;
+        while (!quit_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const int64_t tick = Last_Tick_Ns.load();
+            if (!Watching.load() || tick == 0)
+                continue;
+            if (tick != sampled_tick) {
+                sampled_tick = tick;
+                next_at_ms = 40;
+            }
+            const int64_t age_ms = (Steady_Ns() - tick) / 1000000;
+            if (age_ms < next_at_ms || next_at_ms > 200)
+                continue;
+            Depth.store(-1);
+            pthread_kill(ui_, SIGUSR2);
+            for (int i = 0; i < 100 && Depth.load() < 0; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const int depth = Depth.load();
+            if (depth >= 0)
+                std::fprintf(stderr, "  the interface thread %lld ms into a stall:\n%s", static_cast<long long>(age_ms),
+                             Describe(depth).c_str());
+            next_at_ms += 20;
+        }
+    }
+
+    pthread_t ui_;
+    std::atomic<bool> quit_{false};
+    std::thread thread_;
+};
+
+} // namespace Stall_Stacks
+
 // The event loop's lateness: a 5 ms timer that notes how much later than
 // due each tick comes.
 class Stall_Meter {
@@ -86,9 +190,15 @@ public:
         late_ticks_ = 0;
         wall_.start();
         last_ms_ = 0;
+        Stall_Stacks::Last_Tick_Ns.store(Stall_Stacks::Steady_Ns());
+        Stall_Stacks::Watching.store(true);
         timer_.start();
     }
-    void Stop() { timer_.stop(); }
+    void Stop()
+    {
+        Stall_Stacks::Watching.store(false);
+        timer_.stop();
+    }
     double Longest_Ms() const { return longest_ms_; }
     double Longest_At_S() const { return longest_at_ms_ / 1000.0; }
     long Ticks() const { return ticks_; }
@@ -100,6 +210,7 @@ public:
 private:
     void Tick()
     {
+        Stall_Stacks::Last_Tick_Ns.store(Stall_Stacks::Steady_Ns());
         const double now = Now_Ms(wall_);
         const double late = now - last_ms_ - Stall_Tick_Ms;
         last_ms_ = now;
@@ -362,6 +473,9 @@ int main(int argc, char** argv)
     const auto seed = static_cast<uint32_t>(Env_Int("OSTREVANE_STALL_SEED", 1, 0, 1 << 30));
     const int babble_runs = Env_Int("OSTREVANE_BABBLE_RUNS", 4, 1, 100);
     Noting_Clock clock;
+    std::unique_ptr<Stall_Stacks::Catcher> stacks;
+    if (std::getenv("OSTREVANE_STALL_STACKS") != nullptr)
+        stacks = std::make_unique<Stall_Stacks::Catcher>();
 
     Test_Ecu_Options options;
     options.Baud = Line_Baud;
