@@ -10,7 +10,9 @@ sh tools/install-deps.sh
 build="${BUILD_DIR:-build-test}"
 jobs="${JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-benches="receive_path_bench tuner_receive_bench program_cpu_bench transfer_bench map_save_load_bench log_graph_bench recorder_memory_bench"
+benches="receive_path_bench tuner_receive_bench program_cpu_bench transfer_bench map_save_load_bench log_graph_bench recorder_memory_bench event_stall_bench"
+# The hostile line for the full 20 s here (its own default is short, for a quick look).
+export OSTREVANE_STALL_SECONDS="${OSTREVANE_STALL_SECONDS:-20}"
 
 # shellcheck disable=SC2086 # one target a word
 sh tools/build.sh . "$build" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_TESTS=ON -DOSTREVANE_BENCH=ON" \
