@@ -143,9 +143,11 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
     if (count <= 0)
         return result;
     const Deadline until = Deadline::At(until_ms);
-    const uint64_t surprises = Link_Model().Surprises();
+    const uint64_t moves = Link_Model().Moves();
     std::vector<uint64_t> sent;
     uint64_t frames_at_send = 0;
+    uint64_t last_mark = Stream_Mark();
+    int64_t last_byte_ms = Now_Monotonic_Ms();
     Line_Server server;
     auto end = [&result](Burst_Result::Ending ending) {
         result.End = ending;
@@ -153,7 +155,7 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
     };
     for (;;) {
         server.Take_Frames();
-        if (Link_Model().Surprises() != surprises)
+        if (Link_Model().Moves() != moves)
             return end(Burst_Result::Ending::Ecu_Changed);
         result.Shown = 0;
         for (const uint64_t id : sent) {
@@ -171,8 +173,15 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
             return end(Burst_Result::Ending::Line_Gone);
         if (until.Passed())
             return end(Burst_Result::Ending::Timed_Out);
-        // Frames were read up to now: one that stays away means a line gone quiet.
-        if (Now_Monotonic_Ms() - Serial.Last_Frame_Ms > Silence_Gap_Ms())
+        // Frames were read up to now: one that stays away, with no byte
+        // coming either, means a line gone quiet (a program held up by a busy
+        // machine finds the bytes waiting, and goes on).
+        const int64_t now = Now_Monotonic_Ms();
+        if (const uint64_t mark = Stream_Mark(); mark != last_mark) {
+            last_mark = mark;
+            last_byte_ms = now;
+        }
+        if (now - Serial.Last_Frame_Ms > Silence_Gap_Ms() && now - last_byte_ms > Silence_Gap_Ms())
             return end(Burst_Result::Ending::Silent);
         // The next command goes out after a frame taken since the last one,
         // while the link is sure of what the frames show.
@@ -289,7 +298,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     // The write acts on the chip and page the frames show now; a frame of
     // any other place ends it.
     const Ecu_Place place = Link_Model().Place();
-    const uint64_t surprises = Link_Model().Surprises();
+    const uint64_t moves = Link_Model().Moves();
     const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms());
     if (place.Cursor != cell && !Send_Confirmed(Cell_Command_Table[static_cast<size_t>(cell)], give_up)) {
         Set_Cell_Failed(Deadline::At(give_up).Passed() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
@@ -353,7 +362,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         const std::optional<int> value = next.empty() ? std::nullopt : Cell_At(place, cell);
         held = value && *value == target;
     }
-    if (held && Link_Model().Surprises() == surprises && Serial.Disagreements == disagreements)
+    if (held && Link_Model().Moves() == moves && Serial.Disagreements == disagreements)
         return true;
     Set_Cell_Failed(QStringLiteral("Finalize Error"));
     return false;

@@ -366,9 +366,20 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
                                               : 0;
         last_surprise_ = surprise;
         ++surprises_;
-        for (const Sent& sent : flight_)
-            Set_Outcome(sent.Id, Command_Outcome::Overtaken);
-        flight_.clear();
+        // Cells the ECU changed by itself where none of the commands in
+        // flight acts (a chip writing its log on the page shown): the place
+        // and the commands stand, and the frame shows how many took effect.
+        const int taken = surprise.Place_Changed ? -1 : Shown_Despite_Own_Cells(frame);
+        if (taken < 0) {
+            ++moves_;
+            for (const Sent& sent : flight_)
+                Set_Outcome(sent.Id, Command_Outcome::Overtaken);
+            flight_.clear();
+        } else {
+            for (int i = 0; i < taken; ++i)
+                Set_Outcome(flight_[static_cast<size_t>(i)].Id, Command_Outcome::Shown);
+            flight_.erase(flight_.begin(), flight_.begin() + taken);
+        }
     } else {
         const int shown = std::clamp(judgement.Commands_Shown, 0, static_cast<int>(flight_.size()));
         for (int i = 0; i < shown; ++i) {
@@ -402,6 +413,32 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
     last_frame_ms_ = now_ms;
     last_frame_end_ = end;
     predictions_due_ = true;
+}
+
+int Ecu_Model::Shown_Despite_Own_Cells(std::string_view frame) const
+{
+    // The cells every prediction leaves as the last frame showed them: no
+    // command in flight acts on them.
+    std::bitset<Frame_Cells> untouched;
+    const Ecu_Prediction& now = predictions_.front();
+    for (int c = 0; c < Frame_Cells; ++c) {
+        const auto cell = static_cast<size_t>(c);
+        bool same = now.Cells_Known.test(cell);
+        for (const Ecu_Prediction& p : predictions_)
+            same = same && p.Cells_Known.test(cell) && p.Cells[cell] == now.Cells[cell];
+        untouched.set(cell, same);
+    }
+    for (size_t k = 0; k < predictions_.size(); ++k) {
+        Ecu_Prediction p = predictions_[k];
+        for (int c = 0; c < Frame_Cells; ++c) {
+            const auto cell = static_cast<size_t>(c);
+            if (untouched.test(cell) && At(frame, c) != p.Cells[cell])
+                p.Cells_Known.reset(cell);
+        }
+        if (p.Fits(frame))
+            return static_cast<int>(k);
+    }
+    return -1;
 }
 
 Ecu_Place Ecu_Model::Place() const

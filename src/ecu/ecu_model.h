@@ -141,6 +141,9 @@ public:
     // Whether a chip or page command is in flight.
     bool Selecting() const;
     uint64_t Surprises() const { return surprises_; }
+    // Of those, the ones that overtook the commands in flight (the place
+    // changed, or cells the commands act on): not cells changing by themselves.
+    uint64_t Moves() const { return moves_; }
     const Ecu_Surprise& Last_Surprise() const { return last_surprise_; }
     uint64_t Lost_Commands() const { return lost_; }
 
@@ -167,6 +170,9 @@ private:
     void Predict() const;
     void Set_Outcome(uint64_t id, Command_Outcome outcome);
     Ecu_Prediction Known_Now() const;
+    // How many commands in flight a frame of the same place shows taken, when
+    // only cells no command acts on differ; -1 when none explains it so.
+    int Shown_Despite_Own_Cells(std::string_view frame) const;
 
     bool started_ = false;
     bool chip_commands_switch_ = false;
@@ -191,6 +197,7 @@ private:
     static constexpr size_t Outcomes_Kept = 1024;
     std::array<Command_Outcome, Outcomes_Kept> outcomes_{};
     uint64_t surprises_ = 0;
+    uint64_t moves_ = 0;
     Ecu_Surprise last_surprise_;
     uint64_t lost_ = 0;
     int64_t round_trip_ms_ = 0;

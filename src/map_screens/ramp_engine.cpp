@@ -240,6 +240,13 @@ void Ramp_Engine::Send(const std::string& text, int count)
         break;
     case Burst_Result::Ending::Lost:
         break; // a step lost on the line: the frames tell where the cell stands
+    case Burst_Result::Ending::Silent:
+        // Nothing more goes out blind; frames that come again tell where the
+        // cell stands, and a line that stays quiet is lost.
+        if (Wait_For_Frames_Again())
+            break;
+        cut_ = true;
+        break;
     default:
         // The ECU showed another place, went quiet, or the line went: not
         // one more step goes out on this map.
