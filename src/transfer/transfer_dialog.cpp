@@ -1,6 +1,7 @@
 #include "transfer/transfer_dialog.h"
 
 #include "core/link_table.h"
+#include "core/shutdown.h"
 #include "core/top_most.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
@@ -55,7 +56,7 @@ void Transfer_Dialog::Return_To(const Shown_Place& place)
     if (!place.Known())
         return;
     const int64_t start = Now_Utc_Ms();
-    while (Connection.Connection_State == State_Connected && !Confirm_Place(place)) {
+    while (Connection.Connection_State == State_Connected && !End_Requested() && !Confirm_Place(place)) {
         const int64_t elapsed = Now_Utc_Ms() - start;
         if (elapsed < 0 || elapsed >= Return_Limit_Ms)
             return;
