@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -57,6 +61,15 @@ std::string Default_Pattern()
     return pattern;
 }
 
+// A folder of its own for the device link, as /dev is the adapter's.
+std::string Make_Device_Folder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "test-ecu-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("Test_Ecu: no folder for the device link: " + std::string(std::strerror(errno)));
+    return pattern;
+}
+
 size_t Mode_Index(Bulk_Mode mode) { return static_cast<size_t>(mode); }
 
 // Bulk modes start and end on the worker thread: its own CPU clock.
@@ -76,7 +89,10 @@ uint32_t Noise_Start(uint32_t seed)
 } // namespace
 
 Test_Ecu::Test_Ecu(Test_Ecu_Options options)
-    : kind_(options.Kind),
+    : pty_(std::make_unique<Pty_Pair>()),
+      device_folder_(Make_Device_Folder()),
+      device_path_(device_folder_ + "/ttyUSB0"),
+      kind_(options.Kind),
       single_chip_code_(options.Single_Chip_Code),
       pattern_(options.Pattern.empty() ? Default_Pattern() : options.Pattern),
       bulk_timeout_(std::max(1, options.Bulk_Timeout_Ms)),
@@ -89,6 +105,11 @@ Test_Ecu::Test_Ecu(Test_Ecu_Options options)
 {
     if (kind_ != Ecu_Kind::Single_Chip)
         chip_ = options.Start_Chip;
+    if (symlink(pty_->Slave_Path().c_str(), device_path_.c_str()) != 0) {
+        const int error = errno;
+        rmdir(device_folder_.c_str());
+        throw std::runtime_error("Test_Ecu: linking the device: " + std::string(std::strerror(error)));
+    }
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     worker_ = std::thread([this] { Run(); });
 }
@@ -98,9 +119,16 @@ Test_Ecu::~Test_Ecu()
     Hang_Up();
     if (wake_fd_ >= 0)
         close(wake_fd_);
+    rmdir(device_folder_.c_str());
 }
 
-std::string Test_Ecu::Slave_Path() const { return pty_.Slave_Path(); }
+std::string Test_Ecu::Device_Path() const { return device_path_; }
+
+std::string Test_Ecu::Slave_Path() const
+{
+    std::lock_guard lock(mutex_);
+    return pty_->Slave_Path();
+}
 
 // ---------------------------------------------------------------- worker
 
@@ -118,15 +146,26 @@ void Test_Ecu::Run()
     // runs ahead of a busy machine, as a real adapter's does. Allowed only
     // with the right to raise priority; without it the line keeps the usual one.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
-    const int master = pty_.Master_Fd();
     std::unique_lock lock(mutex_);
     next_deadline_ = Clock::now();
     // What the last sleep saw on the line; unknown after a sleep that did not
     // watch it (a closed slave).
     bool line_seen = false;
     short line_events = 0;
+    uint64_t generation = worker_generation_; // an Unplug() may come before this thread runs
     while (!quit_) {
+        // -1 while unplugged. What the sleep saw on a line since pulled or
+        // replaced is not this line's (its descriptor may even be reused).
+        const int master = pty_->Master_Fd();
+        if (generation != line_generation_) {
+            generation = line_generation_;
+            line_seen = false;
+            worker_generation_ = generation;
+            changed_.notify_all();
+        }
         const auto now = Clock::now();
+        if (!powered_ && now >= power_on_at_)
+            Power_On();
 
         pollfd probe{master, POLLIN, line_events};
         if (!line_seen && poll(&probe, 1, 0) < 0)
@@ -139,9 +178,11 @@ void Test_Ecu::Run()
         // trip: looked at once a millisecond, and at once after the line was
         // seen closed (the program reopens it, maybe at another speed).
         const bool bulk_look_due = !speed_known_ || now - speed_seen_at_ >= Bulk_Speed_Look_Interval;
-        if (bulk_ != Bulk_Mode::None ? ((probe.revents & POLLIN) && bulk_look_due) || now >= next_deadline_
-                                      : (probe.revents & POLLIN) || !replies_.empty() || !pending_.empty() || !paced_
-                                            || now >= next_deadline_) {
+        const bool look_due = bulk_ != Bulk_Mode::None
+                                  ? ((probe.revents & POLLIN) && bulk_look_due) || now >= next_deadline_
+                                  : (probe.revents & POLLIN) || !replies_.empty() || !pending_.empty() || !paced_
+                                        || now >= next_deadline_;
+        if (master >= 0 && look_due) {
             // The program's port puts the pty back at its idle speed as it lets
             // go, maybe before this thread has read the last bytes it wrote:
             // those went at the speed it had set, and so does nothing else.
@@ -151,9 +192,9 @@ void Test_Ecu::Run()
             speed_seen_at_ = now;
             speed_known_ = true;
         }
-        if (probe.revents & POLLIN)
+        if (master >= 0 && (probe.revents & POLLIN))
             Read_Input(master, now);
-        slave_open_ = (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+        slave_open_ = master >= 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
         if (!slave_open_)
             speed_known_ = false;
 
@@ -168,11 +209,11 @@ void Test_Ecu::Run()
         if (!replies_.empty()) {
             std::string replies;
             replies.swap(replies_);
-            if (slave_open_ && streaming_)
+            if (slave_open_ && streaming_ && powered_)
                 Write_Out(master, std::move(replies), false);
         }
 
-        const bool can_send = slave_open_ && streaming_ && bulk_ == Bulk_Mode::None;
+        const bool can_send = slave_open_ && streaming_ && powered_ && bulk_ == Bulk_Mode::None;
         if (!paced_ && can_send) {
             if (!pending_.empty()) {
                 std::string rest;
@@ -215,6 +256,8 @@ void Test_Ecu::Run()
             wait = std::chrono::nanoseconds(0);
         if (!slave_open_)
             wait = std::min<std::chrono::nanoseconds>(wait, Closed_Poll_Interval); // a closed slave shows no event when reopened
+        if (!powered_)
+            wait = std::min<std::chrono::nanoseconds>(wait, power_on_at_ - Clock::now());
         wait = std::max(wait, std::chrono::nanoseconds(0));
 
         pollfd fds[2] = {
@@ -261,10 +304,17 @@ bool Test_Ecu::Read_Input(int master, Clock::time_point now)
 void Test_Ecu::Receive_Byte(uint8_t value, Clock::time_point now)
 {
     received_.push_back(static_cast<char>(value));
+    if (!powered_)
+        return; // nobody listens
     if (!Speeds_Match())
         return; // sent at another speed: garbled on a real line
     if (lose_next_[value]) {
         lose_next_[value] = false;
+        return;
+    }
+    if (value == cycle_command_ && cycle_left_ > 0 && --cycle_left_ == 0) {
+        cycle_command_ = -1;
+        Power_Off(std::chrono::milliseconds(cycle_off_ms_));
         return;
     }
     if (bulk_ != Bulk_Mode::None)
@@ -288,7 +338,50 @@ void Test_Ecu::Drain_Queue()
 void Test_Ecu::Tick()
 {
     ++ticks_;
+    if (powered_)
+        Change_Cells_By_Themselves();
     Drain_Queue();
+}
+
+void Test_Ecu::Change_Cells_By_Themselves()
+{
+    for (const Self_Changing& cells : self_changing_) {
+        auto& memory = Chip(cells.Chip).Memory;
+        for (int cell = 0; cell < cells.Count; ++cell) {
+            uint8_t& value = memory[static_cast<size_t>(cells.Page * Page_Size + cell)];
+            value = static_cast<uint8_t>(value + 1);
+        }
+    }
+}
+
+void Test_Ecu::Forget_Work_Under_Way()
+{
+    End_Bulk(false);
+    queue_.clear();
+    replies_.clear();
+    pending_.clear();
+}
+
+void Test_Ecu::Power_Off(std::chrono::milliseconds off)
+{
+    Forget_Work_Under_Way();
+    powered_ = false;
+    power_on_at_ = Clock::now() + std::max(off, std::chrono::milliseconds(0));
+    ++power_cycles_;
+    changed_.notify_all();
+}
+
+void Test_Ecu::Power_On()
+{
+    powered_ = true;
+    chip_ = Ecu_Chip::Fuel;
+    page_ = 0;
+    cursor_ = 0;
+    range_mode_ = '0';
+    streaming_ = true;
+    cut_keep_ = -1;
+    next_deadline_ = Clock::now(); // the first frame at once
+    changed_.notify_all();
 }
 
 void Test_Ecu::Execute(uint8_t value)
@@ -769,15 +862,109 @@ void Test_Ecu::Hang_Up()
         {
             std::lock_guard lock(mutex_);
             quit_ = true;
+            changed_.notify_all();
         }
         Wake();
         if (worker_.joinable())
             worker_.join();
         std::lock_guard lock(mutex_);
-        pty_.Close();
+        if (plugged_in_)
+            unlink(device_path_.c_str());
+        plugged_in_ = false;
+        pty_->Close();
         slave_open_ = false;
         changed_.notify_all();
     });
+}
+
+void Test_Ecu::Unplug()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!plugged_in_)
+            return;
+        plugged_in_ = false;
+        // The device node goes first: from now on nobody opens it.
+        unlink(device_path_.c_str());
+        Forget_Work_Under_Way();
+        pty_->Close();
+        ++line_generation_;
+        slave_open_ = false;
+        speed_known_ = false;
+        changed_.notify_all();
+    }
+    // The worker may be asleep on the master: its sleep holds the line, and
+    // the hang-up comes only as it wakes. It takes the new generation once
+    // awake; only then has the program's port surely been hung up.
+    Wake();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return worker_generation_ == line_generation_ || quit_; });
+}
+
+void Test_Ecu::Plug_In()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (plugged_in_ || quit_)
+            return;
+    }
+    auto fresh = std::make_unique<Pty_Pair>(); // may throw; not under the lock
+    {
+        std::lock_guard lock(mutex_);
+        if (plugged_in_ || quit_)
+            return;
+        if (symlink(fresh->Slave_Path().c_str(), device_path_.c_str()) != 0)
+            throw std::runtime_error("Test_Ecu: linking the device: " + std::string(std::strerror(errno)));
+        pty_ = std::move(fresh);
+        plugged_in_ = true;
+        ++line_generation_;
+        Power_On();
+    }
+    Wake();
+}
+
+bool Test_Ecu::Plugged_In() const
+{
+    std::lock_guard lock(mutex_);
+    return plugged_in_;
+}
+
+void Test_Ecu::Power_Cycle(int off_ms)
+{
+    {
+        std::lock_guard lock(mutex_);
+        Power_Off(std::chrono::milliseconds(off_ms));
+    }
+    Wake();
+}
+
+void Test_Ecu::Power_Cycle_On_Received(char command, int nth, int off_ms)
+{
+    std::lock_guard lock(mutex_);
+    cycle_command_ = nth >= 1 ? static_cast<uint8_t>(command) : -1;
+    cycle_left_ = std::max(nth, 0);
+    cycle_off_ms_ = off_ms;
+}
+
+int Test_Ecu::Power_Cycles() const
+{
+    std::lock_guard lock(mutex_);
+    return power_cycles_;
+}
+
+void Test_Ecu::Set_Self_Changing_Cells(Ecu_Chip chip, int page, int count)
+{
+    if (page < 0 || page >= Page_Count)
+        return;
+    const int cells = std::clamp(count, 0, Page_Size);
+    // A single-chip ECU has only its fuel chip: the same cells by any name.
+    const Ecu_Chip held = kind_ == Ecu_Kind::Single_Chip ? Ecu_Chip::Fuel : chip;
+    std::lock_guard lock(mutex_);
+    self_changing_.erase(std::remove_if(self_changing_.begin(), self_changing_.end(),
+                                        [&](const Self_Changing& c) { return c.Chip == held && c.Page == page; }),
+                         self_changing_.end());
+    if (cells > 0)
+        self_changing_.push_back({held, page, cells});
 }
 
 std::string Test_Ecu::Received() const
@@ -830,7 +1017,7 @@ std::unique_lock<std::mutex> Test_Ecu::Hold_Line() const { return std::unique_lo
 int Test_Ecu::Program_Baud() const
 {
     std::lock_guard lock(mutex_);
-    const int master = pty_.Master_Fd();
+    const int master = pty_->Master_Fd();
     return master < 0 ? 0 : Read_Program_Baud(master);
 }
 

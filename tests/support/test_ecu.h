@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ecu/ecu_frame.h"
 #include "logging/ecu_log_file.h" // Ecu_Log_Size
@@ -61,7 +63,12 @@ public:
     Test_Ecu(const Test_Ecu&) = delete;
     Test_Ecu& operator=(const Test_Ecu&) = delete;
 
-    // The path the program opens as its serial port.
+    // The path the program opens as its serial port: a link in a folder of
+    // its own to the pseudo-terminal's slave, which goes away on Unplug() and
+    // points at a fresh one after Plug_In(), as a USB adapter's device node does.
+    std::string Device_Path() const;
+    // The slave of the pseudo-terminal plugged in now (another one after each
+    // Plug_In()); for tests that keep to one line.
     std::string Slave_Path() const;
 
     // --- memory and live values (chip is ignored by a single-chip ECU: it has only Fuel)
@@ -75,11 +82,32 @@ public:
     bool Set_Live_Byte(Ecu_Chip chip, int position, uint8_t value);
     void Set_Log_Buffer(const std::string& log); // up to 53,248 bytes, the rest zeros
 
-    // --- what the ECU shows (take effect at once, no lag)
+    // --- what the ECU shows. These are the ECU moving by itself, with no
+    // command from the program (its firmware moves its own cursor or page):
+    // they take effect at once, no lag, and the next frame shows them.
     void Select_Page(int page);     // 0-64
     void Set_Cursor(int cell);      // 0-64
     void Set_Range_Mode(char mode); // '0', '1' or '2'
     void Select_Chip(Ecu_Chip chip);
+    // From now on the first `count` cells (0-32) of that page go up by one
+    // (255 wraps to 0) with every frame period, as a chip writing its log
+    // does: a page on show changes under the program with no command. 0 ends
+    // it; another call for the same chip and page replaces the count.
+    void Set_Self_Changing_Cells(Ecu_Chip chip, int page, int count);
+
+    // --- power. An ECU switched off sends nothing and ignores what it
+    // receives (Received() still shows it). It comes back where it starts on
+    // power-up: fuel chip, page 0, cursor 0, range mode '0', streaming (also
+    // after Stop_Streaming() or a cut frame). The chips' memory, their stored
+    // maps, the log buffer and live values are kept; commands not yet carried
+    // out (lag) and a bulk transfer under way are lost.
+    void Power_Cycle(int off_ms);
+    // Power-cycles the moment it receives the nth `command` byte counted from
+    // this call (bytes lost on the line or garbled by the speed do not count);
+    // that byte and what follows while it is off are not carried out. Once
+    // armed, it fires once; nth < 1 disarms.
+    void Power_Cycle_On_Received(char command, int nth, int off_ms);
+    int Power_Cycles() const; // power cycles so far, either way
 
     // --- the line
     void Stop_Streaming();   // the ECU falls silent (no frames, no bulk answers)
@@ -106,7 +134,22 @@ public:
     // falls silent as if cut off; a Hang_Up() after it hangs up mid-frame.
     void Cut_Next_Frame(int keep);
     // Closes the master for good: the program's port sees a hang-up.
+    // Device_Path() goes away as with Unplug(), and no Plug_In() follows.
     void Hang_Up();
+    // The adapter is pulled, whatever is under way: Device_Path() goes away
+    // and the master closes. The program's open port then sees what a pulled
+    // USB adapter gives it: poll() reports POLLHUP (with POLLERR and POLLIN,
+    // so a read notifier fires), read() returns 0 at once (bytes not yet read
+    // are gone), write() fails with EIO, and opening the path again fails
+    // with ENOENT. The program's Comm_Port takes the end of file as the
+    // device gone (it reads nothing more) and Output() fails, and refuses a
+    // reopen as Missing. A bulk transfer under way ends as aborted.
+    void Unplug();
+    // A fresh pseudo-terminal, Device_Path() pointing at it again (its slave
+    // may have another name), the ECU streaming as after power-up with its memory
+    // kept. Nothing while plugged in or after Hang_Up().
+    void Plug_In();
+    bool Plugged_In() const;
     // While the returned lock lives the ECU neither reads nor sends, as on a
     // machine too busy to run it: what the program does meanwhile is all on
     // the line when it looks again.
@@ -114,13 +157,15 @@ public:
 
     // --- observers
     // Every byte received, in order. Bytes that came while the program's line
-    // speed differed from the ECU's are recorded but not carried out (garbled).
+    // speed differed from the ECU's (garbled) or while it was switched off are
+    // recorded but not carried out.
     std::string Received() const;
     void Clear_Received();
     bool Wait_For_Received(const std::function<bool(const std::string&)>& condition, int timeout_ms) const;
     bool Wait_For_Received(const std::string& needle, int timeout_ms) const;
     // Frames put on the line (also those a test had dropped); none while the
-    // slave is closed, the speeds differ, streaming is stopped or a bulk mode runs.
+    // slave is closed, the speeds differ, streaming is stopped, a bulk mode
+    // runs, the ECU is switched off or unplugged.
     int64_t Frames_Sent() const;
     // Writes that lost bytes because the program had left the line unread
     // until its buffer was full: on a busy machine each damages a frame.
@@ -176,6 +221,10 @@ private:
     void Start_Bulk(Bulk_Mode mode);
     void End_Bulk(bool completed);
     void Step(int delta);
+    void Power_Off(std::chrono::milliseconds off);
+    void Power_On();
+    void Change_Cells_By_Themselves();
+    void Forget_Work_Under_Way();
     std::string Next_Chunk(bool& is_frame);
     std::string Build_Frame() const;
     std::string Build_Short_Frame() const;
@@ -190,7 +239,15 @@ private:
     bool Fuel_Family() const;
     bool Speeds_Match() const { return program_baud_ == baud_; }
 
-    Pty_Pair pty_;
+    struct Self_Changing {
+        Ecu_Chip Chip;
+        int Page;
+        int Count;
+    };
+
+    std::unique_ptr<Pty_Pair> pty_; // replaced by Plug_In(), under the mutex
+    std::string device_folder_;
+    std::string device_path_;
     const Ecu_Kind kind_;
     const int single_chip_code_;
     const std::string pattern_;
@@ -211,6 +268,15 @@ private:
     std::array<int, 256> command_counts_{};
     std::array<bool, 256> ignored_{};
     std::array<bool, 256> lose_next_{};
+    std::vector<Self_Changing> self_changing_;
+
+    // power
+    bool powered_ = true;
+    Clock::time_point power_on_at_;
+    int power_cycles_ = 0;
+    int cycle_command_ = -1; // the byte that power-cycles; -1: none
+    int cycle_left_ = 0;     // such bytes still to come, the last one included
+    int cycle_off_ms_ = 0;
 
     // bulk transfers
     Bulk_Mode bulk_ = Bulk_Mode::None;
@@ -228,6 +294,9 @@ private:
     bool streaming_;
     bool quit_ = false;
     bool slave_open_ = false;
+    bool plugged_in_ = true;
+    uint64_t line_generation_ = 0;   // one more with each Unplug() and Plug_In()
+    uint64_t worker_generation_ = 0; // the generation the worker has taken up
     int program_baud_ = 0;
     bool speed_known_ = false; // program_baud_ was read while the line stayed open
     Clock::time_point speed_seen_at_;

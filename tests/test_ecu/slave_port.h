@@ -121,6 +121,17 @@ public:
         return {};
     }
 
+    // The frame right after the one just read: the next 86 bytes when they
+    // end in "T", else (bytes were lost) the next whole frame. Next_Frame()
+    // alone skips every other frame, as its hunt starts inside the next one.
+    std::string Following_Frame(int timeout_ms)
+    {
+        const std::string bytes = Read(Frame_Length, timeout_ms);
+        if (bytes.size() == static_cast<size_t>(Frame_Length) && bytes.back() == End_Marker_Char)
+            return bytes;
+        return Next_Frame(timeout_ms);
+    }
+
     // Reads frames until one satisfies `condition`; that frame, or empty.
     template <typename Condition>
     std::string Frame_Where(Condition condition, int timeout_ms)
