@@ -25,15 +25,13 @@
 #include "logging/log_recorder.h"
 #include "map_screens/frm_auxillary_maps.h"
 #include "map_screens/frm_correct_fuel.h"
+#include "map_screens/frm_tuner.h"
 #include "platform/comm_port.h"
 #include "shell/frm_main.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 
 namespace {
-
-// Where the adapter's device was: once pulled, nothing answers there.
-const std::string Pulled_Device = "/nonexistent/ttyUSB9";
 
 class Unplug_Test : public Program_Fixture {
 protected:
@@ -88,7 +86,11 @@ TEST_P(Unplug_While_Opening_Test, TellsTheLossClosesTheWindowAndFindsTheEcuAgain
     const Opening& opening = GetParam();
     Test_Ecu ecu;
     Sound_Setup(ecu);
-    Connect_To(ecu);
+    // COM1 names the adapter's device node, which goes with the adapter.
+    Start_Program({{1, ecu.Device_Path()}});
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 3000));
+    Run_For(100);
     ecu.Clear_Received();
     std::thread pull([&] {
         ecu.Wait_For_Received(
@@ -96,11 +98,10 @@ TEST_P(Unplug_While_Opening_Test, TellsTheLossClosesTheWindowAndFindsTheEcuAgain
                 return opening.Unplug_At ? r.find(opening.Unplug_At) != std::string::npos : !r.empty();
             },
             20000);
-        ecu.Hang_Up();
+        ecu.Unplug();
     });
     QTest::keyClick(&Main_Window(), opening.Key);
     pull.join();
-    Point_Port(1, Pulled_Device);
 
     {
         // Opening screens restart the watchdog: with keys pressed in turns it
@@ -119,10 +120,8 @@ TEST_P(Unplug_While_Opening_Test, TellsTheLossClosesTheWindowAndFindsTheEcuAgain
             EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
         }
 
-        // Plugged in again under the same COM number: found while the keys go on.
-        Test_Ecu again;
-        Sound_Setup(again);
-        Point_Port(1, again.Slave_Path());
+        // Plugged in again: found while the keys go on.
+        ecu.Plug_In();
         const int pressed = keys.Pressed();
         EXPECT_TRUE(Connected(20000)) << Panel_Text(1).toStdString();
         EXPECT_GT(keys.Pressed(), pressed);
