@@ -2,6 +2,7 @@
 // opening, and the binding of every editor to its byte and rules.
 #include <algorithm>
 #include <set>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -322,6 +323,35 @@ void frm_Configtune::Focus_Either(const QString& name, const QString& otherwise,
             candidate = !instead.isEmpty() && Can_Take_Focus(instead) ? instead : further;
         }
     }
+}
+
+QWidget* frm_Configtune::Focus_In_Screen() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && isAncestorOf(focus) ? focus : nullptr;
+}
+
+QString frm_Configtune::Editor_Holding(const QWidget* widget) const
+{
+    if (!widget)
+        return QString();
+    for (const auto& [name, editor] : editors_) {
+        const QWidget* own = editor.Widget();
+        if (own && (own == widget || own->isAncestorOf(widget)))
+            return name;
+    }
+    return QString();
+}
+
+void frm_Configtune::Return_Focus(const QString& editor, QWidget* widget)
+{
+    if (!editor.isEmpty()) {
+        // Along the ring past an editor the write hid or disabled.
+        Focus_Either(editor, QString(), true);
+        return;
+    }
+    if (widget && widget->isVisibleTo(this) && widget->isEnabled())
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 void frm_Configtune::Show_Editor(const QString& name, bool shown)

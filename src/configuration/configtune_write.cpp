@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 
 #include "configuration/config_chip_switch.h"
@@ -215,6 +216,18 @@ void frm_Configtune::Quick_Write()
 {
     if (writing_)
         return;
+    // The write disables the window, and a disabled window keeps no focus:
+    // afterwards the editor the user was on takes it back, so that the next
+    // key edits it and a second D writes that edit.
+    const QPointer<QWidget> focus = Focus_In_Screen();
+    const QString editor = Editor_Holding(focus);
+    Write_Without_Progress();
+    if (Is_Loaded())
+        Return_Focus(editor, focus);
+}
+
+void frm_Configtune::Write_Without_Progress()
+{
     const Line_Exchange line(QStringLiteral("configuration write"), this);
     if (!line.Taken()) {
         Beep();

@@ -36,7 +36,8 @@ public:
     // is told before anything is sent) or an item could not be set (the
     // screen stays).
     bool Apply_Config();
-    // The D key: writes the same without progress and keeps the screen.
+    // The D key: writes the same without progress and keeps the screen; the
+    // editor the user was on has the focus again afterwards.
     void Quick_Write();
     // Leaves without applying: the shared values go back to the snapshot.
     void Cancel();
@@ -115,6 +116,14 @@ private:
     // the first further along the ring in the arrow's direction that can.
     void Focus_Either(const QString& editor, const QString& otherwise, bool forward);
     bool Can_Take_Focus(const QString& editor) const;
+    // The widget of the screen with the keyboard focus (nullptr: none), and
+    // the editor it belongs to (empty: none).
+    QWidget* Focus_In_Screen() const;
+    QString Editor_Holding(const QWidget* widget) const;
+    // Gives the focus back after the screen was disabled: to the editor, or
+    // the next along its ring when it can no longer take it; to the widget
+    // when it was on no editor.
+    void Return_Focus(const QString& editor, QWidget* widget);
     void Watch_Keys(QWidget* widget);
 
     // configtune_tabs.cpp: reading and chip switching.
@@ -163,6 +172,8 @@ private:
     // Shows the configuration page of a chip, as its tab does.
     bool Show_Chip_Config(Config_Chip chip);
     void Note_Chip_Read(Config_Chip chip);
+    // The quick write of the D key, between keeping and returning the focus.
+    void Write_Without_Progress();
     void Show_Progress_Percent(int percent);
     void Show_Progress();
     void Hide_Progress();

@@ -90,6 +90,22 @@ std::optional<int> Cell_At(const Ecu_Place& place, int cell)
 
 } // namespace
 
+bool Wait_For_Frames_Again()
+{
+    // The watchdog ends a line that stays quiet this long after its last
+    // frame; a little past it the wait ends on its own.
+    const Deadline until = Deadline::At(Serial.Last_Frame_Ms + Watchdog_Ms + Watchdog_Ms / 3);
+    const uint64_t taken = Serial.Frames_Taken;
+    Line_Server server;
+    while (!Line_Gone() && !until.Passed()) {
+        server.Take_Frames();
+        if (Serial.Frames_Taken != taken)
+            return true;
+        server.Wait();
+    }
+    return false;
+}
+
 bool Link_Sure() { return Serial.Place.Sure && Link_Model().Frame_Known(); }
 
 std::optional<Ecu_Place> Settled_Place()
@@ -302,6 +318,15 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         case Burst_Result::Ending::Done:
         case Burst_Result::Ending::Lost: // the frames say where it stands: the next burst goes on from there
             continue;
+        case Burst_Result::Ending::Silent:
+            // Nothing more goes out blind: the frames, once they come again,
+            // say where it stands; a line that stays quiet is lost.
+            if (Wait_For_Frames_Again())
+                continue;
+            if (Line_Gone())
+                return false;
+            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
+            return false;
         case Burst_Result::Ending::Timed_Out:
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
             return false;
@@ -309,7 +334,6 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         case Burst_Result::Ending::Refused:
             return false;
         case Burst_Result::Ending::Ecu_Changed:
-        case Burst_Result::Ending::Silent:
             Set_Cell_Failed(QStringLiteral("Finalize Error"));
             return false;
         }

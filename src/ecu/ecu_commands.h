@@ -47,6 +47,11 @@ Command_Outcome Wait_For_Outcome(uint64_t id, int64_t until_ms);
 // command is on its way that would move it.
 std::optional<Ecu_Place> Settled_Place();
 
+// After a burst stopped on a quiet line: waits (serving the event queue)
+// until a frame is taken again (true), or the line is gone or stays quiet
+// past the watchdog's time (false).
+bool Wait_For_Frames_Again();
+
 // Whether the link is sure of where the ECU's frames stand and what they
 // show: no unexplained read waits to be judged, and a frame was taken lately.
 bool Link_Sure();

@@ -241,8 +241,10 @@ void Ecu_Model::Predict() const
         return;
     predictions_.clear();
     predictions_.push_back(Known_Now());
+    // The ECU's kind comes from its identification, or else from the frames it sent.
+    const uint8_t family = start_chip_ != 0 || !frame_known_ ? start_chip_ : last_frame_[Frame_Byte::Chip_Code];
     for (const Sent& sent : flight_)
-        predictions_.push_back(After(predictions_.back(), sent.Command, start_chip_));
+        predictions_.push_back(After(predictions_.back(), sent.Command, family));
     predictions_due_ = false;
 }
 

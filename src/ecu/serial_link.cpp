@@ -402,7 +402,7 @@ std::string Wait_For_Next_Frame(int64_t until_ms)
         }
         if (end.Peek(end.Bytes_Waiting()).find(End_Marker_Char) != std::string::npos)
             last_end_marker = now;
-        if (Line_Gone() || until.Passed() || now - last_byte > Silence_Ms || now - last_end_marker > No_End_Marker_Ms)
+        if (Line_Gone() || until.Passed() || now - last_byte >= Silence_Ms || now - last_end_marker >= No_End_Marker_Ms)
             return std::string();
         Wait_On_Line(static_cast<int>(std::min<int64_t>(until.Left_Ms() + 1, Serve_Every_Ms)));
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {

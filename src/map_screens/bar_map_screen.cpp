@@ -475,7 +475,6 @@ void Bar_Map_Screen::Finish_Activation()
     Select_Page_Cell(Saved_Cell);
     Enable_Redraw();
     Enable_Keys();
-    Shell().NoComm_Status_Reset();
     Stopped = false;
 }
 

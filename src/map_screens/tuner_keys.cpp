@@ -24,11 +24,6 @@ namespace {
 
 constexpr int Relayout_Ticks = 2;
 
-void Watchdog_Restart()
-{
-    Shell().NoComm_Status_Reset();
-}
-
 bool Ignition_Half() { return Live_Frame.Cursor_Cell >= 32 && Connection.Chip_Family == Chip_Fuel; }
 
 
@@ -265,7 +260,6 @@ void frm_Tuner::Map_Page_Key(int key, bool ramp_stopped)
 void frm_Tuner::Page_Down_Key()
 {
     if (!Auto_Rpm_On) {
-        Watchdog_Restart();
         Clear_Ramp_Marks();
         Restart_Panel_Timer();
         const int echo = Live_Frame.Page_Echo;
@@ -293,7 +287,6 @@ void frm_Tuner::Page_Down_Key()
 void frm_Tuner::Page_Up_Key()
 {
     if (!Auto_Rpm_On) {
-        Watchdog_Restart();
         Clear_Ramp_Marks();
         Restart_Panel_Timer();
         const int echo = Live_Frame.Page_Echo;
@@ -447,13 +440,8 @@ void frm_Tuner::Configure_Stepper()
     host.Lock_Steps = [this] { return Shown_Range_Mode != 0; };
     // Near the limit a step is waited for, so the next one sees its effect.
     host.Wait_Near_Limit = [this] {
-        Watchdog_Restart();
         Wait_For_Frame_End();
         Data_Ready(true);
-    };
-    host.After_Step = [](bool up) {
-        if (!up)
-            Watchdog_Restart();
     };
     host.Still_Loaded = [this] { return Is_Loaded(); };
     Stepper.Set_Rules(rules);

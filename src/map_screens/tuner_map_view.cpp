@@ -111,7 +111,6 @@ bool frm_Tuner::Load_Map_History()
     // read reads again rather than draw rows it never had.
     History_Loaded = false;
     for (int page = 0; page < History_Rows; ++page) {
-        Shell().NoComm_Status_Reset();
         if (!Select_Page(page) || !Is_Loaded() || Live_Frame.Page_Echo != page) {
             Hide_History_Progress();
             return false;

@@ -31,17 +31,17 @@ TEST_F(Config_Chip_Switch_Test, EachChipIsReachedWithItsCommandAndTheConfigurati
     EXPECT_EQ(Show_Config_Page_Of({Chip_Trig}, "X"), Config_Switch::Done);
     EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Trig);
     EXPECT_EQ(Live_Frame.Page_Echo, 62);
-    // Poll ("C"), then "X"; once more as the poll first shows the trig chip; a last poll.
-    EXPECT_EQ(ecu.Received(), "CXCXC");
+    // Poll ("C"), then "X", waited for until the frames show the trig chip; a last poll.
+    EXPECT_EQ(ecu.Received(), "CXC");
 
     ecu.Clear_Received();
     EXPECT_EQ(Show_Config_Page_Of({Chip_Aux}, "W"), Config_Switch::Done);
-    EXPECT_EQ(ecu.Received(), "CWCWC");
+    EXPECT_EQ(ecu.Received(), "CWC");
     EXPECT_EQ(Live_Frame.Chip_Code, Chip_Aux);
 
     ecu.Clear_Received();
     EXPECT_EQ(Show_Config_Page_Of({Chip_Fuel, Chip_Single_A, Chip_Single_B}, "Y"), Config_Switch::Done);
-    EXPECT_EQ(ecu.Received(), "CYCYC");
+    EXPECT_EQ(ecu.Received(), "CYC");
     EXPECT_EQ(Live_Frame.Chip_Code, Chip_Fuel);
 
     // Already there: one poll.

@@ -2,6 +2,7 @@
 // Setup tab, the chip switches of the tabs, Apply and the D key writing
 // exactly the bytes that reach the edited values, the boxes of a failed
 // write, and every way out but Apply putting the shared values back.
+#include <optional>
 #include <thread>
 #include <QApplication>
 #include <QComboBox>
@@ -16,11 +17,13 @@
 #include "configuration/frm_configtune.h"
 #include "controls/key_cust.h"
 #include "controls/key_desc.h"
+#include "controls/key_lambda.h"
 #include "core/broadcasts.h"
 #include "core/link_table.h"
 #include "core/link_window.h"
 #include "core/window_registry.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/line_hold.h"
 #include "configuration/configtune_fixture.h"
 #include "map_screens/tuner_fixture.h"
 #include "support/label_recorder.h"
@@ -131,10 +134,10 @@ TEST_F(Configtune_Test, TabsSwitchTheChipWithTheirOwnSequences)
         const char* Wire;
         Ecu_Chip Chip;
     } steps[] = {
-        {1, "JCXCXC", Ecu_Chip::Trig}, // the chip in use is saved first
-        {0, "CYCYC", Ecu_Chip::Fuel},
-        {7, "JCWCWC", Ecu_Chip::Aux},
-        {5, "CYCYC", Ecu_Chip::Fuel},
+        {1, "JCXC", Ecu_Chip::Trig}, // the chip in use is saved first
+        {0, "CYC", Ecu_Chip::Fuel},
+        {7, "JCWC", Ecu_Chip::Aux},
+        {5, "CYC", Ecu_Chip::Fuel},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Tab);
@@ -258,7 +261,129 @@ void Type_On_Screen(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifie
     QTest::keyClick(focus, key, modifiers);
 }
 
+// The widget of an editor that takes its keys: a list editor's list.
+QWidget* Key_Target(const QString& editor)
+{
+    if (key_Cust* numeric = frm_Configtune::Instance().Numeric(editor))
+        return numeric;
+    if (Key_Desc* list = frm_Configtune::Instance().List(editor))
+        return list->List();
+    if (key_Lambda* curve = frm_Configtune::Instance().Lambda(editor))
+        return curve->Graph();
+    return nullptr;
+}
+
+std::string Focus_Name()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return "no widget";
+    for (const QWidget* w = focus; w; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            return std::string(focus->metaObject()->className()) + " in " + w->objectName().toStdString();
+    return focus->metaObject()->className();
+}
+
+// What became of the first D's write.
+enum class First_Write { Written, Failed, Refused };
+
+struct Focus_Case {
+    const char* Name;
+    int Tab;
+    const char* Editor;
+    Ecu_Chip Chip;
+    int Byte;
+    First_Write First;
+    int Lag_Frames;
+};
+
+void PrintTo(const Focus_Case& c, std::ostream* out) { *out << c.Name; }
+
+class Configtune_Focus_Test : public Configtune_Test, public ::testing::WithParamInterface<Focus_Case> {};
+
 } // namespace
+
+TEST_P(Configtune_Focus_Test, AfterDTheEditorTheUserWasOnKeepsTheFocus)
+{
+    // D, then PgUp and D again on the same editor, with no click between:
+    // the second step reaches the ECU whatever became of the first write.
+    const Focus_Case& c = GetParam();
+    const QString name = QString::fromLatin1(c.Editor);
+    Test_Ecu ecu;
+    for (int byte : {0, 4, 12, 13, 14, 19}) // trig items inside their editors' ranges
+        ecu.Set_Memory(Ecu_Chip::Trig, 62 * 32 + byte, 1);
+    ecu.Set_Memory(Ecu_Chip::Trig, 62 * 32 + 2, 4); // the trigger type, two entries from the first
+    ecu.Set_Memory(Ecu_Chip::Fuel, 62 * 32 + 7, 20); // the lambda preset, inside the curve
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
+    if (c.Tab != 0)
+        Screen().SSTab->setCurrentIndex(c.Tab);
+    QWidget* editor = Key_Target(name);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor) << Focus_Name();
+    const int at_start = ecu.Memory(c.Chip, 62 * 32 + c.Byte);
+    Type_On_Screen(Qt::Key_PageUp);
+    const int first = Screen().Raw(name);
+    ASSERT_NE(first, at_start);
+    ecu.Set_Lag_Frames(c.Lag_Frames);
+    if (c.First == First_Write::Failed)
+        for (uint8_t step : {'I', 'D', 'U', 'B'})
+            ecu.Ignore_Command(step);
+    std::optional<Line_Hold> elsewhere;
+    if (c.First == First_Write::Refused) {
+        ASSERT_TRUE(elsewhere.emplace().Take(QStringLiteral("another exchange")));
+    }
+    ecu.Clear_Received();
+
+    Type_On_Screen(Qt::Key_D);
+    switch (c.First) {
+    case First_Write::Written:
+        EXPECT_EQ(ecu.Memory(c.Chip, 62 * 32 + c.Byte), first);
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        break;
+    case First_Write::Failed:
+        ASSERT_FALSE(script.Boxes().empty());
+        EXPECT_EQ(script.Boxes().back().Text,
+                  QStringLiteral("There was a problem writing to the Engine Control Unit.\r\nPlease try again."));
+        EXPECT_EQ(ecu.Memory(c.Chip, 62 * 32 + c.Byte), at_start);
+        for (uint8_t step : {'I', 'D', 'U', 'B'})
+            ecu.Ignore_Command(step, false);
+        break;
+    case First_Write::Refused:
+        EXPECT_GE(script.Beeps(), 1);
+        EXPECT_EQ(ecu.Received().find_first_of("IDUBJ"), std::string::npos) << ecu.Received();
+        elsewhere.reset();
+        break;
+    }
+    EXPECT_FALSE(Screen().Writing());
+    EXPECT_EQ(QApplication::focusWidget(), editor) << Focus_Name();
+    // And there it stays while the program takes what came after the write.
+    const int64_t later = ecu.Frames_Sent() + 3;
+    ASSERT_TRUE(Run_Until([&] { return ecu.Frames_Sent() >= later; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), editor) << Focus_Name();
+
+    script.Clear();
+    Type_On_Screen(Qt::Key_PageUp);
+    const int second = Screen().Raw(name);
+    EXPECT_NE(second, first);
+    Type_On_Screen(Qt::Key_D);
+    EXPECT_EQ(ecu.Memory(c.Chip, 62 * 32 + c.Byte), second);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(QApplication::focusWidget(), editor) << Focus_Name();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, Configtune_Focus_Test,
+    ::testing::Values(
+        Focus_Case{"AListEditor", 0, "key_Cylinders", Ecu_Chip::Fuel, 0, First_Write::Written, 0},
+        Focus_Case{"ANumericEditor", 0, "key_Max_Rpm", Ecu_Chip::Fuel, 4, First_Write::Written, 0},
+        Focus_Case{"AnEditorOfTheTrigChip", 1, "Key_Config_T2", Ecu_Chip::Trig, 2, First_Write::Written, 0},
+        Focus_Case{"TheLambdaCurve", 4, "key_Lamb_Preset", Ecu_Chip::Fuel, 7, First_Write::Written, 0},
+        Focus_Case{"AnEcuThatCarriesCommandsOutLate", 0, "key_Max_Rpm", Ecu_Chip::Fuel, 4, First_Write::Written, 5},
+        Focus_Case{"AFirstWriteTheEcuNeverTakes", 0, "key_Max_Rpm", Ecu_Chip::Fuel, 4, First_Write::Failed, 0},
+        Focus_Case{"AFirstWriteRefusedWhileTheLineIsHeld", 0, "key_Max_Rpm", Ecu_Chip::Fuel, 4, First_Write::Refused,
+                   0}),
+    [](const ::testing::TestParamInfo<Focus_Case>& info) { return std::string(info.param.Name); });
 
 TEST_F(Configtune_Test, CtrlTabAndCtrlShiftTabChangeTabs)
 {

@@ -59,22 +59,17 @@ private:
     const uint8_t target_;
 };
 
-// Real time; the first wait on the line 100 ms after `sleeps` sleeps (those of
-// a burst's commands) stands still for `hold_ms` first, as a program held up
-// by a busy machine while it reads the frames after a burst would; the ECU
-// goes on sending meanwhile.
+// Real time; the first wait on the line 100 ms after the ECU received
+// `command` stands still for `hold_ms` first, as a program held up by a busy
+// machine in the middle of a burst would; the ECU goes on sending meanwhile.
 class Held_Up_Clock final : public Real_Time_Clock {
 public:
-    Held_Up_Clock(int sleeps, int64_t hold_ms) : sleeps_left_(sleeps), hold_ms_(hold_ms) {}
-    void Sleep_Ms(int ms) override
-    {
-        Real_Time_Clock::Sleep_Ms(ms);
-        if (--sleeps_left_ == 0)
-            burst_end_ms_ = Utc_Ms();
-    }
+    Held_Up_Clock(Test_Ecu& ecu, char command, int64_t hold_ms) : ecu_(ecu), command_(command), hold_ms_(hold_ms) {}
     bool Wait_Readable(int fd, int ms) override
     {
-        if (sleeps_left_ <= 0 && !Held && Utc_Ms() - burst_end_ms_ >= 100) {
+        if (!Held && seen_ms_ < 0 && ecu_.Received().find(command_) != std::string::npos)
+            seen_ms_ = Utc_Ms();
+        if (!Held && seen_ms_ >= 0 && Utc_Ms() - seen_ms_ >= 100) {
             Held = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
         }
@@ -83,9 +78,10 @@ public:
     bool Held = false;
 
 private:
-    int sleeps_left_;
+    Test_Ecu& ecu_;
+    const char command_;
     const int64_t hold_ms_;
-    int64_t burst_end_ms_ = 0;
+    int64_t seen_ms_ = -1;
 };
 
 class Ecu_Commands_Test : public Serial_Fixture {
@@ -175,17 +171,17 @@ INSTANTIATE_TEST_SUITE_P(Time_Late, Set_Cell_Value_Lag, ::testing::Values(Lag{0,
 
 TEST_F(Ecu_Commands_Test, SetCellValueHeldUpPastTheSettleTimeJudgesTheFramesTheEcuSentAfterIt)
 {
-    // The program stands still right after the burst of five "U", longer
-    // than the line's settle time, while a lagging ECU still holds the burst:
-    // the frames waiting then were sent before the ECU carried it out and
-    // show the old value, which is no sign of a lost step. A second burst on
-    // it would pass the target.
+    // The program stands still in the middle of the burst of five "U",
+    // longer than the line's settle time, while a lagging ECU still holds
+    // what was sent: the frames waiting then were sent before the ECU carried
+    // it out and show the old value, which is no sign of a lost step. More
+    // steps on it would pass the target.
     ecu.Set_Cell(Ecu_Chip::Fuel, 63, 15, 0);
     ecu.Select_Page(62);
     ecu.Set_Lag_Frames(40);
     Take_Frame();
     {
-        Held_Up_Clock clock(5, Command_Settle_Ms() + 1500);
+        Held_Up_Clock clock(ecu, 'U', Command_Settle_Ms() + 1500);
         EXPECT_TRUE(Set_Cell_Value(47, 40));
         EXPECT_TRUE(clock.Held);
     }
@@ -266,7 +262,8 @@ TEST_F(Ecu_Commands_Test, SetCellValueTakesNoValueThatOneFrameAloneShows)
     EXPECT_FALSE(Set_Cell_Value(3, 11));
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Error setting Bar Value"));
-    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
+    // The frames go back and forth between two values: not the ECU's answer to a step.
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Finalize Error"));
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3), 10);
 }

@@ -1,0 +1,505 @@
+// The model of where the ECU is, driven by scripts of frames and commands on
+// a manual clock: what it makes of each frame, what becomes of each command,
+// what it measures of the line; and the stream judge's verdict on windows of
+// bytes at every alignment.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "ecu/ecu_frame.h"
+#include "ecu/ecu_model.h"
+#include "ecu/stream_judge.h"
+#include "support/frame_builder.h"
+#include "support/manual_clock.h"
+
+namespace {
+
+// 86 bytes at 9600 baud take 89.6 ms on the line.
+constexpr int32_t Baud = 9600;
+constexpr int64_t Frame_Ms = 90;
+
+// What a frame shows: unless a row says otherwise, the fuel chip's page 4 with
+// the cursor on cell 5 and range mode "0"; a page's cells hold 100 + cell +
+// page (none of them 84, the end marker, nor a chip code).
+struct Look {
+    uint8_t Chip = Chip_Fuel;
+    uint8_t Page = 4;
+    uint8_t Cursor = 5;
+    uint8_t Range = '0';
+    std::vector<std::pair<int, int>> Cell_Deltas = {}; // cells off their page's own value by so much
+    // Cell 0 holds a chip code and cell 1 an 84, the water temperature a page
+    // and the injection count a range mode: a read two bytes in passes every field.
+    bool Lure_Ready = false;
+    int Shift = 0; // the read starts this many bytes into the frame (and ends in the next)
+};
+
+int Own_Cell(const Look& look, int c) { return 100 + c + look.Page; }
+
+std::string Frame_Of(const Look& look)
+{
+    Frame_Builder f;
+    for (int c = 0; c < Frame_Cells; ++c)
+        f.Set_Cell(c, static_cast<uint8_t>(Own_Cell(look, c)));
+    for (const auto& [cell, delta] : look.Cell_Deltas)
+        f.Set_Cell(cell, static_cast<uint8_t>(Own_Cell(look, cell) + delta));
+    f.Set_Load_Site(12).Set_Page_Echo(look.Page).Set_Water_Temp_Raw(90).Set_Battery_Raw(210).Set_Range_Mode(look.Range)
+        .Set_Injection_Count(41).Set_Inj_Multiplier(3).Set_Cursor_Cell(look.Cursor).Set_Chip_Code(look.Chip);
+    if (look.Lure_Ready)
+        f.Set_Cell(0, Chip_Fuel).Set_Cell(1, End_Marker_Char).Set_Water_Temp_Raw(20).Set_Injection_Count('1');
+    if (look.Shift == 0)
+        return f.Text();
+    return (f.Text() + f.Text()).substr(static_cast<size_t>(look.Shift), Frame_Length);
+}
+
+Ecu_Place Place_Of(const Look& look) { return Ecu_Place{look.Chip, look.Page, look.Cursor, look.Range}; }
+
+const char* Name(Frame_Fit fit)
+{
+    switch (fit) {
+    case Frame_Fit::None: return "None";
+    case Frame_Fit::Open: return "Open";
+    case Frame_Fit::Whole: return "Whole";
+    }
+    return "?";
+}
+
+const char* Name(Command_Outcome outcome)
+{
+    switch (outcome) {
+    case Command_Outcome::In_Flight: return "In_Flight";
+    case Command_Outcome::Shown: return "Shown";
+    case Command_Outcome::Lost: return "Lost";
+    case Command_Outcome::Overtaken: return "Overtaken";
+    case Command_Outcome::Unknown: return "Unknown";
+    }
+    return "?";
+}
+
+void Expect_Place(const Ecu_Place& actual, const Look& look)
+{
+    const Ecu_Place wanted = Place_Of(look);
+    EXPECT_EQ(actual.Chip, wanted.Chip);
+    EXPECT_EQ(actual.Page, wanted.Page);
+    EXPECT_EQ(actual.Cursor, wanted.Cursor);
+    EXPECT_EQ(actual.Range, wanted.Range);
+}
+
+// ---- the steps of a script
+
+struct Step {
+    enum class Do { Send, Show, Peek, Quiet, Refused, Check } What = Do::Check;
+    std::string Command = {}; // Send
+    uint64_t Waiting = 0; // Send: bytes already on their way to the program
+    Look Shows = {};          // Show, Peek, Refused
+    int Times = 1;        // Show: frames in a row
+    Frame_Fit Fit = Frame_Fit::None;
+    int Shown = -1;       // commands the frame shows taken; -1: either way
+    int64_t Ms = 0;       // Quiet
+    std::function<void(const Ecu_Model&)> Check = {};
+};
+
+// A command goes out; `waiting` bytes had come that the program had not read yet.
+Step Send(std::string text, uint64_t waiting = 0)
+{
+    Step s;
+    s.What = Step::Do::Send;
+    s.Command = std::move(text);
+    s.Waiting = waiting;
+    return s;
+}
+
+// Frames come, each a frame time after the one before, are judged and taken.
+Step Show(Look look, Frame_Fit fit, int shown, int times = 1)
+{
+    Step s;
+    s.What = Step::Do::Show;
+    s.Shows = std::move(look);
+    s.Fit = fit;
+    s.Shown = shown;
+    s.Times = times;
+    return s;
+}
+
+// A read the next frame time would bring is judged, and left.
+Step Peek(Look look, Frame_Fit fit)
+{
+    Step s;
+    s.What = Step::Do::Peek;
+    s.Shows = std::move(look);
+    s.Fit = fit;
+    return s;
+}
+
+// The line brings nothing while the clock passes.
+Step Quiet(int64_t ms)
+{
+    Step s;
+    s.What = Step::Do::Quiet;
+    s.Ms = ms;
+    return s;
+}
+
+// A read that does not pass the fields every frame of this ECU has.
+Step Not_A_Frame(Look look)
+{
+    Step s;
+    s.What = Step::Do::Refused;
+    s.Shows = std::move(look);
+    return s;
+}
+
+Step Check(std::function<void(const Ecu_Model&)> check)
+{
+    Step s;
+    s.What = Step::Do::Check;
+    s.Check = std::move(check);
+    return s;
+}
+
+// Commands are numbered from 1 in each script.
+Step Outcome_Is(uint64_t id, Command_Outcome outcome)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_STREQ(Name(m.Outcome(id)), Name(outcome)) << "command " << id; });
+}
+Step Flying(int commands)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Commands_In_Flight(), commands); });
+}
+Step Round_Trip(int64_t ms)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Round_Trip_Ms(), ms); });
+}
+Step Settle(int64_t ms)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Settle_Ms(), ms); });
+}
+Step Lost_Count(uint64_t lost)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Lost_Commands(), lost); });
+}
+Step At(Look look)
+{
+    return Check([=](const Ecu_Model& m) { Expect_Place(m.Place(), look); });
+}
+Step Selecting(bool selecting)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Selecting(), selecting); });
+}
+Step No_Surprise()
+{
+    return Check([](const Ecu_Model& m) { EXPECT_EQ(m.Surprises(), 0u); });
+}
+
+struct Surprise_Seen {
+    uint64_t Count = 1;
+    bool Place_Changed = false;
+    int Cells_Changed = 0;
+    Look Expected;
+    Look Shown;
+};
+Step Surprised(Surprise_Seen seen)
+{
+    return Check([=](const Ecu_Model& m) {
+        EXPECT_EQ(m.Surprises(), seen.Count);
+        const Ecu_Surprise& s = m.Last_Surprise();
+        EXPECT_EQ(s.Place_Changed, seen.Place_Changed);
+        EXPECT_EQ(s.Cells_Changed, seen.Cells_Changed);
+        Expect_Place(s.Expected, seen.Expected);
+        Expect_Place(s.Shown, seen.Shown);
+    });
+}
+
+// What the frames will show once every command in flight took effect.
+struct Final_Seen {
+    bool Chip_Known = true;
+    uint8_t Chip = Chip_Fuel;
+    bool Page_Known = true;
+    uint8_t Page = 4;
+    std::vector<int> Cursors = {}; // none: any
+    size_t Cells_Known = Frame_Cells;
+    bool Whole = true;
+};
+Step Final(Final_Seen seen)
+{
+    return Check([=](const Ecu_Model& m) {
+        const Ecu_Prediction& p = m.Final_Prediction();
+        EXPECT_EQ(p.Chip_Known, seen.Chip_Known);
+        if (seen.Chip_Known) {
+            EXPECT_EQ(p.Chip, seen.Chip);
+        }
+        EXPECT_EQ(p.Page_Known, seen.Page_Known);
+        if (seen.Page_Known) {
+            EXPECT_EQ(p.Page, seen.Page);
+        }
+        std::vector<int> cursors;
+        for (int c = 0; c < Command_Table_Size; ++c)
+            if (p.Cursors.test(static_cast<size_t>(c)))
+                cursors.push_back(c);
+        EXPECT_EQ(cursors, seen.Cursors);
+        EXPECT_EQ(p.Cells_Known.count(), seen.Cells_Known);
+        EXPECT_EQ(p.Whole(), seen.Whole);
+    });
+}
+
+struct Script {
+    const char* Name;
+    uint8_t Ecu = Chip_Fuel; // the chip code it identified with
+    Look First;              // the frame taken before the script
+    std::vector<Step> Steps;
+};
+
+Look Stepped(int cell, int delta, Look look = {})
+{
+    look.Cell_Deltas.push_back({cell, delta});
+    return look;
+}
+
+} // namespace
+
+TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
+{
+    using enum Frame_Fit;
+    using enum Command_Outcome;
+    const Look base;
+    const Look trig{.Chip = Chip_Trig, .Page = 7, .Cursor = 3, .Range = 0};
+    const Look reset{.Page = 0, .Cursor = 0};
+    const Look lure_ready{.Lure_Ready = true};
+
+    const std::vector<Script> scripts = {
+        {"a step shows in the next frame",
+         Chip_Fuel,
+         base,
+         {Send("I"), Show(Stepped(5, 1), Whole, 1), Outcome_Is(1, Shown), Flying(0), Round_Trip(Frame_Ms), At(base),
+          Send("U"), Show(Stepped(5, 9), Whole, 1), Send("B"), Send("D"), Show(Stepped(5, 1), Whole, 1),
+          Show(base, Whole, 1), Flying(0), No_Surprise()}},
+
+        {"a line three frames late: several steps in flight, each shown in order",
+         Chip_Fuel,
+         base,
+         {Send("I"), Show(base, Whole, 0), Send("I"), Show(base, Whole, 0), Send("I"), Flying(3),
+          Show(Stepped(5, 1), Whole, 1), Outcome_Is(1, Shown), Outcome_Is(2, In_Flight), Round_Trip(3 * Frame_Ms),
+          Show(Stepped(5, 2), Whole, 1), Round_Trip(3 * Frame_Ms), Show(Stepped(5, 3), Whole, 1), Flying(0),
+          Outcome_Is(3, Shown), Lost_Count(0)}},
+
+        {"a frame already on its way when the command went out cannot show it",
+         Chip_Fuel,
+         base,
+         {Send("I", Frame_Length), Peek(Stepped(5, 1), None), Show(base, Whole, 0), Show(Stepped(5, 1), Whole, 1)}},
+
+        {"a step the settle time passes over, on the clock and on the line, is lost",
+         Chip_Fuel,
+         base,
+         {Settle(1000), Send("I"), Show(base, Whole, 0, 11), Outcome_Is(1, In_Flight), Show(base, Whole, 0),
+          Outcome_Is(1, Lost), Lost_Count(1), Flying(0), Peek(Stepped(5, 1), None)}},
+
+        {"the clock alone passing, no frames coming, loses nothing",
+         Chip_Fuel,
+         base,
+         {Send("I"), Quiet(3000), Show(base, Whole, 0), Outcome_Is(1, In_Flight), Show(Stepped(5, 1), Whole, 1),
+          Outcome_Is(1, Shown), Lost_Count(0), Round_Trip(3000 + 2 * Frame_Ms)}},
+
+        {"a reset: page 0, cursor 0 on the fuel chip overtakes the commands in flight",
+         Chip_Fuel,
+         base,
+         {Send("I"), Send("R"), Show(reset, None, 0),
+          Surprised({.Place_Changed = true, .Expected = Look{.Cursor = 6}, .Shown = reset}),
+          Outcome_Is(1, Overtaken), Outcome_Is(2, Overtaken), Flying(0), At(reset), Show(reset, Whole, 0),
+          Send("I"), Show(Stepped(0, 1, reset), Whole, 1)}},
+
+        {"the ECU moves its cursor by itself",
+         Chip_Fuel,
+         base,
+         {Show(Look{.Cursor = 9}, None, 0), Surprised({.Place_Changed = true, .Expected = base, .Shown = Look{.Cursor = 9}}),
+          At(Look{.Cursor = 9}), Send("I"), Show(Stepped(9, 1, Look{.Cursor = 9}), Whole, 1)}},
+
+        {"the ECU changes cells by itself",
+         Chip_Fuel,
+         base,
+         {Show(Look{.Cell_Deltas = {{10, 3}, {11, -2}, {40, 1}}}, None, 0),
+          Surprised({.Place_Changed = false, .Cells_Changed = 3, .Expected = base, .Shown = base}),
+          Show(Look{.Cell_Deltas = {{10, 3}, {11, -2}, {40, 1}}}, Whole, 0)}},
+
+        {"lures: a read two bytes into the frames, values no command in flight causes",
+         Chip_Fuel,
+         lure_ready,
+         {Send("I"), Peek(Look{.Lure_Ready = true, .Shift = 2}, None), Peek(Stepped(5, 2, lure_ready), None),
+          Peek(Stepped(5, -1, lure_ready), None), Peek(Stepped(6, 1, lure_ready), None),
+          Peek(Look{.Cursor = 6, .Lure_Ready = true}, None), Show(Stepped(5, 1, lure_ready), Whole, 1), No_Surprise()}},
+
+        {"chip and page commands on a three-chip ECU",
+         Chip_Fuel,
+         base,
+         {Selecting(false), Send("X"), Selecting(true),
+          Final({.Chip = Chip_Trig, .Page_Known = false, .Cursors = {}, .Cells_Known = 0, .Whole = false}),
+          Show(trig, Open, 1), Selecting(false), At(trig), Show(trig, Whole, 0),
+          Send(Page_Command_Table[2]), Send("C"), Selecting(true),
+          Final({.Chip = Chip_Trig, .Page = Config_Page, .Cursors = {0, 3}, .Cells_Known = 0, .Whole = false}),
+          Show(Look{.Chip = Chip_Trig, .Page = 2, .Cursor = 3, .Range = 0}, Open, 1), Selecting(true),
+          Show(Look{.Chip = Chip_Trig, .Page = Config_Page, .Cursor = 0, .Range = 0}, Open, 1), Selecting(false),
+          Flying(0), Send("Y"), Final({.Page_Known = false, .Cursors = {}, .Cells_Known = 0, .Whole = false}),
+          Show(base, Open, 1), At(base), No_Surprise()}},
+
+        {"a single-chip ECU stays on its chip whatever it is sent",
+         Chip_Single_A,
+         Look{.Chip = Chip_Single_A},
+         {Send("X"), Final({.Chip = Chip_Single_A, .Cursors = {5}}), Not_A_Frame(Look{.Chip = Chip_Trig}),
+          Show(Look{.Chip = Chip_Single_A}, Whole, 1), Outcome_Is(1, Shown),
+          Round_Trip(0) /* nothing it showed came of the command */, No_Surprise()}},
+
+        {"the settle time is three round trips, within 1 s and 10 s",
+         Chip_Fuel,
+         base,
+         {Settle(1000), Send("I"), Quiet(244), Show(Stepped(5, 1), Whole, 1), Round_Trip(334), Settle(1002),
+          Send("I"), Quiet(210), Show(Stepped(5, 2), Whole, 1), Round_Trip(300), Settle(1000),
+          Send("I"), Quiet(3243), Show(Stepped(5, 3), Whole, 1), Round_Trip(3333), Settle(9999),
+          Send("I"), Quiet(3910), Show(Stepped(5, 4), Whole, 1), Round_Trip(4000), Settle(10000)}},
+
+        // The ECU's frames still show the old value while both steps are on
+        // their way; the frame after shows the first step alone.
+        {"a step up and back down in flight together",
+         Chip_Fuel,
+         base,
+         {Send("I"), Send("D"), Show(base, Whole, -1), Show(Stepped(5, 1), Whole, 1), Round_Trip(2 * Frame_Ms),
+          Show(base, Whole, 1), Outcome_Is(1, Shown), Outcome_Is(2, Shown), No_Surprise()}},
+
+        // What the ECU does with "R" on cell 63 and "L" on cell 0 is its own
+        // affair: this one wraps its cursor round.
+        {"a cursor moved past either end",
+         Chip_Fuel,
+         Look{.Cursor = 63},
+         {Send("R"), Show(Look{.Cursor = 0}, Open, 1), Send("L"), Show(Look{.Cursor = 63}, Open, 1), No_Surprise()}},
+    };
+
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.Name);
+        Manual_Clock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+        Ecu_Model model;
+        model.Set_Baud(Baud);
+        model.Start(script.Ecu);
+        uint64_t stream = 5000; // bytes the line has brought
+
+        auto judge = [&](const Look& look, uint64_t end) {
+            const std::string read = Frame_Of(look);
+            EXPECT_TRUE(model.Could_Be_Frame(read)) << "the fixture's frame passes every field";
+            return std::pair{read, model.Judge(read, end)};
+        };
+        auto take = [&](const Look& look) {
+            clock.Advance_Ms(Frame_Ms);
+            stream += Frame_Length;
+            const auto [read, judgement] = judge(look, stream);
+            model.Take(read, stream, clock.Monotonic_Ms(), judgement);
+            return judgement;
+        };
+        const Frame_Judgement first = take(script.First);
+        EXPECT_STREQ(Name(first.Fit), "Open") << "a first frame: its place and cells are learnt";
+
+        for (size_t i = 0; i < script.Steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            const Step& step = script.Steps[i];
+            switch (step.What) {
+            case Step::Do::Send:
+                model.Command_Sent(step.Command, stream + step.Waiting, clock.Monotonic_Ms());
+                break;
+            case Step::Do::Show:
+                for (int k = 0; k < step.Times; ++k) {
+                    SCOPED_TRACE("frame " + std::to_string(k + 1));
+                    const Frame_Judgement j = take(step.Shows);
+                    EXPECT_STREQ(Name(j.Fit), Name(step.Fit));
+                    if (step.Shown >= 0) {
+                        EXPECT_EQ(j.Commands_Shown, step.Shown);
+                    }
+                }
+                break;
+            case Step::Do::Peek: {
+                const Frame_Judgement j = judge(step.Shows, stream + Frame_Length).second;
+                EXPECT_STREQ(Name(j.Fit), Name(step.Fit));
+                break;
+            }
+            case Step::Do::Quiet:
+                clock.Advance_Ms(step.Ms);
+                break;
+            case Step::Do::Refused:
+                EXPECT_FALSE(model.Could_Be_Frame(Frame_Of(step.Shows)));
+                break;
+            case Step::Do::Check:
+                step.Check(model);
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+
+struct Window_Case {
+    const char* Name;
+    std::optional<Look> Known; // the frame taken before the window; none: nothing known yet
+    std::string Sent;          // commands that went out after it
+    Look Shows;                // the frames in the window
+    std::optional<Look> First_Shows; // the window's first frame, where it differs
+    size_t Offset = 0;         // bytes before the first whole frame
+    int Frames = Least_Frames_In_A_Row;
+    size_t Held_At = 0;        // where the frames stood before
+    Stream_Verdict::Kind What = Stream_Verdict::Kind::None_Here;
+    size_t Start = 0;          // Take, Adopt
+    int Shown = 0;             // Take
+    int Passing = 1;
+};
+
+} // namespace
+
+TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
+{
+    using enum Stream_Verdict::Kind;
+    const Look base;
+    const Look lure_ready{.Lure_Ready = true};
+    const Look moved{.Cursor = 9};
+    // From the first frame to the next, more cells change than an ECU changes between two frames.
+    const Look moved_busy{.Cursor = 9, .Cell_Deltas = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}};
+    const size_t no_place = Frame_Length;
+
+    const std::vector<Window_Case> cases = {
+        {"known frames in step", base, "", base, {}, 0, 2, 0, Take, 0, 0, 1},
+        {"a step in flight shows", base, "I", Stepped(5, 1), {}, 0, 2, 0, Take, 0, 1, 1},
+        {"known frames three bytes on, nowhere held", base, "", base, {}, 3, 2, no_place, Take, 3, 0, 1},
+        {"a lure beside known frames", lure_ready, "", lure_ready, {}, 0, 2, 0, Take, 0, 0, 2},
+        {"a frame the line damaged, then known frames", base, "", base, Stepped(20, 1), 0, 3, 0, Take, Frame_Length, 0, 1},
+        {"a lure beside frames not known yet", std::nullopt, "", lure_ready, {}, 0, 2, no_place, Ambiguous, 0, 0, 2},
+        {"the ECU moved its cursor, the frames in step", base, "", moved, {}, 0, 2, 0, Adopt, 0, 0, 1},
+        {"the ECU moved its cursor and the stream moved: 2 frames", base, "", moved, {}, 3, 2, 0, Ambiguous, 0, 0, 1},
+        {"the ECU moved its cursor and the stream moved: 3 frames", base, "", moved, {}, 3, 3, 0, Ambiguous, 0, 0, 1},
+        {"the ECU moved its cursor and the stream moved: 4 frames", base, "", moved, {}, 3, 4, 0, Adopt, 3, 0, 1},
+        {"cells changing too fast where the stream moved", base, "", moved, moved_busy, 3, 4, 0, None_Here, 0, 0, 1},
+    };
+
+    const uint64_t window_start = 20000;
+    const int64_t now_ms = 1000;
+    for (const Window_Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ecu_Model model;
+        model.Set_Baud(Baud);
+        model.Start(Chip_Fuel);
+        if (c.Known) {
+            const std::string known = Frame_Of(*c.Known);
+            model.Take(known, window_start, now_ms - Frame_Ms, model.Judge(known, window_start));
+            model.Command_Sent(c.Sent, window_start, now_ms - Frame_Ms);
+        }
+        std::string stream(c.Offset, '\x07');
+        for (int k = 0; k <= c.Frames; ++k)
+            stream += Frame_Of(k == 0 && c.First_Shows ? *c.First_Shows : c.Shows);
+        const std::string window = stream.substr(0, Stream_Window_Bytes(c.Frames));
+
+        const Stream_Verdict v = Judge_Stream(window, window_start, c.Frames, c.Held_At, model, now_ms);
+        EXPECT_EQ(static_cast<int>(v.What), static_cast<int>(c.What));
+        EXPECT_EQ(v.Passing, c.Passing);
+        if (c.What == Take || c.What == Adopt) {
+            EXPECT_EQ(v.Start, c.Start);
+        }
+        if (c.What == Take) {
+            EXPECT_EQ(v.Judgement.Commands_Shown, c.Shown);
+        }
+    }
+}
