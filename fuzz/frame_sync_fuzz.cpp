@@ -5,7 +5,8 @@
 // own start, following a whole frame, of a chip the rule allows, and a stream
 // that opens with a clean run is taken from its second frame. The variant's
 // short frames. And a connected link over frames built to look like frames at
-// other alignments (see Expected_Stream).
+// other alignments, judged with the model of what the ECU shows (see
+// Expected_Stream).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_model.h"
 #include "ecu/frame_sync.h"
+#include "ecu/stream_judge.h"
 
 namespace {
 
@@ -220,21 +223,15 @@ void Expected_Stream(FuzzedDataProvider& in)
     }
 
     // What the link knows: the chip identified, the page and cursor selected
-    // long enough ago that nothing changes the cells.
-    Expected_Place place;
-    Expect_Command(place, std::string(1, static_cast<char>(97 + page)), 0);
-    Expect_Command(place, std::string(1, static_cast<char>(cursor)), 0);
-    const int64_t now = Command_Flight_Ms + 1000;
-    bool page_seen = false;
-    auto rule_now = [&] {
-        Frame_Rule rule;
-        rule.Chip_Codes.set(Chip_Fuel);
-        Add_Expectations(rule, place, true, now);
-        return rule;
-    };
-    const Frame_Rule rule_at_first = rule_now();
+    // long ago. Sometimes a command is still on its way that the frames never
+    // show (a page command opens the cells, a step the ECU lost), as
+    // whatever the program sent in the last seconds may be.
+    Ecu_Model model;
+    model.Start(Chip_Fuel);
+    model.Set_Baud(115200);
+    const int64_t now = 1000;
     std::vector<size_t> taken;
-    auto take = [&](size_t at) {
+    auto take = [&](size_t at, const Frame_Judgement& judgement) {
         const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
         size_t k = 0;
         while (k < frames.size() && starts[k] != at && !(damaged[k] && aligned[k] == at))
@@ -245,15 +242,14 @@ void Expected_Stream(FuzzedDataProvider& in)
             });
             if (!over_damage)
                 Fail("a shifted frame was taken", at);
-            return;
+        } else {
+            if (!damaged[k] && read != frames[k])
+                Fail("a whole frame was taken other than it was sent", at);
+            if (!taken.empty() && k <= taken.back())
+                Fail("a frame was taken out of order", at);
+            taken.push_back(k);
         }
-        if (!damaged[k] && read != frames[k])
-            Fail("a whole frame was taken other than it was sent", at);
-        if (!taken.empty() && k <= taken.back())
-            Fail("a frame was taken out of order", at);
-        taken.push_back(k);
-        Expect_Frame(place, read, !page_seen && static_cast<uint8_t>(read[Frame_Byte::Page_Echo]) == page, now);
-        page_seen = true;
+        model.Take(read, at + Frame_Length, now, judgement);
     };
 
     bool locked = false;
@@ -263,58 +259,68 @@ void Expected_Stream(FuzzedDataProvider& in)
     // the link reads on in step with it, knowing what it showed. Else the
     // link knows nothing but the chip and hunts from the first byte.
     if (identified) {
-        take(0);
+        const std::string_view first = std::string_view(stream).substr(0, Frame_Length);
+        take(0, model.Judge(first, Frame_Length));
         locked = true;
         pos = Frame_Length;
+    }
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0: model.Command_Sent(std::string(1, static_cast<char>(97 + page)), pos, now); break;
+    case 1: model.Command_Sent("I", pos, now); break;
+    case 2: model.Command_Sent(std::string(1, static_cast<char>(in.ConsumeIntegralInRange<int>(0, 63))), pos, now); break;
+    default: break;
     }
     const size_t reserve = 8 * Frame_Length;
     while (pos + reserve <= stream.size()) {
         size_t window_at = pos;
         if (locked) {
+            // In step, a read is taken as the link's fast path takes it: when
+            // the model foretells it in every field.
             const size_t at = pos + (phase + Frame_Length - pos % Frame_Length) % Frame_Length;
-            const Frame_Rule rule = rule_now();
-            if (Is_Frame_At_Place(std::string_view(stream).substr(at, Frame_Length), rule)) {
-                take(at);
+            const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
+            const Frame_Judgement judgement = model.Judge(read, at + Frame_Length);
+            if (judgement.Fit == Frame_Fit::Whole && model.Could_Be_Frame(read)) {
+                take(at, judgement);
                 pos = at + Frame_Length;
                 continue;
             }
             window_at = at; // the refused read begins the hunt's window
         }
-        const Frame_Rule rule = rule_now();
-        Evidence evidence{Long_Frame, 2, false};
+        int frames_in_window = Least_Frames_In_A_Row;
+        const size_t held_at = locked ? 0 : Frame_Length;
         locked = false;
         while (window_at + reserve <= stream.size()) {
-            const std::string_view window = std::string_view(stream).substr(window_at, Window_Needed(evidence));
-            if (const std::optional<size_t> found = Frame_To_Hand_On(window, rule, evidence)) {
-                take(window_at + *found);
+            const std::string_view window = std::string_view(stream).substr(window_at, Stream_Window_Bytes(frames_in_window));
+            const Stream_Verdict verdict = Judge_Stream(window, window_at, frames_in_window, held_at, model, now);
+            if (verdict.What == Stream_Verdict::Kind::Take || verdict.What == Stream_Verdict::Kind::Adopt) {
+                take(window_at + verdict.Start, verdict.Judgement);
                 locked = true;
-                phase = (window_at + *found) % Frame_Length;
-                pos = window_at + *found + Frame_Length;
+                phase = (window_at + verdict.Start) % Frame_Length;
+                pos = window_at + verdict.Start + Frame_Length;
                 break;
             }
-            if (More_Frames_May_Tell(window, rule, evidence) && evidence.Frames_In_A_Row < 6) {
-                ++evidence.Frames_In_A_Row;
+            if (verdict.What == Stream_Verdict::Kind::Ambiguous && frames_in_window < Most_Frames_In_A_Row) {
+                ++frames_in_window;
                 continue;
             }
             window_at += Frame_Length;
-            evidence.Frames_In_A_Row = 2;
+            frames_in_window = Least_Frames_In_A_Row;
         }
         if (!locked)
             break;
     }
-    // Where a read at another alignment also passes near a fault, the data
-    // alone cannot tell which is the frame: the hunt waits for one alignment
-    // alone to hold, however long that takes, and the watchdog decides.
-    // (Under the rule the hunt had there: without the cells until a frame was taken.)
-    const Frame_Rule rule_known = rule_now();
+    // After an isolated fault with whole frames behind it, the true frame is
+    // back within two frames where nothing but the true frames passes there;
+    // where a read at another alignment also passes, the data alone cannot
+    // tell which is the frame, and the link waits (or settles it with a
+    // command of its own, which this oracle does not send).
     auto ambiguous_near = [&](size_t after) {
-        const Frame_Rule& rule = taken.front() < after ? rule_known : rule_at_first;
         const size_t from = starts[after - 1] >= Frame_Length ? starts[after - 1] - Frame_Length : 0;
         const size_t to = starts[std::min(after + 6, frames.size() - 1)];
         for (size_t at = from; at <= to && at + Frame_Length <= stream.size(); ++at) {
             const bool true_read = std::find(starts.begin(), starts.end(), at) != starts.end()
                                    || std::find(aligned.begin(), aligned.end(), at) != aligned.end();
-            if (!true_read && Is_Frame_At_Place(std::string_view(stream).substr(at, Frame_Length), rule))
+            if (!true_read && model.Could_Be_Frame(std::string_view(stream).substr(at, Frame_Length)))
                 return true;
         }
         return false;
@@ -322,7 +328,8 @@ void Expected_Stream(FuzzedDataProvider& in)
     for (size_t f = 0; f < faults.size(); ++f) {
         const size_t after = faults[f];
         const bool isolated = (f + 1 == faults.size() || faults[f + 1] > after + 3) && (f == 0 || faults[f - 1] + 3 < after);
-        if (!isolated || after + 3 >= frames.size() || taken.empty() || after > taken.back() || ambiguous_near(after))
+        if (!isolated || after + 3 >= frames.size() || taken.empty() || after > taken.back() || ambiguous_near(after)
+            || model.In_Flight())
             continue;
         const auto next = std::lower_bound(taken.begin(), taken.end(), after);
         if (next == taken.end() || *next > after + 2)

@@ -52,7 +52,7 @@ Config_Switch Show_Config_Page_Of(std::initializer_list<int> chips, const std::s
     if (!line.Taken())
         return Config_Switch::Gave_Up;
     // The whole switch may take a few of the line's settle times on a lagging line.
-    const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(limits.Max_Ms, 4 * Command_Settle_Ms());
+    const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(limits.Max_Ms, 3 * Command_Settle_Ms());
     // The test comes first, then the poll, then the command, which is waited
     // for until the frames show it: the next test reads where the ECU stands.
     auto pass = [&](int& passes, const std::string& command, int pause_ms) {
@@ -63,7 +63,7 @@ Config_Switch Show_Config_Page_Of(std::initializer_list<int> chips, const std::s
         Poll_Config_Page();
         if (Connection_Gone())
             return Config_Switch::Lost;
-        Send_Confirmed(command, Settle_Deadline_Ms());
+        Send_Confirmed(command, std::min(Settle_Deadline_Ms(), give_up));
         if (pause_ms > 0)
             Sleep_Ms(pause_ms);
         return Connection_Gone() ? Config_Switch::Lost : Config_Switch::Done;

@@ -286,6 +286,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     // The write acts on the chip and page the frames show now; a frame of
     // any other place ends it.
     const Ecu_Place place = Link_Model().Place();
+    const uint64_t surprises = Link_Model().Surprises();
     const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms());
     if (place.Cursor != cell && !Send_Confirmed(Cell_Command_Table[static_cast<size_t>(cell)], give_up)) {
         Set_Cell_Failed(Deadline::At(give_up).Passed() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
@@ -338,10 +339,18 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
             return false;
         }
     }
-    // The value must still hold in the next whole frame.
-    Process_Frame_Clamped(Get_Frame());
-    const std::optional<int> held = Cell_At(place, cell);
-    if (held && *held == target)
+    // The value must still hold in the next two whole frames (taken ones:
+    // the newest known frame is the one that showed it), with nothing the
+    // ECU did by itself meanwhile.
+    bool held = true;
+    const uint64_t disagreements = Serial.Disagreements;
+    for (int frame = 0; frame < 2 && held; ++frame) {
+        const std::string next = Get_Frame();
+        Process_Frame_Clamped(next);
+        const std::optional<int> value = next.empty() ? std::nullopt : Cell_At(place, cell);
+        held = value && *value == target;
+    }
+    if (held && Link_Model().Surprises() == surprises && Serial.Disagreements == disagreements)
         return true;
     Set_Cell_Failed(QStringLiteral("Finalize Error"));
     return false;

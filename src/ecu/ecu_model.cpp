@@ -23,6 +23,7 @@ void Open_All_But_Chip(Ecu_Prediction& p)
     p.Page_Known = false;
     p.Cursors.reset();
     p.Range_Known = false;
+    p.Range_Left = false;
     p.Cells_Known.reset();
 }
 
@@ -44,7 +45,7 @@ void Move_Cursors(Ecu_Prediction& p, int (*move)(int))
 }
 
 int Right(int c) { return c < Last_Frame_Cell ? c + 1 : -1; }
-int Left(int c) { return c == 0 ? 0 : c <= Frame_Cells ? c - 1 : -1; }
+int Left(int c) { return c > 0 && c <= Frame_Cells ? c - 1 : -1; }
 int Other_Half(int c) { return c < Page_Size ? c + Page_Size : c < Frame_Cells ? c - Page_Size : -1; }
 
 void Step_Cell(Ecu_Prediction& p, int delta)
@@ -86,9 +87,13 @@ Ecu_Prediction After(Ecu_Prediction p, uint8_t command, uint8_t start_chip)
         if (Is_Single_Chip_Code(start_chip))
             return p; // a single chip stays on its chip whatever it is sent
         // The other chip shows its own page, cursor and cells.
+        const bool was_known = p.Chip_Known;
+        const uint8_t before = p.Chip;
         Open_All_But_Chip(p);
         p.Chip_Known = Is_Three_Chip_Code(start_chip);
         p.Chip = chip;
+        p.Chip_May_Stay = was_known && before != chip;
+        p.Chip_Before = before;
         return p;
     }
     switch (command) {
@@ -100,7 +105,13 @@ Ecu_Prediction After(Ecu_Prediction p, uint8_t command, uint8_t start_chip)
     case 'U': Step_Cell(p, 8); return p;
     case 'B': Step_Cell(p, -8); return p;
     case 'Q':
-    case 'N': // how an ECU cycles its range modes is its own
+    case 'N': // how an ECU cycles its range modes is its own, but it leaves the one it had
+        if (p.Range_Known) {
+            p.Range_Left = true;
+            p.Range_Was = p.Range;
+        } else {
+            p.Range_Left = false;
+        }
         p.Range_Known = false;
         return p;
     case 'A':
@@ -115,11 +126,13 @@ Ecu_Prediction After(Ecu_Prediction p, uint8_t command, uint8_t start_chip)
 // Whether anything known differs between two predictions.
 bool Differs(const Ecu_Prediction& a, const Ecu_Prediction& b)
 {
-    if (a.Chip_Known != b.Chip_Known || (a.Chip_Known && a.Chip != b.Chip))
+    if (a.Chip_Known != b.Chip_Known || (a.Chip_Known && a.Chip != b.Chip) || a.Chip_May_Stay != b.Chip_May_Stay)
         return true;
     if (a.Page_Known != b.Page_Known || (a.Page_Known && a.Page != b.Page))
         return true;
     if (a.Cursors != b.Cursors || a.Range_Known != b.Range_Known || (a.Range_Known && a.Range != b.Range))
+        return true;
+    if (a.Range_Left != b.Range_Left || (a.Range_Left && a.Range_Was != b.Range_Was))
         return true;
     if (a.Cells_Known != b.Cells_Known)
         return true;
@@ -151,12 +164,12 @@ bool Ecu_Prediction::Whole() const
            && Cells_Known.all();
 }
 
-bool Ecu_Prediction::Fits(std::string_view frame) const
+bool Ecu_Prediction::Fits(std::string_view frame, bool chip_may_stay) const
 {
     if (frame.size() != static_cast<size_t>(Frame_Length))
         return false;
     const uint8_t chip = At(frame, Frame_Byte::Chip_Code);
-    if (Chip_Known && chip != Chip)
+    if (Chip_Known && chip != Chip && !(chip_may_stay && Chip_May_Stay && chip == Chip_Before))
         return false;
     if (Page_Known && At(frame, Frame_Byte::Page_Echo) != Page)
         return false;
@@ -165,9 +178,47 @@ bool Ecu_Prediction::Fits(std::string_view frame) const
         return false;
     if (Range_Known && Frame_Sync::Has_Range_Mode(chip) && At(frame, Frame_Byte::Range_Mode) != Range)
         return false;
+    if (Range_Left && Frame_Sync::Has_Range_Mode(chip) && At(frame, Frame_Byte::Range_Mode) == Range_Was)
+        return false;
     for (int c = 0; c < Frame_Cells; ++c)
         if (Cells_Known.test(static_cast<size_t>(c)) && At(frame, c) != Cells[static_cast<size_t>(c)])
             return false;
+    return true;
+}
+
+bool Ecu_Prediction::Lure_Proof() const
+{
+    std::array<bool, Frame_Length> known{};
+    std::array<uint8_t, Frame_Length> value{};
+    for (int c = 0; c < Frame_Cells; ++c) {
+        known[static_cast<size_t>(c)] = Cells_Known.test(static_cast<size_t>(c));
+        value[static_cast<size_t>(c)] = Cells[static_cast<size_t>(c)];
+    }
+    auto fix = [&](int position, uint8_t byte) {
+        known[static_cast<size_t>(position)] = true;
+        value[static_cast<size_t>(position)] = byte;
+    };
+    if (Page_Known)
+        fix(Frame_Byte::Page_Echo, Page);
+    if (Cursors.count() == 1)
+        fix(Frame_Byte::Cursor_Cell, First_Cursor(*this));
+    if (Chip_Known) {
+        fix(Frame_Byte::Chip_Code, Chip);
+        if (Range_Known && Frame_Sync::Has_Range_Mode(Chip))
+            fix(Frame_Byte::Range_Mode, Range);
+    }
+    fix(Frame_Byte::End_Marker, static_cast<uint8_t>(End_Marker_Char));
+    // A read `shift` bytes on shows at each place the byte `shift` further:
+    // it can fit only where no two known bytes so far apart differ.
+    for (int shift = 1; shift < Frame_Length; ++shift) {
+        bool fits = true;
+        for (int i = 0; i < Frame_Length && fits; ++i) {
+            const size_t there = static_cast<size_t>((i + shift) % Frame_Length);
+            fits = !known[static_cast<size_t>(i)] || !known[there] || value[static_cast<size_t>(i)] == value[there];
+        }
+        if (fits)
+            return false;
+    }
     return true;
 }
 
@@ -254,6 +305,12 @@ const Ecu_Prediction& Ecu_Model::Final_Prediction() const
     return predictions_.back();
 }
 
+const Ecu_Prediction& Ecu_Model::Prediction(int shown) const
+{
+    Predict();
+    return predictions_[static_cast<size_t>(std::clamp(shown, 0, static_cast<int>(predictions_.size()) - 1))];
+}
+
 Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
 {
     if (frame.size() != static_cast<size_t>(Frame_Length))
@@ -263,10 +320,21 @@ Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
     int shown_at_most = 0;
     while (shown_at_most < static_cast<int>(flight_.size()) && flight_[static_cast<size_t>(shown_at_most)].Mark < end)
         ++shown_at_most;
-    for (int k = shown_at_most; k >= 0; --k) {
-        const Ecu_Prediction& p = predictions_[static_cast<size_t>(k)];
-        if (p.Fits(frame))
-            return {p.Whole() ? Frame_Fit::Whole : Frame_Fit::Open, k};
+    // The fewest commands taken that explain the frame, and then every
+    // further one whose prediction the frame fits as well: a step and its way
+    // back (old value, new value, old value) are not taken as shown by a frame
+    // that was sent before either; a command that shows nothing (a value at
+    // its limit) is taken with the ones before it.
+    // A chip the ECU lacks is only thought of where nothing fits outright.
+    for (const bool chip_may_stay : {false, true}) {
+        for (int k = 0; k <= shown_at_most; ++k) {
+            if (!predictions_[static_cast<size_t>(k)].Fits(frame, chip_may_stay))
+                continue;
+            while (k < shown_at_most && predictions_[static_cast<size_t>(k + 1)].Fits(frame, chip_may_stay))
+                ++k;
+            const Ecu_Prediction& p = predictions_[static_cast<size_t>(k)];
+            return {p.Whole() && !chip_may_stay ? Frame_Fit::Whole : Frame_Fit::Open, k};
+        }
     }
     return {};
 }
@@ -314,15 +382,17 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
         // A command the line's settle time has passed over, on the clock and
         // on the line (frames that waited while the program was held up were
         // sent before), was lost on its way.
+        // One a frame, the oldest first: an ECU that ignores a command (a chip
+        // it lacks) still carries out the ones after it, and the next frame
+        // judges those without it.
         const int64_t settle = Settle_Ms();
         const uint64_t settle_bytes = Line_Bytes_In_Ms(settle);
-        for (auto it = flight_.begin(); it != flight_.end();) {
-            if (now_ms - it->At_Ms > settle && end > it->Mark + settle_bytes) {
-                Set_Outcome(it->Id, Command_Outcome::Lost);
+        if (shown == 0 && !flight_.empty()) {
+            const Sent& oldest = flight_.front();
+            if (now_ms - oldest.At_Ms > settle && end > oldest.Mark + settle_bytes) {
+                Set_Outcome(oldest.Id, Command_Outcome::Lost);
                 ++lost_;
-                it = flight_.erase(it);
-            } else {
-                ++it;
+                flight_.pop_front();
             }
         }
     }
@@ -345,6 +415,14 @@ Command_Outcome Ecu_Model::Outcome(uint64_t id) const
     if (id == 0 || id >= next_id_ || next_id_ - id > Outcomes_Kept)
         return Command_Outcome::Unknown;
     return outcomes_[id % Outcomes_Kept];
+}
+
+int Ecu_Model::Flight_Through(uint64_t id) const
+{
+    for (size_t i = 0; i < flight_.size(); ++i)
+        if (flight_[i].Id == id)
+            return static_cast<int>(i) + 1;
+    return 0;
 }
 
 void Ecu_Model::Set_Outcome(uint64_t id, Command_Outcome outcome) { outcomes_[id % Outcomes_Kept] = outcome; }

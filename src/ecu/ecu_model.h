@@ -39,18 +39,28 @@ struct Ecu_Place {
 struct Ecu_Prediction {
     bool Chip_Known = false;
     uint8_t Chip = 0;
+    // After a chip command: an ECU that lacks the chip ignores it and stays
+    // on `Chip_Before`; a frame fits so only where no prediction fits outright.
+    bool Chip_May_Stay = false;
+    uint8_t Chip_Before = 0;
     bool Page_Known = false;
     uint8_t Page = 0;
     std::bitset<Command_Table_Size> Cursors; // the cursors it may show; none set: any
     bool Range_Known = false;
     uint8_t Range = 0;
+    bool Range_Left = false; // the range mode is open, but no longer `Range_Was`
+    uint8_t Range_Was = 0;
     std::bitset<Frame_Cells> Cells_Known;
     std::array<uint8_t, Frame_Cells> Cells{};
 
     // Every field known and one cursor: a frame that fits is what it foretold.
     bool Whole() const;
     // Whether an 86-byte frame shows what this foretells.
-    bool Fits(std::string_view frame) const;
+    bool Fits(std::string_view frame, bool chip_may_stay = false) const;
+    // Whether no read some bytes into a stream of such frames can fit it,
+    // whatever the values this leaves open (the live values among them): a
+    // frame that fits is then the ECU's own, wherever it is found.
+    bool Lure_Proof() const;
     bool operator==(const Ecu_Prediction&) const = default;
 };
 
@@ -121,9 +131,13 @@ public:
     uint64_t Last_Sent() const { return next_id_ - 1; }
     bool In_Flight() const { return !flight_.empty(); }
     int Commands_In_Flight() const { return static_cast<int>(flight_.size()); }
+    // How many commands in flight go up to and include `id`; 0 when it is not in flight.
+    int Flight_Through(uint64_t id) const;
     Command_Outcome Outcome(uint64_t id) const;
     // What the frames will show once every command in flight has taken effect.
     const Ecu_Prediction& Final_Prediction() const;
+    // What they show once the first `shown` commands in flight took effect (clamped).
+    const Ecu_Prediction& Prediction(int shown) const;
     // Whether a chip or page command is in flight.
     bool Selecting() const;
     uint64_t Surprises() const { return surprises_; }

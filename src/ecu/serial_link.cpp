@@ -72,16 +72,52 @@ void Note_Resync()
     Serial.Resyncs_Not_Logged = 0;
 }
 
+void Restore_Probed_Cursor();
+
+QString Chip_Name(uint8_t code)
+{
+    switch (code) {
+    case Chip_Trig: return QStringLiteral("trig chip");
+    case Chip_Aux: return QStringLiteral("aux chip");
+    default: return QStringLiteral("fuel chip");
+    }
+}
+
+// The ECU showed something no command of the program explains: the user is
+// told where it stands now, and the debug log keeps each change of place.
+void Tell_Surprise(const Ecu_Surprise& surprise)
+{
+    QString text;
+    if (surprise.Place_Changed) {
+        const Ecu_Place& shown = surprise.Shown;
+        text = QStringLiteral("The ECU moved by itself: it shows the %1, page %2, cell %3")
+                   .arg(Chip_Name(shown.Chip))
+                   .arg(shown.Page)
+                   .arg(shown.Cursor);
+        Debug_Log(text, true);
+    } else if (surprise.Cells_Changed > 0) {
+        text = QStringLiteral("The ECU changes values on its page by itself");
+    } else {
+        return;
+    }
+    Set_Status_Text(text, 2, 0);
+}
+
 // A frame was taken: the line is alive, the watchdog counts from now.
 void Frame_Taken(const std::string& frame, uint64_t end, const Frame_Judgement& judgement)
 {
     const int64_t now = Now_Monotonic_Ms();
-    if (Place().Layout == Frame_Sync::Long_Frame)
+    if (Place().Layout == Frame_Sync::Long_Frame) {
+        const uint64_t surprises = Model().Surprises();
         Model().Take(frame, end, now, judgement);
+        if (Model().Surprises() != surprises && Model().Frames_Taken() > 1)
+            Tell_Surprise(Model().Last_Surprise());
+    }
     Serial.Last_Frame_Ms = now;
     ++Serial.Frames_Taken;
     Serial.Last_Frame = frame;
     Shell().NoComm_Status_Reset();
+    Restore_Probed_Cursor();
 }
 
 // A hunt begins: counted once, until a frame is taken.
@@ -145,6 +181,55 @@ std::string Take_Short_Frame()
 // Unsure of the stream: the window from the link's place (or from what waits,
 // with no place) is judged at every alignment. Takes what the verdict takes;
 // drops what holds no frame; waits for more bytes while more frames may tell.
+// More than one alignment shows frames the model explains (the fields the
+// commands in flight leave open let a lure fit as well as the ECU's frames):
+// a cursor none of them shows is sent, which only the ECU's frames will show.
+// A cursor command changes no value; the cursor goes back once it settled.
+void Send_Probe(std::string_view window, uint64_t start, int frames, const Stream_Verdict& verdict)
+{
+    if (!Model().Started() || Model().Flight_Through(Serial.Probe_Id) > 0)
+        return; // no ECU identified here, or a probe still on its way
+    int cursor = 0;
+    while (cursor < Frame_Cells && verdict.Cursors_Shown.test(static_cast<size_t>(cursor)))
+        ++cursor;
+    if (cursor >= Frame_Cells)
+        return;
+    Serial.Probe_Cursor_By_Phase.fill(-1);
+    for (size_t alignment = 0; alignment < Frame_Length; ++alignment) {
+        const size_t last = alignment + static_cast<size_t>(frames - 1) * Frame_Length;
+        if (last + Frame_Length <= window.size())
+            Serial.Probe_Cursor_By_Phase[(start + alignment) % Frame_Length] =
+                static_cast<uint8_t>(window[last + Frame_Byte::Cursor_Cell]);
+    }
+    const std::string command(1, static_cast<char>(cursor));
+    const uint64_t mark = Stream_Mark();
+    if (!Live_End().Output(command))
+        return;
+    Serial.Probe_Id = Model().Command_Sent(command, mark, Now_Monotonic_Ms());
+    Serial.Cursor_To_Restore = -1;
+    Debug_Log(QStringLiteral("Cursor %1 sent to settle an ambiguous stream").arg(cursor));
+}
+
+// Once the probe's cursor showed, the cursor the ECU had before goes back.
+void Restore_Probed_Cursor()
+{
+    if (Serial.Probe_Id == 0)
+        return;
+    const Command_Outcome outcome = Model().Outcome(Serial.Probe_Id);
+    if (outcome == Command_Outcome::In_Flight)
+        return;
+    const int cursor = Serial.Cursor_To_Restore;
+    Serial.Probe_Id = 0;
+    Serial.Cursor_To_Restore = -1;
+    if (outcome != Command_Outcome::Shown || cursor < 0 || cursor >= Command_Table_Size
+        || cursor == Model().Place().Cursor)
+        return;
+    const std::string command(1, static_cast<char>(cursor));
+    const uint64_t mark = Stream_Mark();
+    if (Live_End().Output(command))
+        Model().Command_Sent(command, mark, Now_Monotonic_Ms());
+}
+
 std::string Judge_Waiting_Window()
 {
     Ecu_Port& end = Live_End();
@@ -165,12 +250,15 @@ std::string Judge_Waiting_Window()
         const uint64_t start = Position();
         const std::string window = end.Peek(static_cast<int>(needed));
         const size_t held_at = Place().Locked ? 0 : Frame_Length;
-        const Stream_Verdict verdict = Judge_Stream(window, start, frames, held_at, Model(), Now_Monotonic_Ms());
+        const int must_show = Model().Flight_Through(Serial.Probe_Id);
+        const Stream_Verdict verdict = Judge_Stream(window, start, frames, held_at, Model(), Now_Monotonic_Ms(), must_show);
         switch (verdict.What) {
         case Stream_Verdict::Kind::Take:
         case Stream_Verdict::Kind::Adopt: {
             end.Input(static_cast<int>(verdict.Start) + Frame_Length);
             Lock_At(start + verdict.Start, Frame_Sync::Long_Frame);
+            if (verdict.By_Probe)
+                Serial.Cursor_To_Restore = Serial.Probe_Cursor_By_Phase[(start + verdict.Start) % Frame_Length];
             const std::string frame = window.substr(verdict.Start, Frame_Length);
             Frame_Taken(frame, start + verdict.Start + Frame_Length, verdict.Judgement);
             return frame;
@@ -180,6 +268,8 @@ std::string Judge_Waiting_Window()
                 ++Place().Frames_In_Window; // the next frame may tell
                 continue;
             }
+            if (verdict.Explained > 1)
+                Send_Probe(window, start, frames, verdict);
             [[fallthrough]];
         case Stream_Verdict::Kind::None_Here:
             // No frame can be taken from these bytes: on by a frame, the
@@ -215,6 +305,8 @@ void Forget_Place()
     Place() = Stream_Place{};
     Model().Forget();
     Serial.Last_Frame.clear();
+    Serial.Probe_Id = 0;
+    Serial.Cursor_To_Restore = -1;
 }
 
 } // namespace
@@ -325,7 +417,9 @@ void Wait_For_Bytes(int n)
     }
 }
 
-int64_t Command_Settle_Ms() { return Model().Settle_Ms(); }
+// The model counts a command lost at the first frame past its settle time,
+// and one a frame: a caller waits a few frames longer than that.
+int64_t Command_Settle_Ms() { return Model().Settle_Ms() + 4 * Frame_Time_Ms() + 100; }
 
 uint64_t Line_Bytes_In_Ms(int64_t ms) { return Model().Line_Bytes_In_Ms(ms); }
 
@@ -368,7 +462,11 @@ std::string Take_Waiting_Frame()
             return read;
         }
         // Anything but what the model foretells in every field: the stream is
-        // judged at every alignment before a frame is taken again.
+        // judged at every alignment before a frame is taken again. A whole
+        // frame in step that the model does not explain is counted: the ECU
+        // changed by itself, or the line shows something else than it.
+        if (judgement.Fit == Frame_Fit::None && Model().Could_Be_Frame(read))
+            ++Serial.Disagreements;
         Place().Sure = false;
         Place().Frames_In_Window = Least_Frames_In_A_Row;
     }

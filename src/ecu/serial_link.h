@@ -68,11 +68,21 @@ struct Serial_Link {
     // What the program asked of the ECU and what its frames show. Its stream
     // marks are positions in this stream, so it is learnt afresh with the place.
     Ecu_Model Model;
+    // A cursor command the link sent to settle which alignment of an
+    // ambiguous stream is the ECU's (0: none), the cursor each candidate
+    // showed before it (by stream phase, -1 unknown), and the cursor to put
+    // back once the frames settled on one.
+    uint64_t Probe_Id = 0;
+    std::array<int16_t, Frame_Length> Probe_Cursor_By_Phase{};
+    int Cursor_To_Restore = -1;
     // When the last frame was taken (the monotonic clock; 0 before any), how
     // many were taken since start, and the newest.
     int64_t Last_Frame_Ms = 0;
     uint64_t Frames_Taken = 0;
     std::string Last_Frame;
+    // Frames in step with the ones taken, whole in every field, that the
+    // model did not explain (the ECU's own change, or a line that shows two things).
+    uint64_t Disagreements = 0;
     // Judgements of the stream at every alignment since start (the
     // benchmarks and tests read it).
     uint64_t Resync_Count = 0;

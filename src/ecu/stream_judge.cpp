@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,7 @@ struct Alignment_Fit {
     bool Run = false;
     bool Whole_Run = false; // every frame of the run fits a prediction known in every field
     int First = 0;          // the run's first frame
+    int Shown = 0;          // the commands in flight the run shows taken, by its end
     Frame_Judgement Judgement;
 };
 
@@ -61,6 +63,7 @@ Alignment_Fit Fit_Of(std::string_view window, uint64_t window_start, size_t alig
             if (next.Fit != Frame_Fit::None) {
                 after_run->Take(read, end, now_ms, next);
                 ++run_length;
+                fit.Shown += next.Commands_Shown;
                 continue;
             }
         }
@@ -72,6 +75,7 @@ Alignment_Fit Fit_Of(std::string_view window, uint64_t window_start, size_t alig
         after_run->Take(read, end, now_ms, judgement);
         run_length = 1;
         fit.First = k;
+        fit.Shown = judgement.Commands_Shown;
         fit.Judgement = judgement;
     }
     fit.Run = run_length >= Least_Frames_In_A_Row;
@@ -109,7 +113,7 @@ size_t Stream_Window_Bytes(int frames)
 }
 
 Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int frames, size_t held_at,
-                            const Ecu_Model& model, int64_t now_ms)
+                            const Ecu_Model& model, int64_t now_ms, int must_show)
 {
     Stream_Verdict verdict;
     if (window.size() < Stream_Window_Bytes(frames))
@@ -119,8 +123,11 @@ Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int 
     std::optional<size_t> open_at;
     int whole_runs = 0;
     int fitting = 0; // alignments with any frame the model explains
+    int showing = 0; // alignments whose run shows the first `must_show` commands taken
     Alignment_Fit whole_fit;
     Alignment_Fit open_fit;
+    Alignment_Fit showing_fit;
+    size_t showing_at = 0;
     for (size_t alignment = 0; alignment < Length; ++alignment) {
         if (Passes(window, alignment, frames, model)) {
             ++verdict.Passing;
@@ -130,6 +137,13 @@ Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int 
         if (!fit.Any_Fits)
             continue;
         ++fitting;
+        const std::string_view last = Read_At(window, alignment, frames - 1);
+        if (last.size() == Length && static_cast<uint8_t>(last[Frame_Byte::Cursor_Cell]) < Command_Table_Size)
+            verdict.Cursors_Shown.set(static_cast<uint8_t>(last[Frame_Byte::Cursor_Cell]));
+        if (must_show > 0 && fit.Run && fit.Shown >= must_show && ++showing == 1) {
+            showing_at = alignment;
+            showing_fit = fit;
+        }
         if (fit.Whole_Run && ++whole_runs == 1) {
             whole_at = alignment;
             whole_fit = fit;
@@ -150,8 +164,47 @@ Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int 
     // read at another alignment shows those by chance.
     if (whole_runs == 1)
         return take(*whole_at, whole_fit);
+    // A frame foretold in every field by a prediction no read some bytes
+    // into the stream can fit is the ECU's, even alone (the line may have
+    // damaged the frames around it): the first such frame is taken.
+    std::vector<int> proof(static_cast<size_t>(model.Commands_In_Flight()) + 1, -1);
+    for (size_t at = 0; at + Length <= window.size(); ++at) {
+        const std::string_view read = window.substr(at, Length);
+        if (read[Frame_Byte::End_Marker] != End_Marker_Char || !model.Could_Be_Frame(read))
+            continue;
+        const Frame_Judgement judgement = model.Judge(read, window_start + at + Length);
+        if (judgement.Fit != Frame_Fit::Whole)
+            continue;
+        int& known = proof[static_cast<size_t>(std::clamp(judgement.Commands_Shown, 0, static_cast<int>(proof.size()) - 1))];
+        if (known < 0)
+            known = model.Prediction(judgement.Commands_Shown).Lure_Proof() ? 1 : 0;
+        if (known != 1)
+            continue;
+        // A frame before it in step with it that the model does not explain
+        // disagrees: the stream shows two things, and neither is taken so.
+        bool disagreed = false;
+        for (size_t before = at; before >= Length && !disagreed;) {
+            before -= Length;
+            const std::string_view earlier = window.substr(before, Length);
+            disagreed = model.Could_Be_Frame(earlier)
+                        && model.Judge(earlier, window_start + before + Length).Fit == Frame_Fit::None;
+        }
+        if (!disagreed) {
+            verdict.What = Stream_Verdict::Kind::Take;
+            verdict.Start = at;
+            verdict.Judgement = judgement;
+            return verdict;
+        }
+    }
     if (whole_runs > 1) {
         verdict.What = Stream_Verdict::Kind::Ambiguous;
+        return verdict;
+    }
+    // A command sent to settle the doubt shows its effect at one alignment
+    // alone: the frames there are the ECU's.
+    if (showing == 1) {
+        take(showing_at, showing_fit);
+        verdict.By_Probe = true;
         return verdict;
     }
     // Where the model leaves fields open (the cells of a page not seen yet),

@@ -14,7 +14,10 @@
 //   ECU's own change (a reset, a cursor or cells it moved itself), taken
 //   where the frames stood before, or, where the stream also moved (lost or
 //   extra bytes), only over more frames in a row that agree among themselves;
-// - more than one: nothing is taken; more frames may tell.
+// - more than one: nothing is taken; more frames may tell, or the effect of
+//   a harmless command the link sends to settle it (a cursor no candidate
+//   shows): the alignment whose frames show it taken is the ECU's.
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -34,6 +37,9 @@ struct Stream_Verdict {
     Frame_Judgement Judgement;
     int Passing = 0;   // alignments whose frames pass every field
     int Explained = 0; // ... and that the model explains
+    // The cursors the explained alignments show in their newest read.
+    std::bitset<Command_Table_Size> Cursors_Shown;
+    bool By_Probe = false; // taken because it alone showed the first `must_show` commands
 };
 
 // The frames in a row a window is judged over, at least.
@@ -52,6 +58,8 @@ size_t Stream_Window_Bytes(int frames);
 // `window` starts at stream position `window_start`; `held_at`: the offset
 // in the window where the frames stood before (the link's place), or a value
 // above the frame length when none is known; `now_ms`: when the frames are
-// taken (a command past its settle time is lost by then).
+// taken (a command past its settle time is lost by then); `must_show`: where
+// above 0, an alignment whose run alone shows that many commands in flight
+// taken is the ECU's (the last of them was sent to settle a doubt).
 Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int frames, size_t held_at,
-                            const Ecu_Model& model, int64_t now_ms);
+                            const Ecu_Model& model, int64_t now_ms, int must_show = 0);

@@ -14,10 +14,10 @@
 #include "core/shell_services.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
-#include "ecu/ecu_commands.h"
 #include "ecu/serial_link.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/screen_pace.h"
 #include "platform/tall_picture_label.h"
 
@@ -335,8 +335,10 @@ void Bar_Map_Screen::Key_Down(int key)
     }
     if (!Keys_Enabled)
         return;
-    if (Is_Editing_Key(key) && !Keeper.Confirm())
-        return; // the ECU is taken back to the screen's map first
+    if (Is_Editing_Key(key) && !Keeper.Confirm()) {
+        Beep(); // refused now, never acted on later: the ECU is taken back to the screen's map first
+        return;
+    }
     switch (key) {
     case Qt::Key_Escape: Close_Form(); return;
     case Qt::Key_Space:

@@ -286,6 +286,8 @@ private:
     void Page_Up_Key();
     void Send_Page(int page);
     void Relayout();
+    // A key that cannot act now: a beep, never silence.
+    void Refuse_Key();
     void Ign_Graph_Click();
     void Inj_Graph_Click();
     void Config_Click(int index, bool trig_view);
@@ -312,5 +314,6 @@ private:
     void Show_Afr_Read_Out();
 
     bool activating_ = false;
+    bool key_repeats_ = false; // the key being handled is a held key's repeat
     Map_History History; // the 2-D view's copies of the two maps
 };

@@ -38,10 +38,12 @@ int Cell_Value(int cell)
 
 void Default_Status(bool running)
 {
+    const QString ramping = QStringLiteral("Auto Ramping Graph...");
     if (running)
-        Set_Status_Text(QStringLiteral("Auto Ramping Graph..."), 2, 0);
-    else
-        Set_Status_Text(QString(), 2, 2);
+        Set_Status_Text(ramping, 2, 0);
+    else if (Status_Text(2).trimmed() == ramping)
+        Set_Status_Text(QString(), 2, 2); // what the link said meanwhile stays
+
 }
 
 } // namespace

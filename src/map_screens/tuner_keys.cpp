@@ -18,6 +18,7 @@
 #include "map_screens/frm_tuner.h"
 #include "map_screens/tuner_pages.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/screen_pace.h"
 
 namespace {
@@ -32,6 +33,11 @@ bool Ignition_Half() { return Live_Frame.Cursor_Cell >= 32 && Connection.Chip_Fa
 void frm_Tuner::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
+    struct Repeat_Noted {
+        bool& Flag;
+        ~Repeat_Noted() { Flag = false; }
+    } noted{key_repeats_};
+    key_repeats_ = event->isAutoRepeat();
     Qt::KeyboardModifiers modifiers = event->modifiers();
     // The digit keys of the keypad are keys of their own; only those of the
     // main row are in the tables.
@@ -98,8 +104,10 @@ void frm_Tuner::Key_Down(int key, Qt::KeyboardModifiers modifiers)
             return;
     }
     const int page = Get_Page(Live_Frame.Page_Echo);
-    if (!Keys_Enabled)
+    if (!Keys_Enabled) {
+        Refuse_Key(); // paused behind another window, or not active yet
         return;
+    }
     if (key == Qt::Key_Tab && page != Config_Page)
         return; // no further, not even a yield
     if (page == Config_Page)
@@ -109,6 +117,13 @@ void frm_Tuner::Key_Down(int key, Qt::KeyboardModifiers modifiers)
 }
 
 void frm_Tuner::Relayout() { Panel_Relayout_Count() = Relayout_Ticks; }
+
+void frm_Tuner::Refuse_Key()
+{
+    // Once for a key held down, not at each of its repeats.
+    if (!key_repeats_)
+        Beep();
+}
 
 void frm_Tuner::Send_Page(int page)
 {
@@ -151,8 +166,10 @@ bool Edits_Config_Page(int key)
 
 void frm_Tuner::Map_Page_Key(int key, bool ramp_stopped)
 {
-    if (Edits_Map_Page(key, ramp_stopped) && !Keeper.Confirm())
-        return; // the ECU is taken back to the page shown first
+    if (Edits_Map_Page(key, ramp_stopped) && !Keeper.Confirm()) {
+        Refuse_Key(); // the ECU is taken back to the page shown first
+        return;
+    }
     switch (key) {
     case Qt::Key_Up:
         Restart_Panel_Timer();
@@ -312,8 +329,10 @@ void frm_Tuner::Config_Page_Key(int key)
 {
     const int items = Connection.Chip_Family == Chip_Fuel ? 48 : 32;
     const int cursor = Live_Frame.Cursor_Cell;
-    if (Edits_Config_Page(key) && !Keeper.Confirm())
-        return; // the ECU is taken back to the configuration page shown first
+    if (Edits_Config_Page(key) && !Keeper.Confirm()) {
+        Refuse_Key(); // the ECU is taken back to the configuration page shown first
+        return;
+    }
     auto send_cell = [](int cell) {
         if (cell >= 0 && cell < Frame_Cells)
             Select_Page_Cell(cell);

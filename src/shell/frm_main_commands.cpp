@@ -176,6 +176,8 @@ void frm_Main::submenu_Data_Log_Click()
         const Line_Exchange line(QStringLiteral("chip switch"));
         if (!line.Taken())
             return;
+        // The upload brings the ECU back here, where the screen in front stands.
+        frm_Log_Save::Instance().Keep_Return_Place();
         for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux && !Line_Gone(); ++i) {
             Send_Confirmed("W", Now_Monotonic_Ms() + Command_Settle_Ms());
         }

@@ -4,6 +4,7 @@
 #include "core/shutdown.h"
 #include "core/top_most.h"
 #include "ecu/connection.h"
+#include "ecu/deadline.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
@@ -17,6 +18,10 @@ namespace {
 // As long as a chip selection may take.
 constexpr int Return_Limit_Ms = 5000;
 
+// The program's end counts as the connection's: the ECU is brought back
+// nowhere by a program that ends.
+bool Connected() { return Connection.Connection_State == State_Connected && !End_Requested(); }
+
 } // namespace
 
 Transfer_Dialog::Transfer_Dialog(const File_Dialog_Values& values) : File_Dialog_Frame(values) {}
@@ -25,6 +30,23 @@ void Transfer_Dialog::On_Load()
 {
     File_Dialog_Frame::On_Load();
     connection_ = Connection.Connection_Count;
+}
+
+void Transfer_Dialog::On_Unload()
+{
+    // Closed without running: the place kept for the sequence goes with it.
+    // A hand-over closes the dialog while its sequence runs.
+    if (!Action_Running())
+        kept_place_.reset();
+    File_Dialog_Frame::On_Unload();
+}
+
+void Transfer_Dialog::Keep_Return_Place()
+{
+    // Opened already: the place noted before it opened stays.
+    if (Is_Loaded() && kept_place_)
+        return;
+    kept_place_ = Place_Now();
 }
 
 void Transfer_Dialog::Run_Holding_The_Line(const QString& exchange)
@@ -36,39 +58,56 @@ void Transfer_Dialog::Run_Holding_The_Line(const QString& exchange)
     }
     if (!Connection_Kept())
         return;
-    const Shown_Place place = Place_Now();
+    const std::optional<Ecu_Place> place = kept_place_ ? kept_place_ : Place_Now();
+    kept_place_.reset();
     Run_Sequence();
-    Return_To(place);
+    if (place)
+        Return_To(*place);
 }
 
-Shown_Place Transfer_Dialog::Place_Now()
+std::optional<Ecu_Place> Transfer_Dialog::Place_Now()
 {
-    Shown_Place place;
-    if (Link_Model().Frame_Known()) {
-        place.Chip = Link_Model().Place().Chip;
-        place.Page = Link_Model().Place().Page;
-    }
-    return place;
-}
-
-void Transfer_Dialog::Return_To(const Shown_Place& place)
-{
-    if (!place.Known())
-        return;
-    const int64_t start = Now_Utc_Ms();
-    while (Connection.Connection_State == State_Connected && !End_Requested() && !Confirm_Place(place)) {
-        const int64_t elapsed = Now_Utc_Ms() - start;
-        if (elapsed < 0 || elapsed >= Return_Limit_Ms)
-            return;
+    const Deadline until = Deadline::In(Command_Settle_Ms());
+    while (Connected() && !Settled_Place() && !until.Passed())
         Serve_Frames();
-    }
+    if (const std::optional<Ecu_Place> settled = Settled_Place())
+        return settled;
+    if (Link_Model().Frame_Known())
+        return Link_Model().Place();
+    return std::nullopt;
+}
+
+bool Transfer_Dialog::Back_At(const Ecu_Place& place)
+{
+    Shown_Place shown;
+    shown.Chip = place.Chip;
+    shown.Page = place.Page;
+    if (!shown.Known())
+        return true; // a frame without a chip code: nowhere to go back to
+    if (!Confirm_Place(shown))
+        return false; // the chip, then the page, is on its way
+    if (Link_Model().In_Flight())
+        return false;
+    if (Link_Model().Place().Cursor == place.Cursor)
+        return true;
+    Select_Page_Cell(place.Cursor);
+    return false;
+}
+
+void Transfer_Dialog::Return_To(const Ecu_Place& place)
+{
+    // On the connection the dialog was opened on only: a new one starts afresh.
+    const Deadline until = Deadline::In(Return_Limit_Ms);
+    while (Connected() && Connection.Connection_Count == connection_ && !Back_At(place) && !until.Passed())
+        Serve_Frames();
 }
 
 bool Transfer_Dialog::Connection_Kept()
 {
-    if (Connection.Connection_State == State_Connected && Connection.Connection_Count == connection_)
+    if (Connected() && Connection.Connection_Count == connection_)
         return true;
-    Tell(QStringLiteral("The connection to the ECU was lost while this dialog was open. Nothing was sent."));
+    if (!End_Requested())
+        Tell(QStringLiteral("The connection to the ECU was lost while this dialog was open. Nothing was sent."));
     return false;
 }
 

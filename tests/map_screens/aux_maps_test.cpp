@@ -351,9 +351,9 @@ TEST_F(Aux_Maps_Test, ARampStopsWhenThePageChangesUnderItAndAnyKeyOnlyStopsIt)
     EXPECT_EQ(ecu.Page(), 40);
 
     // The ECU turns up on page 9 under a running ramp, which nothing selected
-    // (the ramp holds the line; a command garbled on it could do this). The
-    // link takes no frame of a page it does not expect, so the watchdog ends
-    // the connection, and the ramp ends with the screen: no step reaches page
+    // (a command garbled on the line could do this). Its frames there are the
+    // ECU's truth: the ramp stops and says so, the connection and the screen
+    // stay, the status bar says where the ECU went, and no step reaches page
     // 9 or any page but the ramp's own. (Page 9 holds zeros, so a burst
     // already on the line when the page changed steps nothing there.)
     ecu.Set_Lag_Frames(0);
@@ -364,13 +364,26 @@ TEST_F(Aux_Maps_Test, ARampStopsWhenThePageChangesUnderItAndAnyKeyOnlyStopsIt)
     const std::string others = Aux_Except(ecu, 40);
     ecu.Select_Page(9);
     ASSERT_TRUE(Run_Until([] { return !Aux().Ramp.Ramp_Active; }, 8000));
-    EXPECT_FALSE(Aux().Is_Loaded());
-    // The search finds the ECU again and opens the tuning screen, whose
-    // commands select its place; none steps a value.
+    EXPECT_TRUE(Aux().Is_Loaded());
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+    EXPECT_TRUE(Panel_Text(2).contains(QStringLiteral("The ECU moved by itself: it shows the aux chip, page 9")))
+        << Panel_Text(2).toStdString();
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ramp Stopped"));
     ecu.Clear_Received();
     Run_For(1500);
     EXPECT_EQ(ecu.Received().find_first_of("IDUB"), std::string::npos) << ecu.Received();
     EXPECT_EQ(Aux_Except(ecu, 40), others);
+    // Page 9 is one of the screen's maps: it shows it, as the status bar
+    // says, and the next key acts on the cell it shows there.
+    const int address = 9 * 32 + ecu.Cursor() % 32;
+    std::string expected = ecu.Chip_Image(Ecu_Chip::Aux);
+    expected[static_cast<size_t>(address)] = 1;
+    Key(Qt::Key_Up);
+    ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Aux, address) == 1; }, 5000));
+    Run_For(300);
+    EXPECT_EQ(ecu.Page(), 9);
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Aux), expected);
 }
 
 TEST_F(Aux_Maps_Test, ALostConnectionDuringARampClosesTheScreenSafely)

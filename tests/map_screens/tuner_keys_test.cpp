@@ -1,6 +1,10 @@
 // The tuning screen's keys against Test_Ecu: the bytes each key puts on the
 // wire, the pending lock, the ignition limit and the configuration page.
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include "core/link_table.h"
 
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
@@ -155,6 +159,53 @@ TEST_F(Tuner_Keys_Test, OneCursorMovePerFrameAndNoneAcrossTheHalves)
     EXPECT_EQ(ecu.Received(), "");
     Press(Qt::Key_Right);
     ASSERT_TRUE(ecu.Wait_For_Received("R", 2000));
+}
+
+// An editing key waits for a frame that shows the chip and page the screen
+// shows; until then, and while the screen is paused, a key is refused with
+// a beep (once for a held key), never dropped without a sound.
+TEST_F(Tuner_Keys_Test, AKeyTheScreenCannotActOnYetIsRefusedWithABeep)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 5, 40);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 4, 5, 60);
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    script.Clear();
+
+    // The next row's page is asked for, and no frame has shown it yet.
+    Silence(ecu);
+    Press(Qt::Key_PageUp);
+    ASSERT_TRUE(ecu.Wait_For_Received(Page_Byte(4), 2000));
+    Press(Qt::Key_Up);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&Tuner(), &repeat);
+    }
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), Page_Byte(4));
+    EXPECT_EQ(script.Beeps(), 1);
+
+    // Once a frame shows the page, the key steps its cell.
+    Resume(ecu);
+    Wait_For_Frame(ecu);
+    const int cursor = ecu.Cursor(); // some ECUs put the cursor home with a new page
+    const uint8_t before = ecu.Memory(Ecu_Chip::Fuel, 4 * 32 + cursor);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+    EXPECT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 4 * 32 + cursor) == before + 1; }, 2000));
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 5), 40);
+    EXPECT_EQ(script.Beeps(), 1);
+
+    // Paused behind another window, the screen takes no key.
+    Wait_For_Frame(ecu);
+    const int slot = Set_Link(QStringLiteral("Auto"), QStringLiteral("Pause"));
+    Tuner().Activate_Link_Processing();
+    Clear_Link(slot);
+    Press(Qt::Key_Right);
+    Run_For(100);
+    EXPECT_EQ(ecu.Received(), "");
+    EXPECT_EQ(script.Beeps(), 2);
 }
 
 TEST_F(Tuner_Keys_Test, PageKeysMoveByRowsAndSwitchHalvesPastTheRows)

@@ -130,6 +130,9 @@ TEST_F(Tuner_Ramp_Test, ACursorAndLoadBeyondThePageAreHeldOnTheLastCell)
     uint64_t resyncs = 0;
     for (int tries = 0; tries < 5; ++tries) {
         const int overflows = ecu.Overflows();
+        // Counted from a link sure of its place: a hunt still under way would
+        // take the refusal into its own count.
+        ASSERT_TRUE(Run_Until([] { return Serial.Place.Sure && !Serial.Place.Hunting; }, 3000));
         resyncs = Serial.Resync_Count;
         ecu.Insert_Before_Next_Frame(frame);
         ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
@@ -287,23 +290,20 @@ TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
     Test_Ecu ecu;
     ecu.Set_Live_Byte(Frame_Byte::Load_Site, 20);
     Connect(ecu);
-    Show(ecu, 2, 0);
-    ecu.Stop_Streaming();
-    Run_For(100);
+    Show(ecu, 2, 3);
     // The last frame's drawing is shown: a busy machine may still hold it
     // for the screen's next beat, which would come while the follow yields.
     ASSERT_TRUE(Run_Until([] { return !Tuner().Frame_Drawing->Pending(); }, 3000));
     Tuner().Auto_Load_On = true;
     const int16_t drawn = Tuner().Fuel_Cursor_Drawn();
-    Live_Frame.Cursor_Cell = 3;
-    // The key waits in the queue; the cursor commands of the follow yield to it.
+    // The key waits in the queue; the follow's cursor command waits for the
+    // frames to show it, and yields to the key meanwhile.
     QCoreApplication::postEvent(&Tuner(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     Connection.Comm_Busy = true;
     Tuner().Data_Ready();
     Connection.Comm_Busy = false;
     EXPECT_FALSE(Tuner().Is_Loaded());
     EXPECT_EQ(Tuner().Fuel_Cursor_Drawn(), drawn); // nothing drawn after the close
-    ecu.Resume_Streaming();
 }
 
 TEST_F(Tuner_Ramp_Test, TheRampButtonDoesNothingOffTheMaps)
