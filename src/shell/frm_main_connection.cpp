@@ -248,10 +248,9 @@ void frm_Main::Main_Port_Gone()
 {
     Debug_Log(PORT().Refusal_Text(), true);
     // Nothing more can come from a device that went away: the connection is
-    // lost now, as the watchdog would declare it, not only once its seconds
-    // have run out (the screens restart it as they open, so keys pressed in
-    // turn could put the loss, and with it the search, off for as long).
-    // During a search the scan finds the port closed by itself.
+    // lost now, as the watchdog would declare it once its seconds had run
+    // out, and the search for the ECU begins at the next tick. During a
+    // search the scan finds the port closed by itself.
     tmr_Status_Timer();
 }
 

@@ -104,8 +104,7 @@ TEST_P(Unplug_While_Opening_Test, TellsTheLossClosesTheWindowAndFindsTheEcuAgain
     pull.join();
 
     {
-        // Opening screens restart the watchdog: with keys pressed in turns it
-        // would never run out. The port's loss alone ends the connection.
+        // Keys pressed in turns meanwhile, as a user does when nothing answers.
         const Keys_In_Turn keys;
         ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 10000))
             << Panel_Text(1).toStdString();
