@@ -1,19 +1,30 @@
-// The running program as a tuner has it: connected to Test_Ecu at 230400
-// baud by itself, with an engine's values changing on every frame (speed,
-// load site, throttle, pressure, temperatures, lambda, battery), shown in turn
-// on the tuning screen, in air-fuel target mode, while recording on the
-// tuning screen, on the configuration page, and on F6, F7 and F8. For each, the
+// The running program as a tuner has it: connected to Test_Ecu by itself,
+// with an engine's values changing on every frame (speed, load site,
+// throttle, pressure, temperatures, lambda, battery). At each of the five line
+// speeds the program is started afresh, in a process of its own, and
+// measured on the tuning screen; at 230400 baud, where the line brings the
+// most frames, also in air-fuel target mode, while recording on the tuning
+// screen, on the configuration page, and on F6, F7 and F8. For each, the
 // program's CPU (its UI thread, where all of its work runs) as a share of one
 // core over eight seconds (a shorter window on a virtual machine measures
-// mostly its noise); the target: at most 3 % each.
+// mostly its noise); the targets: at most 2 % on the tuning screen at every
+// speed, at most 3 % in each other view.
+//
+// Options: the seconds each view is measured; the one view to measure (a
+// name as printed without its speed, to profile it alone; empty for all);
+// the one line speed to measure at, in this process (by default each speed
+// in a process of its own).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -85,27 +96,56 @@ void Tap(Qt::Key key)
     Run_Event_Loop(200);
 }
 
-} // namespace
+constexpr int Line_Speeds[] = {19200, 38400, 57600, 115200, 230400};
+// The speed at which every view is measured.
+constexpr int All_Views_Baud = 230400;
+const std::string Tuning_Screen = "tuning screen";
 
-int main(int argc, char** argv)
+// One view of the program: how it is brought up (false when it did not
+// open) and left again for the next.
+struct View {
+    std::string Name;
+    std::function<bool()> Enter;
+    std::function<void()> Leave;
+};
+
+std::string Figure_Name(const std::string& view, int baud)
+{
+    return "program CPU, " + view + ", " + std::to_string(baud) + " baud, share of a core";
+}
+
+double Target_Of(const std::string& view) { return view == Tuning_Screen ? 2.0 : 3.0; }
+
+std::string Target_Text(const std::string& view)
+{
+    return "<= " + std::to_string(static_cast<int>(Target_Of(view))) + " %";
+}
+
+// A view that could not be measured misses its target.
+void Print_Not_Measured(const std::string& view, int baud, const char* why)
+{
+    std::printf("%s, %d baud: %s\n", view.c_str(), baud, why);
+    Print_Figure(Figure_Name(view, baud), 100, 2, "%", Target_Text(view), Met_If(false));
+}
+
+// The program at one line speed, measured in the views asked for.
+int Run_At_Speed(int argc, char** argv, int baud, int seconds, const std::string& only)
 {
     QTemporaryDir home;
     Prepare_Test_Environment(home.path());
     QApplication app(argc, argv);
     Install_Test_Seams();
-    // Options: the seconds each view is measured, then the one view to measure
-    // (a name as printed, to profile it alone; all of them by default).
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
-    const std::string only = argc > 2 ? argv[2] : std::string();
 
     Test_Ecu_Options options;
-    options.Baud = 230400;
+    options.Baud = baud;
     Test_Ecu ecu(options);
     Set_Tuning_Maps(ecu);
     Com_Port_Setup ports({{1, ecu.Slave_Path()}});
 
-    if (!Start_On_Tuning_Screen())
+    if (!Start_On_Tuning_Screen()) {
+        Print_Not_Measured(only.empty() ? Tuning_Screen : only, baud, "the program did not start");
         return 1;
+    }
     frm_Tuner& tuner = frm_Tuner::Instance();
     Engine engine(ecu);
     Window_Registry::Load(&engine);
@@ -116,12 +156,9 @@ int main(int argc, char** argv)
     Run_Event_Loop(500);
 
     bool ok = true;
-    auto measure = [&](const std::string& name, bool shown) {
-        if (!only.empty() && name != only)
-            return;
+    auto measure = [&](const std::string& view, bool shown) {
         if (!shown) {
-            std::printf("%s: the view did not open\n", name.c_str());
-            Print_Figure("program CPU, " + name + ", share of a core", 100, 2, "%", "<= 3 %", Met_If(false));
+            Print_Not_Measured(view, baud, "the view did not open");
             ok = false;
             return;
         }
@@ -137,50 +174,113 @@ int main(int argc, char** argv)
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double share = cpu / elapsed * 100.0;
         const long long frames = engine.Frames - frames_before;
-        std::printf("%-32s %6lld frames in %.2f s, CPU %.3f s: %5.2f %% of a core, %.0f wakes a second\n", name.c_str(),
+        const std::string name = view + ", " + std::to_string(baud) + " baud";
+        std::printf("%-44s %6lld frames in %.2f s, CPU %.3f s: %5.2f %% of a core, %.0f wakes a second\n", name.c_str(),
                     frames, elapsed, cpu, share, wakes / elapsed);
-        const bool met = frames > 0 && share <= 3.0;
-        Print_Figure("program CPU, " + name + ", share of a core", share, 2, "%", "<= 3 %", Met_If(met));
+        const bool met = frames > 0 && share <= Target_Of(view);
+        Print_Figure(Figure_Name(view, baud), share, 2, "%", Target_Text(view), Met_If(met));
         ok = ok && met;
     };
 
-    measure("tuning screen", tuner.Display_On);
-
-    Current_Lambda = Get_Lambda_Type(1);
-    for (int point = 1; point <= Afr_Point_Count; ++point)
-        Save_Afr_Target(2, point, 4 * point);
-    tuner.Enter_Afr_Edit_Mode();
-    measure("air-fuel target mode", tuner.Afr_Edit_Mode);
-    tuner.Leave_Afr_Edit_Mode();
-
-    // Recorded while the tuning screen is still the one in front: the map
-    // screens below close it.
-    Tap(Qt::Key_L);
-    measure("recording on the tuning screen", Run_Events_Until([] { return frm_Main::Instance().Logging_Active; }, 3000));
-    Tap(Qt::Key_L);
-    Run_Events_Until([] { return !frm_Main::Instance().Logging_Active; }, 3000);
-
-    tuner.Keeper.Send(Page_Command_Table[62]);
-    measure("configuration page", Run_Events_Until([] { return Live_Frame.Page_Echo == 62; }, 3000));
-    tuner.Keeper.Send(Page_Command_Table[2]);
-    Run_Events_Until([] { return Live_Frame.Page_Echo == 2; }, 3000);
-    Run_Event_Loop(300);
-
+    std::vector<View> views = {
+        {Tuning_Screen, [&] { return tuner.Display_On; }, [] {}},
+        {"air-fuel target mode",
+         [&] {
+             Current_Lambda = Get_Lambda_Type(1);
+             for (int point = 1; point <= Afr_Point_Count; ++point)
+                 Save_Afr_Target(2, point, 4 * point);
+             tuner.Enter_Afr_Edit_Mode();
+             return tuner.Afr_Edit_Mode;
+         },
+         [&] { tuner.Leave_Afr_Edit_Mode(); }},
+        // Recorded while the tuning screen is still the one in front: the
+        // map screens below close it.
+        {"recording on the tuning screen",
+         [] {
+             Tap(Qt::Key_L);
+             return Run_Events_Until([] { return frm_Main::Instance().Logging_Active; }, 3000);
+         },
+         [] {
+             Tap(Qt::Key_L);
+             Run_Events_Until([] { return !frm_Main::Instance().Logging_Active; }, 3000);
+         }},
+        {"configuration page",
+         [&] {
+             tuner.Keeper.Send(Page_Command_Table[62]);
+             return Run_Events_Until([] { return Live_Frame.Page_Echo == 62; }, 3000);
+         },
+         [&] {
+             tuner.Keeper.Send(Page_Command_Table[2]);
+             Run_Events_Until([] { return Live_Frame.Page_Echo == 2; }, 3000);
+             Run_Event_Loop(300);
+         }},
+    };
     const std::pair<Qt::Key, Program_Window*> screens[] = {{Qt::Key_F6, &frm_Correct_Fuel::Instance()},
                                                             {Qt::Key_F7, &frm_Accel::Instance()},
                                                             {Qt::Key_F8, &frm_Auxillary_Maps::Instance()}};
     for (const auto& [key, screen] : screens) {
-        QTest::keyClick(&frm_Main::Instance(), key);
-        const bool open = Run_Events_Until([&] { return screen->Is_Loaded() && !Connection.Comm_Busy; }, 5000);
-        measure(key == Qt::Key_F6 ? "F6" : key == Qt::Key_F7 ? "F7" : "F8", open);
-        QTest::keyClick(screen, Qt::Key_Escape);
-        Run_Events_Until([&] { return !screen->Is_Loaded() && !Connection.Comm_Busy; }, 5000);
-        Run_Event_Loop(300);
+        Program_Window* const window = screen;
+        views.push_back({key == Qt::Key_F6 ? "F6" : key == Qt::Key_F7 ? "F7" : "F8",
+                         [key = key, window] {
+                             QTest::keyClick(&frm_Main::Instance(), key);
+                             const auto open = [&] { return window->Is_Loaded() && !Connection.Comm_Busy; };
+                             return Run_Events_Until(open, 5000);
+                         },
+                         [window] {
+                             QTest::keyClick(window, Qt::Key_Escape);
+                             Run_Events_Until([&] { return !window->Is_Loaded() && !Connection.Comm_Busy; }, 5000);
+                             Run_Event_Loop(300);
+                         }});
     }
 
+    for (const View& view : views) {
+        if (!only.empty() && view.Name != only)
+            continue;
+        measure(view.Name, view.Enter());
+        view.Leave();
+    }
 
     Window_Registry::Unload(&engine);
     frm_Main::Instance().Unload();
     Remove_Test_Seams();
     return ok ? 0 : 1;
+}
+
+// Each line speed in a process of its own: the program connects once, at the
+// speed it finds. The tuning screen at every speed, every view at the
+// fastest (or the one view asked for at every speed).
+int Run_Every_Speed(int argc, char** argv, int seconds, const std::string& only)
+{
+    QCoreApplication app(argc, argv);
+    bool ok = true;
+    for (const int baud : Line_Speeds) {
+        const std::string views = !only.empty() ? only : baud == All_Views_Baud ? std::string() : Tuning_Screen;
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QString::number(seconds), QString::fromStdString(views), QString::number(baud)});
+        if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit) {
+            std::fprintf(stderr, "the run at %d baud did not end by itself: %s\n", baud, qPrintable(run.errorString()));
+            ok = false;
+        } else if (run.exitCode() != 0) {
+            ok = false; // a missed target, or what it printed
+        }
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const std::string only = argc > 2 ? argv[2] : std::string();
+    const int baud = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (baud == 0)
+        return Run_Every_Speed(argc, argv, seconds, only);
+    if (std::find(std::begin(Line_Speeds), std::end(Line_Speeds), baud) == std::end(Line_Speeds)) {
+        std::fprintf(stderr, "not a line speed of the ECU: %d\n", baud);
+        return 2;
+    }
+    return Run_At_Speed(argc, argv, baud, seconds, only);
 }

@@ -24,13 +24,14 @@ namespace {
 
 constexpr int Main_Input_Len = 86;
 constexpr int Polled_Wait_Ms = 1000; // for a whole frame on a polled read
-// Between receive events of a fast streaming line the port rests and then
-// hands over what came: one wake of the program serves several frames. Where
-// a screen shows the line's values the rest runs to the screens' next beat
-// (10 to 59 ms: the screens show a change at most every 50 ms, so reading
-// the line more often only wakes the program for nothing); this is its
-// length otherwise. Lines that bring fewer than two frames in it (57600
-// baud and slower) rest not at all: the program takes each frame as it comes.
+// Between receive events of a streaming line the port rests and then hands
+// over what came: one wake of the program serves several frames. Where a
+// screen shows the line's values the rest runs to the screens' next beat at
+// every line speed (10 to 59 ms: the screens show a change at most every
+// 50 ms, so reading the line more often only wakes the program for nothing);
+// this is its length otherwise, where slower lines that bring fewer than two
+// frames in it rest not at all. A command sent ends the rest, so its effect
+// is read as it comes.
 constexpr int Receive_Rest_Ms = 20;
 // A wait on the line serves the event queue at least this often: the
 // interface never stands still on the line for longer.
@@ -303,7 +304,12 @@ bool Wait_For_Waiting(int count, const Deadline& until)
 void Forget_Place()
 {
     Place() = Stream_Place{};
-    Model().Forget();
+    // The same ECU on a port opened again (after a transfer): what it is and
+    // the line's round trip still hold; where it stands is learnt again.
+    if (Serial.Identified_Chip != 0 && Connection.Connection_State == State_Connected)
+        Model().Start(Serial.Identified_Chip);
+    else
+        Model().Forget();
     Serial.Last_Frame.clear();
     Serial.Probe_Id = 0;
     Serial.Cursor_To_Restore = -1;
@@ -551,6 +557,7 @@ std::string Synchronize_Frames()
 
 Sighting Sight_Ecu()
 {
+    Serial.Identified_Chip = 0; // whatever answers is identified afresh
     Forget_Place();
     Note_Resync();
     Ecu_Port& end = Live_End();
@@ -615,6 +622,7 @@ Sighting Sight_Ecu()
 
 void Know_Chip(uint8_t chip_code)
 {
+    Serial.Identified_Chip = chip_code;
     Model().Start(chip_code);
     Model().Set_Baud(Connection.Baud_Rate);
     // The frame the identification just found (three agreed in every field

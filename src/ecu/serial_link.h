@@ -72,6 +72,8 @@ struct Serial_Link {
     // ambiguous stream is the ECU's (0: none), the cursor each candidate
     // showed before it (by stream phase, -1 unknown), and the cursor to put
     // back once the frames settled on one.
+    // The chip code the identification found (0: none yet).
+    uint8_t Identified_Chip = 0;
     uint64_t Probe_Id = 0;
     std::array<int16_t, Frame_Length> Probe_Cursor_By_Phase{};
     int Cursor_To_Restore = -1;

@@ -26,6 +26,11 @@ constexpr size_t Queue_Limit = 1 << 16;
 // by its own timer.
 constexpr int Late_Beat_Ms = 5;
 
+// What a command changes the device shows in one of the next frames (the one
+// on its way when the command went out was made before): for the line's time
+// of this many frames after a write, frames are raised as they come.
+constexpr int Frames_Unrested_After_Output = 3;
+
 speed_t Speed_Constant(int baud)
 {
     switch (baud) {
@@ -236,6 +241,7 @@ void Comm_Port::Close_Fd(bool keep_input)
     rest_timer_->stop();
     resting_ = false;
     catching_up_ = false;
+    unrested_until_ms_ = 0;
     if (notifier_) {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
@@ -370,6 +376,7 @@ bool Comm_Port::Output(const std::string& bytes)
 {
     if (fd_ < 0)
         return false;
+    Unrest_After_Output();
     size_t written = 0;
     int waited_ms = 0;
     while (written < bytes.size()) {
@@ -474,29 +481,70 @@ int64_t Comm_Port::Line_Bytes_In(int ms) const
 
 int64_t Comm_Port::Line_Bytes_In_Rest() const { return Line_Bytes_In(rest_ms_); }
 
-bool Comm_Port::Rest_Applies() const
+int64_t Comm_Port::Line_Ms_For(int64_t bytes) const
 {
-    // On a slower line a frame takes longer than half the rest: resting
-    // would only hold back the next one.
-    return r_threshold_ > 0 && 2 * static_cast<int64_t>(r_threshold_) <= Line_Bytes_In_Rest();
+    Line_Settings line;
+    if (bytes <= 0 || !Parse_Settings(settings_, line))
+        return 0;
+    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
+    return (bytes * bits * 1000 + line.Baud - 1) / line.Baud;
+}
+
+void Comm_Port::Unrest_After_Output()
+{
+    if (rest_ms_ <= 0 || r_threshold_ <= 0)
+        return;
+    // The frames that show what was sent are raised as they come: a screen
+    // that showed nothing for a while shows the change at once, and a key
+    // that waits for the next frame is free again, instead of both waiting
+    // for the rest's end. What the rest held so far is raised from the event
+    // loop (not from inside the write).
+    const int64_t frames = Frames_Unrested_After_Output * static_cast<int64_t>(r_threshold_);
+    unrested_until_ms_ = Now_Monotonic_Ms() + Line_Ms_For(frames);
+    if (!resting_)
+        return;
+    rest_timer_->stop();
+    resting_ = false;
+    Room_Made();
+}
+
+bool Comm_Port::Rest_Applies(bool to_beat) const
+{
+    if (r_threshold_ <= 0 || rest_ms_ <= 0)
+        return false;
+    // A rest that runs to the screens' beat is taken whatever the line's
+    // speed: a screen that changes on every frame shows its changes at the
+    // beat anyway, so a slow line's frames wait for it in the port instead
+    // of in the screen, and the program wakes once a beat instead of once a
+    // frame besides. A rest of its own length is taken only where the line
+    // brings two frames in it: on a slower line a frame takes longer than
+    // half the rest, and resting would only hold back the next one.
+    return to_beat || 2 * static_cast<int64_t>(r_threshold_) <= Line_Bytes_In_Rest();
 }
 
 void Comm_Port::Rest_After_Receive()
 {
     // Raised again for bytes already here (the recheck) or from inside a
     // wait that serves events: no new rest.
-    if (resting_ || catching_up_ || fd_ < 0 || !notifier_ || Event_Nesting() > 0 || !Rest_Applies())
+    if (resting_ || catching_up_ || fd_ < 0 || !notifier_ || Event_Nesting() > 0)
+        return;
+    if (unrested_until_ms_ != 0) {
+        if (Now_Monotonic_Ms() < unrested_until_ms_)
+            return; // the frames after a write
+        unrested_until_ms_ = 0;
+    }
+    // Where a window shows the line's values, the rest ends at the screens'
+    // next beat: the frames that came are shown in the beat's wake, not one
+    // interval later in a wake of their own. A beat too soon for a rest of
+    // half the usual length is passed over for the one after it.
+    const int to_beat = Screen_Pace::Ms_To_Next_Beat();
+    if (!Rest_Applies(to_beat >= 0))
         return;
     // What the device sends meanwhile waits in the system's buffer, which
     // cannot overflow: the line discipline alone holds 4 KiB, 178 ms of a
     // 230400 baud line, and a rest lasts a few tens of ms at most.
     resting_ = true;
     notifier_->setEnabled(false);
-    // Where a window shows the line's values, the rest ends at the screens'
-    // next beat: the frames that came are shown in the beat's wake, not one
-    // interval later in a wake of their own. A beat too soon for a rest of
-    // half the usual length is passed over for the one after it.
-    const int to_beat = Screen_Pace::Ms_To_Next_Beat();
     int rest = rest_ms_;
     beats_to_rest_ = -1;
     if (to_beat >= 0) {
@@ -537,9 +585,10 @@ void Comm_Port::End_Rest_Now()
         return;
     const uint64_t seen = Bytes_Seen();
     Drain();
-    // Nothing came since the rest began (the beat ended one in this same
-    // wake): the rest goes on, and the line's next frame wakes no one.
-    if (Bytes_Seen() == seen && fd_ >= 0)
+    // No whole frame waits (the beat ended a rest in this same wake, or a
+    // slow line's frame is still on its way): the rest goes on, and the
+    // line's next bytes wake no one.
+    if (static_cast<int>(queue_.Size()) < r_threshold_ && fd_ >= 0)
         return;
     Finish_Rest(seen);
 }
@@ -558,7 +607,8 @@ void Comm_Port::Finish_Rest(uint64_t seen)
     // More came than the line carries in a rest (a backlog, or a device
     // faster than its line): no more rests until a wake finds little, so the
     // program reads as fast as it can instead of a buffer's worth a rest.
-    if (Bytes_Seen() - seen > 2 * static_cast<uint64_t>(std::max<int64_t>(Line_Bytes_In(rest_taken_ms_), 0)))
+    const uint64_t came = Bytes_Seen() - seen;
+    if (came > 2 * static_cast<uint64_t>(std::max<int64_t>(Line_Bytes_In(rest_taken_ms_), 0)))
         catching_up_ = true;
     // What came in the rest is raised frame after frame in this one wake,
     // and the next rest begins; nothing came: the notifier watches the line
@@ -566,6 +616,10 @@ void Comm_Port::Finish_Rest(uint64_t seen)
     ending_rest_ = true;
     Raise_Receive_If_Due(queue_.Size());
     ending_rest_ = false;
+    // Part of a frame came and no whole one (a slow line, a short rest): the
+    // line streams, and the frame is taken when the next rest ends.
+    if (came > 0 && !resting_ && static_cast<int>(queue_.Size()) < r_threshold_)
+        Rest_After_Receive();
     Room_Made();
 }
 

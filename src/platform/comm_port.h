@@ -68,6 +68,8 @@ public:
     // where in the stream the next byte stands.
     uint64_t Bytes_Taken() const { return queue_.Taken(); }
     // Writes every byte; false when the port is closed or the write fails.
+    // A streaming reader's rest ends, and none begins for the line's time of
+    // a few frames: the frames that show what was sent are raised as they come.
     bool Output(const std::string& bytes);
 
     int CommEvent() const { return comm_event_; }
@@ -75,16 +77,20 @@ public:
     // A streaming reader's rest: after a receive event raised from the event
     // loop itself, the port leaves the line alone for `ms` of the program's
     // clock, then raises for everything that came meanwhile, so one wake
-    // serves several frames. It applies only where the line brings
-    // RThreshold bytes at least twice within it, and is not taken while code
-    // serves events in a wait of its own (that code wants each frame as it
-    // comes). A rest that brought nothing ends it: the next bytes raise at
-    // once. 0 (the default) raises on every arrival.
+    // serves several frames. Where a paced window is shown the rest runs to
+    // the screens' next beat instead, at any line speed; a rest of its own
+    // length applies only where the line brings RThreshold bytes at least
+    // twice within it. No rest is taken while code serves events in a wait
+    // of its own (that code wants each frame as it comes). A rest that
+    // brought nothing ends it: the next bytes raise at once; one that
+    // brought less than RThreshold bytes goes on. 0 (the default) raises on
+    // every arrival.
     void Set_Receive_Rest(int ms);
     int Receive_Rest() const { return rest_ms_; }
     bool Resting() const { return resting_; }
     // Ends a rest now: what came in it is raised at once, and the next rest
-    // begins as after any other. A rest in which nothing came yet goes on.
+    // begins as after any other. While fewer than RThreshold bytes wait
+    // (nothing came yet, or part of a frame) the rest goes on.
     void End_Rest_Now();
 
     // Blocks up to `ms` for more bytes to arrive; true when some did.
@@ -115,11 +121,15 @@ private:
     // `at_once` bytes one raise after the other, for any beyond from the
     // event loop.
     void Raise_Receive_If_Due(size_t at_once = 0);
-    bool Rest_Applies() const;
+    // Whether a rest is taken: `to_beat` when it would run to the screens' beat.
+    bool Rest_Applies(bool to_beat) const;
     // What the line carries in `ms` at its settings, and in the usual rest; 0
     // when unknown.
     int64_t Line_Bytes_In(int ms) const;
     int64_t Line_Bytes_In_Rest() const;
+    // The line's time for `bytes` at its settings, rounded up; 0 when unknown.
+    int64_t Line_Ms_For(int64_t bytes) const;
+    void Unrest_After_Output();
     // Every byte read from the system so far, taken or waiting.
     uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
     void Rest_After_Receive();
@@ -157,6 +167,7 @@ private:
     bool ending_rest_ = false; // the frames of a rest are being raised
     int64_t rest_until_ms_ = 0;
     int rest_taken_ms_ = 0;
+    int64_t unrested_until_ms_ = 0; // no rest begins before this, after a write; 0: none held off
     int beats_to_rest_ = -1; // the screens' beats the rest still waits; -1: a rest of its own length
     QTimer* rest_timer_ = nullptr;
     Refusal refusal_ = Refusal::None;

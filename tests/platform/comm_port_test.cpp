@@ -381,18 +381,24 @@ struct Streaming_Port {
         QObject::connect(&port, &Comm_Port::OnComm, [this] {
             waiting.push_back(port.InBufferCount());
             reads.push_back(port.Input());
+            if (At_Next_Read) {
+                const std::function<void()> act = std::move(At_Next_Read);
+                At_Next_Read = nullptr;
+                act();
+            }
         });
     }
     Comm_Port port;
     std::vector<std::string> reads;
     std::vector<int> waiting;
+    std::function<void()> At_Next_Read; // what the device does once, as the program takes a frame
 };
 
-// Serves the event loop until `count` frames were read.
-bool Serve_Reads(const Streaming_Port& stream, size_t count)
+// Serves the event loop until `done` holds.
+bool Serve_Until(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(Wait_Bound(5000));
-    while (stream.reads.size() < count) {
+    while (!done()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -400,17 +406,30 @@ bool Serve_Reads(const Streaming_Port& stream, size_t count)
     return true;
 }
 
-// Waits until the device's bytes are in the port's system buffer, seen from a
-// second opening of the port that reads nothing, then serves the event loop a
-// few passes: a port watching its line raises within them.
-void Send_And_Serve(const Pty_Pair& pty, const std::string& frame)
+// Serves the event loop until `count` frames were read.
+bool Serve_Reads(const Streaming_Port& stream, size_t count)
 {
-    Write_Master(pty, frame);
+    return Serve_Until([&] { return stream.reads.size() >= count; });
+}
+
+// Waits until the device's bytes are in the port's system buffer, seen from a
+// second opening of the port that reads nothing.
+void Wait_In_System_Buffer(const Pty_Pair& pty)
+{
     const int look = ::open(pty.Slave_Path().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(look, 0);
     pollfd p{look, POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, Wait_Bound(5000)), 1);
     ::close(look);
+}
+
+// Sends the bytes, waits until they are in the port's system buffer, then
+// serves the event loop a few passes: a port watching its line raises within
+// them.
+void Send_And_Serve(const Pty_Pair& pty, const std::string& frame)
+{
+    Write_Master(pty, frame);
+    Wait_In_System_Buffer(pty);
     for (int pass = 0; pass < 5; ++pass)
         QCoreApplication::processEvents();
 }
@@ -556,47 +575,168 @@ TEST(Comm_Port, AStreamingRestIsTakenOnlyWhereTwoFramesFitInItAndNotInAWaitThatS
     }
 }
 
-TEST(Comm_Port, WhereAPacedWindowIsShownARestEndsAtTheScreensBeatInItsWake)
+namespace {
+
+// A shown window whose repaints are paced: the screens' beat runs, and a
+// streaming port's rest runs to it. Made before the port, watching it after:
+// the port's work at each beat runs between the two of its own, so the
+// screen knows which of the port's frames were raised in a beat's wake.
+struct Paced_Screen {
+    Paced_Screen()
+    {
+        window.resize(60, 40);
+        window.show();
+        new Screen_Pace(&window);
+        Screen_Pace::At_Each_Beat(&beat_owner, [this] { in_beat = true; });
+    }
+    void Watch(Streaming_Port& stream)
+    {
+        Screen_Pace::At_Each_Beat(&beat_owner, [this] {
+            in_beat = false;
+            ++beats;
+            if (At_Next_Beat) {
+                const std::function<void()> act = std::move(At_Next_Beat);
+                At_Next_Beat = nullptr;
+                act();
+            }
+        });
+        QObject::connect(&stream.port, &Comm_Port::OnComm, &beat_owner, [this] { raised_in_beat.push_back(in_beat); });
+    }
+    // Serves the event loop until `count` more beats came.
+    bool Serve_Beats(int count)
+    {
+        const int until = beats + count;
+        return Serve_Until([&] { return beats >= until; });
+    }
+    QWidget window;
+    QObject beat_owner;
+    bool in_beat = false;
+    int beats = 0;
+    std::vector<bool> raised_in_beat; // for each frame raised
+    std::function<void()> At_Next_Beat; // done once, after the port's work at a beat
+};
+
+} // namespace
+
+TEST(Comm_Port, WhereAPacedWindowIsShownARestEndsAtTheScreensBeatInItsWakeAtEveryLineSpeed)
 {
     // The program's clock stands: the rest's own count never runs out, and
-    // only the beat ends it.
+    // only the beat ends it. A slow line rests too: a screen shows its frames
+    // at the beat whether they wait for it in the port or in the screen.
     Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
-    QWidget window;
-    window.resize(60, 40);
-    window.show();
-    new Screen_Pace(&window);
+    for (const char* settings : {"19200,N,8,1", "57600,N,8,1", "230400,N,8,1"}) {
+        SCOPED_TRACE(settings);
+        Paced_Screen screen;
+        Pty_Pair pty;
+        Com_Port_Setup ports({{1, pty.Slave_Path()}});
+        Streaming_Port stream(settings, 20);
+        screen.Watch(stream);
+        ASSERT_TRUE(stream.port.Set_PortOpen(true));
+        // The next frame comes as the program takes the first, before its rest begins.
+        stream.At_Next_Read = [&] {
+            Write_Master(pty, Frame_Of('b'));
+            Wait_In_System_Buffer(pty);
+        };
+
+        Write_Master(pty, Frame_Of('a'));
+        ASSERT_TRUE(Serve_Reads(stream, 1));
+        const int beats_before = screen.beats;
+        ASSERT_TRUE(Serve_Reads(stream, 2));
+        EXPECT_EQ(stream.reads.back(), Frame_Of('b'));
+        // The first frame was raised as it came; the second at the beat that
+        // ended the rest, before the screens' show of that beat.
+        EXPECT_EQ(screen.raised_in_beat, (std::vector<bool>{false, true}));
+        EXPECT_LE(screen.beats - beats_before, 2); // the next beat, or the one after when the next came too soon
+    }
+}
+
+TEST(Comm_Port, ARestThatBroughtPartOfAFrameGoesOnAndTheFrameIsRaisedWholeAtALaterBeat)
+{
+    // A slow line's frame can take longer than a rest: the rest's end finds
+    // part of it. The line streams; watching it for the rest of the frame
+    // would cost the program a wake of its own.
+    Manual_Clock clock{QDateTime(QDate(2026, 12, 16), QTime(5, 0), Qt::UTC)};
+    Paced_Screen screen;
     Pty_Pair pty;
     Com_Port_Setup ports({{1, pty.Slave_Path()}});
-    Streaming_Port stream("230400,N,8,1", 20);
-    std::vector<size_t> read_at_beat;
-    QObject beat_owner;
-    Screen_Pace::At_Each_Beat(&beat_owner, [&] { read_at_beat.push_back(stream.reads.size()); });
+    Streaming_Port stream("19200,N,8,1", 20);
+    screen.Watch(stream);
     ASSERT_TRUE(stream.port.Set_PortOpen(true));
-
+    // The first part of the next frame comes as the program takes the first
+    // frame, before its rest begins; the rest of it as that rest ends. The
+    // first frame comes well before a beat, so its rest ends at the next.
+    const std::string frame = Frame_Of('b');
+    stream.At_Next_Read = [&] {
+        Write_Master(pty, frame.substr(0, 40));
+        Wait_In_System_Buffer(pty);
+        screen.At_Next_Beat = [&] {
+            Write_Master(pty, frame.substr(40));
+            Wait_In_System_Buffer(pty);
+        };
+    };
+    ASSERT_TRUE(Serve_Until([] { return Screen_Pace::Ms_To_Next_Beat() >= 30; }));
     Write_Master(pty, Frame_Of('a'));
-    ASSERT_TRUE(Serve_Reads(stream, 1));
-    ASSERT_TRUE(stream.port.Resting());
-    Write_Master(pty, Frame_Of('b')); // before any beat can come
+    ASSERT_TRUE(Serve_Reads(stream, 2));
+    EXPECT_EQ(stream.reads.back(), frame);
+    EXPECT_EQ(screen.raised_in_beat, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(stream.port.Resting());
+
+    // A rest that brought nothing ends the resting: the next frame is
+    // raised as it comes.
+    ASSERT_TRUE(screen.Serve_Beats(2));
+    EXPECT_FALSE(stream.port.Resting());
+    Write_Master(pty, Frame_Of('c'));
+    ASSERT_TRUE(Serve_Reads(stream, 3));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('c'));
+    EXPECT_EQ(screen.raised_in_beat, (std::vector<bool>{false, true, false}));
+}
+
+TEST(Comm_Port, AWriteEndsTheRestAndTheFramesThatShowItsEffectAreRaisedAsTheyCome)
+{
+    // A key's command: the frame that shows what it changed is not held back
+    // (a screen that was quiet shows it at once, a key waiting for the next
+    // frame is free again). The program's clock stands until the test moves
+    // it past the line's time of three frames (12 ms at 230400).
+    Resting_Stream resting;
+    ASSERT_TRUE(resting.Start());
+    auto& [clock, pty, ports, stream] = resting;
+    Send_And_Serve(pty, Frame_Of('b')); // held by the rest
+
+    // The rest ends with the write: what it held is raised from the event
+    // loop, and so is each frame after it.
+    ASSERT_TRUE(stream.port.Output("R"));
+    EXPECT_EQ(Read_Master(pty, 1), "R");
+    EXPECT_FALSE(stream.port.Resting());
+    EXPECT_EQ(stream.reads.size(), 1u); // not from inside the write
     ASSERT_TRUE(Serve_Reads(stream, 2));
     EXPECT_EQ(stream.reads.back(), Frame_Of('b'));
-    // The beat that ended the rest found its frame taken: the screens' show
-    // of that beat has it.
-    ASSERT_FALSE(read_at_beat.empty());
-    EXPECT_EQ(read_at_beat.back(), 2u);
-    EXPECT_LE(read_at_beat.size(), 2u); // the next beat, or the one after when the next came too soon
+    Write_Master(pty, Frame_Of('c'));
+    ASSERT_TRUE(Serve_Reads(stream, 3));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('c'));
+    EXPECT_FALSE(stream.port.Resting());
+
+    // Three frames' time after the write the rests go on.
+    clock.Advance_Ms(12);
+    Write_Master(pty, Frame_Of('d'));
+    ASSERT_TRUE(Serve_Reads(stream, 4));
+    EXPECT_EQ(stream.reads.back(), Frame_Of('d'));
     EXPECT_TRUE(stream.port.Resting());
 }
 
-TEST(Comm_Port, EndingARestNowHandsOverWhatWaitsAndARestWithNothingYetGoesOn)
+TEST(Comm_Port, EndingARestNowHandsOverWhatWaitsAndARestWithoutAWholeFrameGoesOn)
 {
     Resting_Stream resting;
     ASSERT_TRUE(resting.Start());
     auto& [clock, pty, ports, stream] = resting;
 
-    // Nothing came yet: the rest goes on, and the line stays unwatched.
+    // Nothing came yet, or no whole frame: the rest goes on, and the line
+    // stays unwatched.
     stream.port.End_Rest_Now();
     EXPECT_TRUE(stream.port.Resting());
-    Send_And_Serve(pty, Frame_Of('b'));
+    Send_And_Serve(pty, Frame_Of('b').substr(0, 40));
+    stream.port.End_Rest_Now();
+    EXPECT_TRUE(stream.port.Resting());
+    Send_And_Serve(pty, Frame_Of('b').substr(40));
     EXPECT_EQ(stream.reads.size(), 1u);
 
     // A frame waits: it is raised at once, and the next rest begins.
