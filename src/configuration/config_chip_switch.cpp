@@ -14,7 +14,7 @@ namespace {
 
 bool Connection_Gone()
 {
-    return !Live_End().Is_Open() || Connection.Connection_State == State_Lost
+    return Line_Gone() || Connection.Connection_State == State_Lost
            || Connection.Connection_State == State_Disconnected;
 }
 

@@ -6,6 +6,8 @@
 
 #include "configuration/config_chip_switch.h"
 #include "configuration/frm_configtune.h"
+#include "core/shutdown.h"
+#include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "platform/dialogs.h"
@@ -20,6 +22,25 @@ Config_Switch To_Fuel_Chip(int pause_after_c_ms)
     return Show_Config_Page_Of({Chip_Fuel, Chip_Single_A, Chip_Single_B}, "Y", pause_after_c_ms);
 }
 
+// The connection ended under a read of the configuration: its loss (an
+// adapter pulled, an ECU gone silent) is told with what it cut. A Disconnect,
+// the user's own, and the program's end say nothing.
+void Tell_Read_Cut()
+{
+    if (End_Requested() || Connection.Connection_State == State_Disconnected)
+        return;
+    Message_Box(QStringLiteral("The connection to the Engine Control Unit was lost while reading the configuration."),
+                Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Configuration"));
+}
+
+// Whether the read was cut by the end of the connection (or of the program),
+// rather than ended by the user closing the screen.
+bool Read_Cut(Config_Switch shown)
+{
+    return shown == Config_Switch::Lost || Line_Gone() || Connection.Connection_State == State_Lost
+           || Connection.Connection_State == State_Disconnected;
+}
+
 } // namespace
 
 bool frm_Configtune::Read_Fuel_Chip()
@@ -27,8 +48,11 @@ bool frm_Configtune::Read_Fuel_Chip()
     // The opening command asked for the fuel chip's page; the items are read
     // only once the ECU shows it.
     const Config_Switch shown = To_Fuel_Chip(0);
-    if (shown == Config_Switch::Lost || !Is_Loaded())
+    if (shown == Config_Switch::Lost || !Is_Loaded()) {
+        if (Read_Cut(shown))
+            Tell_Read_Cut();
         return false;
+    }
     if (shown == Config_Switch::Gave_Up) {
         Message_Box(QStringLiteral("The Engine Control Unit did not show its fuel chip's configuration.\r\n"
                                    "The configuration cannot be read now."),
@@ -36,6 +60,12 @@ bool frm_Configtune::Read_Fuel_Chip()
         return false;
     }
     Setup_All_Main_Items();
+    // The items were read from frames that came before the line went: none
+    // of them is shown as the ECU's.
+    if (Read_Cut(Config_Switch::Done)) {
+        Tell_Read_Cut();
+        return false;
+    }
     Note_Chip_Read(Config_Chip::Fuel);
     return Is_Loaded();
 }
@@ -99,8 +129,11 @@ void frm_Configtune::Tab_Switch(int index)
     const Config_Tab& tab = Config_Tabs()[static_cast<size_t>(index)];
     if (tab.Chip == Config_Chip::Fuel) {
         const Config_Switch shown = To_Fuel_Chip(tab.Pause_After_C_Ms);
-        if (!Is_Loaded() || shown == Config_Switch::Lost)
+        if (!Is_Loaded() || shown == Config_Switch::Lost) {
+            if (Read_Cut(shown))
+                Tell_Read_Cut();
             return;
+        }
         if (shown == Config_Switch::Gave_Up) {
             Chip_Switch_Failed();
             return;
@@ -128,8 +161,11 @@ void frm_Configtune::Tab_Switch(int index)
     const Config_Chip target = trig ? Config_Chip::Trig : Config_Chip::Aux;
     chip_read_[static_cast<size_t>(target)] = false;
     const Config_Switch shown = Show_Config_Page_Of({trig ? Chip_Trig : Chip_Aux}, trig ? "X" : "W");
-    if (!Is_Loaded() || shown == Config_Switch::Lost)
+    if (!Is_Loaded() || shown == Config_Switch::Lost) {
+        if (Read_Cut(shown))
+            Tell_Read_Cut();
         return;
+    }
     if (shown == Config_Switch::Gave_Up) {
         Chip_Switch_Failed();
         return;

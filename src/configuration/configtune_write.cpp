@@ -16,6 +16,7 @@
 #include "controls/key_desc.h"
 #include "controls/key_lambda.h"
 #include "core/broadcasts.h"
+#include "core/shutdown.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_port.h"
@@ -363,7 +364,7 @@ bool frm_Configtune::Read_Back(const Chip_Plan& chip)
     // A frame taken after the last step, of the chip's configuration page.
     const int64_t until = Now_Monotonic_Ms() + Command_Settle_Ms();
     bool fresh = false;
-    while (!fresh && Now_Monotonic_Ms() <= until && Live_End().Is_Open() && Is_Loaded())
+    while (!fresh && Now_Monotonic_Ms() <= until && !Line_Gone() && Is_Loaded())
         fresh = Process_Frame_Clamped(Get_Frame()) && Live_Frame.Page_Echo == Config_Page
                 && Chip_Of(Live_Frame.Chip_Code) == chip.Chip;
     if (!fresh)
@@ -387,6 +388,9 @@ bool frm_Configtune::Read_Back(const Chip_Plan& chip)
 bool frm_Configtune::Told_Write_Failure()
 {
     if (failure_told_)
+        return true;
+    // An ending program (a signal cut the write) tells nothing.
+    if (End_Requested())
         return true;
     // A lost connection is said wherever the user is, the screen closed or not.
     if (Live_End().Is_Open() && Connection.Connection_State == State_Connected)

@@ -7,6 +7,7 @@
 
 namespace {
 bool requested = false;
+bool prompt_end = false;
 std::function<void()> shutdown_handler;
 } // namespace
 
@@ -29,10 +30,15 @@ void Request_Orderly_Shutdown()
 
 bool Shutdown_Requested() { return requested; }
 
+void Request_Prompt_End() { prompt_end = true; }
+
+bool End_Requested() { return requested || prompt_end; }
+
 void Set_Shutdown_Handler(std::function<void()> handler) { shutdown_handler = std::move(handler); }
 
 void Reset_Shutdown_State()
 {
     requested = false;
+    prompt_end = false;
     shutdown_handler = nullptr;
 }

@@ -10,6 +10,13 @@
 void Request_Orderly_Shutdown();
 bool Shutdown_Requested();
 
+// The program is to end without waiting for what it does on the line (an
+// end signal): every wait on the ECU returns at once, so the exchanges on the
+// stack unwind and the shutdown can run.
+void Request_Prompt_End();
+// Whether the program is ending: a prompt end or the shutdown was requested.
+bool End_Requested();
+
 // The close steps; the program installs the main window's close (and the
 // key-assignment window's, which stands outside the links), tests install a
 // recorder. By default there are none.

@@ -45,9 +45,6 @@ int In_Flight_Limit()
     return static_cast<int>(std::clamp<int64_t>(round_trip / (2 * Frame_Time_Ms()), 1, Most_In_Flight));
 }
 
-// A lost connection closes the port (the watchdog, a Disconnect, a pulled adapter).
-bool Line_Gone() { return !Live_End().Is_Open(); }
-
 // Takes every frame the waiting bytes decide into Live_Frame, and waits a
 // little for more, serving the event queue every few milliseconds.
 class Line_Server {

@@ -7,6 +7,7 @@
 
 #include "core/debug_log.h"
 #include "core/shell_services.h"
+#include "core/shutdown.h"
 #include "core/time_stamps.h"
 #include "ecu/connection.h"
 #include "ecu/deadline.h"
@@ -282,13 +283,13 @@ std::string Judge_Waiting_Window()
 }
 
 // Waits up to `until` for `count` bytes, serving the event queue every few
-// milliseconds; false when they did not come or the end closed.
+// milliseconds; false when they did not come or the line is gone.
 bool Wait_For_Waiting(int count, const Deadline& until)
 {
     Ecu_Port& end = Live_End();
     int64_t served = Now_Monotonic_Ms();
     while (!end.Holds(count)) {
-        if (!end.Is_Open() || until.Passed())
+        if (Line_Gone() || until.Passed())
             return false;
         Wait_On_Line(static_cast<int>(std::min<int64_t>(until.Left_Ms() + 1, Serve_Every_Ms)));
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {
@@ -416,7 +417,7 @@ void Wait_For_Bytes(int n)
     // at most about 200 ms, never serving the event queue meanwhile.
     while (!Elapsed_Field_Above(stamp, Elapsed_Field::Milliseconds, 200)) {
         const int difference = end.Bytes_Waiting() - at_start;
-        if ((difference < 0 ? -difference : difference) > n || !end.Is_Open())
+        if ((difference < 0 ? -difference : difference) > n || Line_Gone())
             return;
         end.Wait_For_Input(1);
     }
@@ -436,6 +437,8 @@ int64_t Frame_Time_Ms()
 }
 
 void Clear_Input() { Live_End().Clear_Input(); }
+
+bool Line_Gone() { return !Live_End().Is_Open() || End_Requested(); }
 
 void Wait_On_Line(int ms)
 {
@@ -503,7 +506,7 @@ std::string Wait_For_Next_Frame(int64_t until_ms)
         }
         if (end.Peek(end.Bytes_Waiting()).find(End_Marker_Char) != std::string::npos)
             last_end_marker = now;
-        if (!end.Is_Open() || until.Passed() || now - last_byte >= Silence_Ms || now - last_end_marker >= No_End_Marker_Ms)
+        if (Line_Gone() || until.Passed() || now - last_byte >= Silence_Ms || now - last_end_marker >= No_End_Marker_Ms)
             return std::string();
         Wait_On_Line(static_cast<int>(std::min<int64_t>(until.Left_Ms() + 1, Serve_Every_Ms)));
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {
@@ -515,7 +518,7 @@ std::string Wait_For_Next_Frame(int64_t until_ms)
 
 bool Wait_For_Frame_End()
 {
-    if (!Live_End().Is_Open())
+    if (Line_Gone())
         return false;
     Clear_Input();
     if (!Place().Locked)
@@ -537,7 +540,7 @@ std::string Get_Frame() { return Wait_For_Frame_End() ? Read_Frame() : std::stri
 void Read_Frames(int n)
 {
     Wait_For_Frame_End();
-    for (int i = 0; i < n && Live_End().Is_Open(); ++i)
+    for (int i = 0; i < n && !Line_Gone(); ++i)
         Process_Frame(Read_Frame());
 }
 
@@ -602,14 +605,14 @@ Sighting Sight_Ecu()
             end.Input(Frame_Length);
             seen -= Frame_Length;
             passed_over += Frame_Length;
-        } else if (end.Is_Open()) {
+        } else if (!Line_Gone()) {
             Wait_On_Line(Serve_Every_Ms);
         }
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {
             Yield_Events(); // a Disconnect served here closes the port: the hunt ends below
             served = Now_Monotonic_Ms();
         }
-        if (!end.Is_Open() || looked_ms - last_byte > Silence_Ms || looked_ms - last_end_marker > No_End_Marker_Ms
+        if (Line_Gone() || looked_ms - last_byte > Silence_Ms || looked_ms - last_end_marker > No_End_Marker_Ms
             || limit.Passed() || passed_over > Identify_Limit_Bytes)
             break;
     }

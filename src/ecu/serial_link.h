@@ -126,6 +126,10 @@ int64_t Frame_Time_Ms();
 // Throws away what waits (bytes that came before, at whatever speed); the
 // place of the frames in the stream is kept.
 void Clear_Input();
+// Whether every wait on the line is to end at once: the live end is closed
+// (a Disconnect, a lost connection, a device that went away) or the program
+// is ending.
+bool Line_Gone();
 // Waits up to `ms` for bytes on the live end, never serving the event queue;
 // a closed or hung-up end, which answers at once, costs a millisecond so
 // that no loop spins on it.

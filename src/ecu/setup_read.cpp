@@ -31,8 +31,9 @@ float Rpm_From_Setting(uint8_t value)
 // device identified otherwise has another layout, and the write could hit
 // anything there.
 // The connection ended under the read (the user disconnected while a box was
-// open or a burst yielded): nothing more is read, written or reported.
-bool Called_Off() { return !Live_End().Is_Open(); }
+// open or a burst yielded, the adapter was pulled) or the program is ending:
+// nothing more is read, written or reported.
+bool Called_Off() { return Line_Gone(); }
 
 bool May_Write_Back() { return Connection.Ecu_Variant_Name == Variant_Long_Frames; }
 

@@ -236,7 +236,7 @@ bool Comm_Port::Apply_Line_Settings()
     return tcsetattr(fd_, TCSANOW, &tio) == 0;
 }
 
-void Comm_Port::Close_Fd()
+void Comm_Port::Close_Fd(bool keep_input)
 {
     rest_timer_->stop();
     resting_ = false;
@@ -259,12 +259,25 @@ void Comm_Port::Close_Fd()
         fd_ = -1;
     }
     hung_up_ = false;
-    queue_.Clear();
+    if (!keep_input)
+        queue_.Clear();
+}
+
+void Comm_Port::Lose_Device(int os_error)
+{
+    if (fd_ < 0)
+        return;
+    // Nothing more can come: every wait on the port ends now, rather than
+    // each one polling a line that answers at once with nothing.
+    hung_up_ = true;
+    Close_Fd(true);
+    Refuse(Refusal::Gone, os_error);
+    emit Device_Gone();
 }
 
 void Comm_Port::Drain()
 {
-    if (fd_ < 0 || hung_up_)
+    if (fd_ < 0)
         return;
     char buffer[4096];
     for (;;) {
@@ -288,11 +301,10 @@ void Comm_Port::Drain()
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        // End of file or an error: the device went away under us. The port
-        // stays "open" until the program closes it, but reads nothing more.
-        hung_up_ = true;
-        if (notifier_)
-            notifier_->setEnabled(false);
+        // End of file (a hang-up: a pulled adapter, a pseudo-terminal whose
+        // master closed) or a read error (EIO, ENXIO, ENODEV): the device
+        // went away under us.
+        Lose_Device(got < 0 ? errno : 0);
         break;
     }
 }
@@ -302,7 +314,7 @@ void Comm_Port::Room_Made()
     // While a rest's frames are raised the line is not watched: the next rest
     // usually begins right after, and each watch turned on and off costs the
     // event loop a wake-up of its own.
-    if (notifier_ && !hung_up_ && !resting_ && !ending_rest_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
+    if (notifier_ && !resting_ && !ending_rest_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
         notifier_->setEnabled(true);
 }
 
@@ -362,7 +374,7 @@ std::string Comm_Port::Input()
 
 bool Comm_Port::Output(const std::string& bytes)
 {
-    if (fd_ < 0 || hung_up_)
+    if (fd_ < 0)
         return false;
     Unrest_After_Output();
     size_t written = 0;
@@ -381,6 +393,8 @@ bool Comm_Port::Output(const std::string& bytes)
             waited_ms += 10;
             continue;
         }
+        if (put < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV))
+            Lose_Device(errno);
         return false;
     }
     return true;
@@ -388,14 +402,14 @@ bool Comm_Port::Output(const std::string& bytes)
 
 bool Comm_Port::Wait_For_Input(int ms)
 {
-    if (fd_ < 0 || hung_up_)
+    if (fd_ < 0)
         return false;
     // Bytes still in the system's buffer count as coming: the poll sees them
     // at once. One read fewer per wait matters in a byte-for-byte exchange.
     const size_t before = queue_.Size();
     if (!::Wait_Readable(fd_, ms))
         return false;
-    Drain();
+    Drain(); // a hang-up wakes the wait too: the read finds it
     return queue_.Size() > before;
 }
 
@@ -512,7 +526,7 @@ void Comm_Port::Rest_After_Receive()
 {
     // Raised again for bytes already here (the recheck) or from inside a
     // wait that serves events: no new rest.
-    if (resting_ || catching_up_ || fd_ < 0 || hung_up_ || !notifier_ || Event_Nesting() > 0)
+    if (resting_ || catching_up_ || fd_ < 0 || !notifier_ || Event_Nesting() > 0)
         return;
     if (unrested_until_ms_ != 0) {
         if (Now_Monotonic_Ms() < unrested_until_ms_)
@@ -574,7 +588,7 @@ void Comm_Port::End_Rest_Now()
     // No whole frame waits (the beat ended a rest in this same wake, or a
     // slow line's frame is still on its way): the rest goes on, and the
     // line's next bytes wake no one.
-    if (static_cast<int>(queue_.Size()) < r_threshold_ && !hung_up_)
+    if (static_cast<int>(queue_.Size()) < r_threshold_ && fd_ >= 0)
         return;
     Finish_Rest(seen);
 }
@@ -637,6 +651,8 @@ QString Comm_Port::Refusal_Text() const
         return QStringLiteral("no such port number");
     case Refusal::Io_Error:
         return QStringLiteral("%1 (%2): %3").arg(port, path, QString::fromLocal8Bit(std::strerror(refusal_errno_)));
+    case Refusal::Gone:
+        return QStringLiteral("%1 (%2) went away: unplugged, or the line hung up").arg(port, path);
     }
     return QString();
 }

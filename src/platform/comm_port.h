@@ -19,7 +19,8 @@ public:
     static constexpr int Event_Receive = 2;
 
     // Why an operation was refused.
-    enum class Refusal { None, Missing, Not_Permitted, In_Use, Not_A_Port, Bad_Settings, Bad_Port_Number, Io_Error };
+    // Gone: the open port's device went away (unplugged, or the line hung up).
+    enum class Refusal { None, Missing, Not_Permitted, In_Use, Not_A_Port, Bad_Settings, Bad_Port_Number, Io_Error, Gone };
 
     explicit Comm_Port(QObject* parent = nullptr);
     ~Comm_Port() override;
@@ -30,6 +31,10 @@ public:
     const std::string& Settings() const { return settings_; }
     bool Set_Settings(const std::string& text); // "<baud>,N,8,1"; applied at once when open
 
+    // False too once the device went away: a hang-up, or a read or write that
+    // failed as only a vanished device does, closes the port at once (what
+    // came before it stays readable), Last_Refusal says Gone and Device_Gone
+    // is raised. Every wait on the port then ends at once.
     bool PortOpen() const { return fd_ >= 0; }
     bool Set_PortOpen(bool open);
 
@@ -102,6 +107,10 @@ public:
 signals:
     // Raised when RThreshold or more bytes wait (CommEvent is then Event_Receive).
     void OnComm();
+    // Raised once when the open port's device went away, from whatever code
+    // found it out (a read, a wait, a write): a listener that acts on the
+    // program's windows does so from the event loop, not from here.
+    void Device_Gone();
 
 private:
     void Drain();
@@ -131,7 +140,10 @@ private:
     // raises them.
     void Finish_Rest(uint64_t seen);
     bool Apply_Line_Settings();
-    void Close_Fd();
+    // Closes the port; what waits is thrown away unless `keep_input`.
+    void Close_Fd(bool keep_input = false);
+    // The device went away: the port closes and says so.
+    void Lose_Device(int os_error);
     void Refuse(Refusal why, int os_error = 0);
 
     int comm_port_ = 1;
@@ -144,7 +156,7 @@ private:
     int comm_event_ = 0;
 
     int fd_ = -1;
-    bool hung_up_ = false;
+    bool hung_up_ = false; // the device went away: the port closes without touching it
     Byte_Queue queue_;
     QSocketNotifier* notifier_ = nullptr;
     bool raising_ = false;

@@ -16,6 +16,7 @@
 #include "ecu/sim/port_sim.h"
 #include "ecu/sim/sim_end.h"
 #include "logging/log_recorder.h"
+#include "platform/comm_port.h"
 #include "platform/key_state.h"
 #include "platform/screen_pace.h"
 #include "platform/vb_timer.h"
@@ -60,6 +61,9 @@ frm_Main::frm_Main()
     Build_Menus();
     Build_Timers();
     Connect_Receive_Event(Serial_Port_End());
+    // Queued: the port finds its device gone inside whatever read or wait
+    // noticed it, and the loss closes windows whose code may be on the stack.
+    connect(&PORT(), &Comm_Port::Device_Gone, this, [this] { Main_Port_Gone(); }, Qt::QueuedConnection);
     // The screens change on every frame of the line (270 a second at
     // 230400 baud); the window shows them at the screen's pace.
     new Screen_Pace(this);

@@ -157,6 +157,8 @@ private:
     void tmr_Auto_Detect_Timer();
     // A lost or ended connection: the state shown, every window closed, the port closed.
     void End_Connection(int state);
+    // The main port's device went away (unplugged, hung up).
+    void Main_Port_Gone();
     void tmr_PortActivetyCheck_Timer();
     void tmr_Keyboard_Timer();
     // Letters typed into a text field or a dialog are no key commands.

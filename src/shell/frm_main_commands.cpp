@@ -39,6 +39,7 @@
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
 #include "transfer/frm_log_save.h"
+#include "transfer/map_file_names.h"
 
 namespace {
 
@@ -160,6 +161,14 @@ void frm_Main::submenu_Data_Log_Click()
     // link or a port a search has open gets no "W" and no window opens.
     if (Connection.Connection_State != State_Connected)
         return;
+    // A single-chip ECU (the simulated one too) has no aux chip: no "W" could
+    // bring it there, and none is sent.
+    if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
+        Message_Box(QStringLiteral("This ECU has a single chip and no aux chip, which keeps the log. "
+                                   "Nothing can be uploaded from it."),
+                    Box_Buttons::Ok, Box_Icon::Exclamation);
+        return;
+    }
     // Switch the ECU to its aux chip, which keeps the log. Each "W" is given
     // the time the line's commands take to show, and judged by a frame sent
     // after it, not by one still waiting or on its way from before.
@@ -169,9 +178,12 @@ void frm_Main::submenu_Data_Log_Click()
             return;
         // The upload brings the ECU back here, where the screen in front stands.
         frm_Log_Save::Instance().Keep_Return_Place();
-        for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux; ++i) {
+        for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux && !Line_Gone(); ++i) {
             Send_Confirmed("W", Now_Monotonic_Ms() + Command_Settle_Ms());
         }
+        // The connection ended meanwhile (the loss is told), or the program is.
+        if (Line_Gone())
+            return;
         Send_Command("W");
     }
     if (Live_Frame.Chip_Code != Chip_Aux) {

@@ -6,6 +6,7 @@
 #include "core/debug_log.h"
 #include "core/link_table.h"
 #include "core/shell_services.h"
+#include "core/shutdown.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
@@ -45,7 +46,9 @@ QString frm_Main::Next_Refusal(const QStringList& refusals)
 
 void frm_Main::tmr_Auto_Detect_Timer()
 {
-    if ((Connection.Connection_State != State_Not_Connected && Connection.Connection_State != State_Lost) || Scan_Running)
+    // An ending program searches no more.
+    if ((Connection.Connection_State != State_Not_Connected && Connection.Connection_State != State_Lost) || Scan_Running
+        || End_Requested())
         return;
     if (search_waits_for_log_picker_) {
         if (frm_Log_Load::Instance().Is_Loaded())
@@ -156,7 +159,7 @@ void frm_Main::Scan_Port(int port)
     const QString caption = QStringLiteral("Scanning COM") + QString::number(port);
     Prog_Connect_Start(5, QString(), caption);
 
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 5 && !End_Requested(); ++i) {
         const int32_t baud = Baud_Rates[static_cast<size_t>(i - 1)];
         const std::string settings = std::to_string(baud) + ",N,8,1";
         Prog_Connect_Text(QString::fromStdString(settings), caption);
@@ -241,14 +244,27 @@ void frm_Main::tmr_Status_Timer()
     End_Connection(State_Lost);
 }
 
+void frm_Main::Main_Port_Gone()
+{
+    Debug_Log(PORT().Refusal_Text(), true);
+    // Nothing more can come from a device that went away: the connection is
+    // lost now, as the watchdog would declare it once its seconds had run
+    // out, and the search for the ECU begins at the next tick. During a
+    // search the scan finds the port closed by itself.
+    tmr_Status_Timer();
+}
+
 void frm_Main::End_Connection(int state)
 {
     Set_Connection_Status(state);
     Show_Connection_Picture(1);
     Show_Connection_Status(QString());
     Set_Comm_Busy();
-    Close_All_Forms();
+    // The menus go off before the windows close: a window closing serves the
+    // event queue, and a key served there must not open another window on
+    // the connection just ended.
     Disable_Menus();
+    Close_All_Forms();
     Close_Port();
 }
 

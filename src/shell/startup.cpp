@@ -37,6 +37,15 @@ void End_When_Line_Is_Free(int64_t since_ms)
 
 void End_Program() { End_When_Line_Is_Free(Now_Monotonic_Ms()); }
 
+void End_Program_Now()
+{
+    // A session logging out or a kill gives no time to finish a write or a
+    // transfer: the waits on the line end now, and the shutdown follows as
+    // soon as their exchanges have unwound.
+    Request_Prompt_End();
+    End_Program();
+}
+
 void Main()
 {
     Install_Program_Fonts();
@@ -64,8 +73,9 @@ void Main()
         if (frm_Menu::Is_Loaded())
             frm_Menu::Instance().Unload();
     });
-    // SIGTERM, SIGINT and SIGHUP end the program as Exit does.
-    Watch_End_Signals(End_Program);
+    // SIGTERM, SIGINT and SIGHUP end the program as Exit does, without
+    // waiting for an exchange on the line to run to its end.
+    Watch_End_Signals(End_Program_Now);
     main_window.Load();
     main_window.showMaximized();
 }

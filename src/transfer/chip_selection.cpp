@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/shutdown.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_model.h"
 #include "ecu/ecu_frame.h"
@@ -13,7 +14,9 @@ namespace {
 
 constexpr int Fresh_Frame_Wait_Ms = 1000;
 
-bool Connected() { return Connection.Connection_State == State_Connected; }
+// The program's end counts as the connection's: no chip is selected for a
+// transfer that will never run.
+bool Connected() { return Connection.Connection_State == State_Connected && !End_Requested(); }
 
 // Serves the event queue (and so the receive event, which alone takes frames)
 // until the chip command's effect shows, or it is lost, or `ms` (at least

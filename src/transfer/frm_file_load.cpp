@@ -6,6 +6,7 @@
 
 #include "core/broadcasts.h"
 #include "core/path_helpers.h"
+#include "core/shutdown.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
@@ -119,7 +120,8 @@ void frm_File_Load::Run_Sequence()
         Set_Path_Text(name);
         const Chip_Selection selection = Select_Map_Chip(chip);
         if (selection != Chip_Selection::Selected) {
-            Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("load")));
+            if (!End_Requested())
+                Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("load")));
             break;
         }
         if (!Load_Chip(name, i))

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "core/path_helpers.h"
+#include "core/shutdown.h"
 #include "ecu/ecu_frame.h"
 #include "platform/dialogs.h"
 #include "platform/vb_color.h"
@@ -77,7 +78,8 @@ void frm_File_Save::Run_Sequence()
         Set_Path_Text(text);
         const Chip_Selection selection = Select_Map_Chip(chip);
         if (selection != Chip_Selection::Selected) {
-            Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("save")));
+            if (!End_Requested())
+                Tell(Chip_Selection_Failure_Text(selection, chip, QStringLiteral("save")));
             Close_If_Hidden();
             return;
         }

@@ -83,6 +83,10 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
     Clear_Own_Input();
     Send_Own("O");
     if (!Wait_For_Char('M', Accept_Wait_Ms)) {
+        if (Line_Cut()) {
+            Interrupt(); // nothing reached the chip
+            return Outcome::Interrupted;
+        }
         Fail(QStringLiteral("The Engine Control Unit did not accept the write (no answer to the write request)."), true);
         return Outcome::Failed;
     }
@@ -118,6 +122,10 @@ Transfer_Window::Outcome frm_Pro_Load::Read_Back()
         return Outcome::Failed;
     Send_Own("G");
     if (!Wait_For_Quiet_Line()) {
+        if (Line_Cut()) {
+            Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
+            return Outcome::Interrupted;
+        }
         Fail(chip + QStringLiteral(" was written but could not be read back to check it (its frames never stopped). ")
                  + chip + QStringLiteral(" may be incomplete."),
              true);

@@ -14,6 +14,10 @@ Transfer_Window::Outcome Read_Window::Run_Transfer()
     Send_Own(plan_.Letter);
     // The answer to the letter, whatever it holds, and the frames still on their way.
     if (!Wait_For_Quiet_Line()) {
+        if (Line_Cut()) {
+            Interrupt();
+            return Outcome::Interrupted;
+        }
         Fail(QStringLiteral("The Engine Control Unit did not start the %1 (its frames never stopped).").arg(plan_.Action),
              true);
         return Outcome::Failed;

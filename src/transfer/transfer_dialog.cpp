@@ -1,6 +1,7 @@
 #include "transfer/transfer_dialog.h"
 
 #include "core/link_table.h"
+#include "core/shutdown.h"
 #include "core/top_most.h"
 #include "ecu/connection.h"
 #include "ecu/deadline.h"
@@ -17,7 +18,9 @@ namespace {
 // As long as a chip selection may take.
 constexpr int Return_Limit_Ms = 5000;
 
-bool Connected() { return Connection.Connection_State == State_Connected; }
+// The program's end counts as the connection's: the ECU is brought back
+// nowhere by a program that ends.
+bool Connected() { return Connection.Connection_State == State_Connected && !End_Requested(); }
 
 } // namespace
 
@@ -103,7 +106,8 @@ bool Transfer_Dialog::Connection_Kept()
 {
     if (Connected() && Connection.Connection_Count == connection_)
         return true;
-    Tell(QStringLiteral("The connection to the ECU was lost while this dialog was open. Nothing was sent."));
+    if (!End_Requested())
+        Tell(QStringLiteral("The connection to the ECU was lost while this dialog was open. Nothing was sent."));
     return false;
 }
 

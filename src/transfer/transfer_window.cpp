@@ -13,6 +13,7 @@
 #include "controls/cnt_pro.h"
 #include "core/link_table.h"
 #include "core/shell_services.h"
+#include "core/shutdown.h"
 #include "core/top_most.h"
 #include "ecu/bulk_end.h"
 #include "ecu/connection.h"
@@ -244,7 +245,7 @@ bool Transfer_Window::Wait_For_Quiet_Line()
         return false;
     const int64_t limit = Now_Utc_Ms() + Drain_Limit_Ms;
     int64_t quiet_since = Now_Utc_Ms();
-    while (Now_Utc_Ms() <= limit && Own_End->Is_Open()) {
+    while (Now_Utc_Ms() <= limit && Own_End->Is_Open() && !End_Requested()) {
         if (Own_End->Clear_Input() > 0)
             quiet_since = Now_Utc_Ms();
         else if (Now_Utc_Ms() - quiet_since >= Quiet_Line_Ms)
@@ -272,7 +273,7 @@ bool Transfer_Window::Wait_For_Char(char wanted, int ms)
         if (seen && Now_Utc_Ms() - seen_at >= Quiet_Line_Ms)
             return true;
         const int64_t left = until - Now_Utc_Ms();
-        if (left <= 0 || !Own_End->Is_Open())
+        if (left <= 0 || !Own_End->Is_Open() || End_Requested())
             return false;
         Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(left, 20)));
     }
@@ -326,6 +327,16 @@ void Transfer_Window::Take_Data(int most)
     }
 }
 
+bool Transfer_Window::Line_Cut()
+{
+    if (End_Requested())
+        return true;
+    if (Own_End && Own_End->Is_Open())
+        return false;
+    Shell().tmr_Status_Timer();
+    return true;
+}
+
 Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool()>& complete)
 {
     last_byte_ms_ = Now_Utc_Ms();
@@ -350,7 +361,7 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
             received_ = false;
             Yield_Events();
             served_at = now;
-            if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms)
+            if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms || Line_Cut())
                 return Outcome::Interrupted;
         }
         // The character that came, and no look for another: the ECU sends
@@ -372,6 +383,8 @@ void Transfer_Window::Interrupt(const QString& left)
     Release_Bulk_End();
     Own_End = nullptr;
     Set_Not_Top_Most(this);
+    if (End_Requested())
+        return;
     Message_Box(QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") + look_.Second_Line
                     + (left.isEmpty() ? QString() : QStringLiteral(" ") + left),
                 Box_Buttons::Ok, Box_Icon::Critical);

@@ -104,10 +104,16 @@ protected:
     // Waits up to `ms` for the character `wanted`, dropping every other; the
     // event queue is not served.
     bool Wait_For_Char(char wanted, int ms);
+    // Whether the own end's line is cut: its device went away (the loss of
+    // the connection is then declared at once, as the watchdog declares it
+    // after its seconds) or the program is ending. A wait that ended on it
+    // ends the transfer as interrupted.
+    bool Line_Cut();
     // Serves the event queue until `complete` holds or the connection is lost.
     Outcome Transfer_Loop(const std::function<bool()>& complete);
     // The connection was lost: own end closed, main port left closed, the box
-    // (with `left`, what the cut leaves behind, after its second line).
+    // (with `left`, what the cut leaves behind, after its second line); none
+    // while the program ends.
     void Interrupt(const QString& left = QString());
     // The order after a read or an upload: own end closed, main port
     // reopened, "C"; after a write: "T" first, then the same.

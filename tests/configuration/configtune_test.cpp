@@ -762,10 +762,11 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
         took.start();
         way.Write();
         hang.join();
-        // It ends with the connection (lost after three silent seconds), not
-        // with the time-out of the item being stepped; the screen closes.
+        // It ends with the line (the port goes with the device), not with
+        // the time-out of the item being stepped; back in the event loop the
+        // connection is lost and the screen closes.
         EXPECT_LT(took.elapsed(), 8000);
-        EXPECT_EQ(Connection.Connection_State, State_Lost);
+        EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 3000));
         EXPECT_FALSE(Screen().Is_Loaded());
 
         // Nothing was kept: no "J" went out, and no byte changed but the one

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include "core/debug_log.h"
 #include "core/link_window.h"
 #include "core/shell_services.h"
+#include "core/shutdown.h"
 #include "core/window_registry.h"
 #include "ecu/connection.h"
+#include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
@@ -347,6 +350,60 @@ TEST_F(Serial_Link_Test, AHangUpEndsReadsAsFailures)
     EXPECT_EQ(Synchronize_Frames(), "");
     EXPECT_LT(timer.elapsed(), 2500);
     Send_Command("I"); // lost, no crash
+}
+
+TEST_F(Serial_Link_Test, EveryWaitOnTheLineEndsAtOnceWhenThePortVanishesOrTheProgramEnds)
+{
+    // The waits as their callers make them, each given far more time than a
+    // line that answers needs. On the program's clock a wait that noticed
+    // nothing would run to its limit (200 ms at the least), and one that
+    // spun on a dead line would count its millisecond pauses.
+    const struct {
+        const char* Name;
+        std::function<void()> Wait;
+    } waits[] = {
+        {"Read_Frame", [] { Read_Frame(); }},
+        {"Get_Frame", [] { Get_Frame(); }},
+        {"Read_Frames", [] { Read_Frames(3); }},
+        {"Wait_For_Next_Frame", [] { Wait_For_Next_Frame(Now_Monotonic_Ms() + 60000); }},
+        {"Wait_For_Bytes", [] { Wait_For_Bytes(0); }},
+        {"Wait_For_Outcome", [] { Wait_For_Outcome(Send_Tracked("C"), Now_Monotonic_Ms() + 60000); }},
+        {"Send_Command_Wait_Echo", [] { Send_Command_Wait_Echo("C", 3); }},
+        {"Select_Page", [] { Select_Page(2); }},
+        {"Cycle_Range_Mode", [] { Cycle_Range_Mode(0); }},
+        {"Sight_Ecu", [] { Sight_Ecu(); }},
+    };
+    constexpr int64_t At_Once_Ms = 50; // one look at the line, at most
+    auto time_taken = [](const std::function<void()>& wait) {
+        Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+        wait();
+        return clock.Monotonic_Ms();
+    };
+
+    // The adapter is pulled while the link is sure of the ECU's frames.
+    for (const auto& wait : waits) {
+        SCOPED_TRACE(std::string("vanished: ") + wait.Name);
+        Test_Ecu device;
+        Switch_To(device);
+        ASSERT_EQ(Identify_ECU(), 0);
+        device.Hang_Up();
+        EXPECT_LE(time_taken(wait.Wait), At_Once_Ms);
+        EXPECT_FALSE(PORT().PortOpen());
+        EXPECT_TRUE(Line_Gone());
+    }
+
+    // The program is to end while the ECU, still on the line, has fallen silent.
+    Switch_Back();
+    ASSERT_EQ(Identify_ECU(), 0);
+    ecu.Stop_Streaming();
+    Request_Prompt_End();
+    for (const auto& wait : waits) {
+        SCOPED_TRACE(std::string("ending: ") + wait.Name);
+        EXPECT_LE(time_taken(wait.Wait), At_Once_Ms);
+    }
+    EXPECT_TRUE(PORT().PortOpen());
+    Reset_Shutdown_State();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts(); // nothing is told of either
 }
 
 TEST_F(Serial_Link_Test, ProbeNotesThePresentPortsAndSetsTheBuffers)

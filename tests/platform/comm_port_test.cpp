@@ -260,29 +260,65 @@ TEST(Comm_Port, AHandlerThatTakesNothingIsNotCalledAgainUntilNewBytes)
     EXPECT_LE(calls, 3);
 }
 
-TEST(Comm_Port, AVanishedDeviceEndsAsAFailedReadNeverACrash)
+TEST(Comm_Port, AVanishedDeviceClosesThePortAtOnceWhereverItIsNoticedAndSaysSo)
 {
-    Pty_Pair pty;
-    Com_Port_Setup ports({{1, pty.Slave_Path()}});
-    Comm_Port port;
-    port.Set_CommPort(1);
-    port.Set_RThreshold(86);
-    ASSERT_TRUE(port.Set_PortOpen(true));
-    Write_Master(pty, "abc");
-    ASSERT_TRUE(Wait_Count(port, 3));
-    pty.Close();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 100)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    port.Set_InputLen(0);
-    EXPECT_EQ(port.Input(), "abc"); // what came before stays readable
-    EXPECT_EQ(port.Input(), "");
-    EXPECT_EQ(port.InBufferCount(), 0);
-    EXPECT_FALSE(port.Output("I"));
-    EXPECT_FALSE(port.Wait_For_Input(10));
-    EXPECT_TRUE(port.PortOpen());
-    EXPECT_TRUE(port.Set_PortOpen(false));
+    // The device goes away (the pseudo-terminal's master closes: the port
+    // polls as hung up, reads end of file, writes fail with EIO) while the
+    // program idles in the event loop, waits on the line, or writes.
+    const struct {
+        const char* Where;
+        std::function<void(Comm_Port&)> Notice;
+    } ways[] = {
+        {"the event loop", [](Comm_Port& port) {
+             QElapsedTimer timer;
+             timer.start();
+             while (port.PortOpen() && timer.elapsed() < Wait_Bound(5000))
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+         }},
+        {"a wait", [](Comm_Port& port) {
+             // It ends with the device, not after its minute.
+             QElapsedTimer timer;
+             timer.start();
+             EXPECT_FALSE(port.Wait_For_Input(60000));
+             EXPECT_LT(timer.elapsed(), 30000);
+         }},
+        {"a write", [](Comm_Port& port) { EXPECT_FALSE(port.Output("I")); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Where);
+        Pty_Pair pty;
+        Com_Port_Setup ports({{1, pty.Slave_Path()}});
+        Comm_Port port;
+        port.Set_CommPort(1);
+        port.Set_RThreshold(86);
+        int gone = 0;
+        QObject::connect(&port, &Comm_Port::Device_Gone, [&gone] { ++gone; });
+        ASSERT_TRUE(port.Set_PortOpen(true));
+        Write_Master(pty, "abc");
+        ASSERT_TRUE(Wait_Count(port, 3));
+        pty.Close();
+
+        way.Notice(port);
+        EXPECT_FALSE(port.PortOpen());
+        EXPECT_EQ(gone, 1);
+        EXPECT_EQ(port.Last_Refusal(), Comm_Port::Refusal::Gone);
+        EXPECT_EQ(port.Refusal_Text(),
+                  QStringLiteral("COM1 (%1) went away: unplugged, or the line hung up").arg(QString::fromStdString(pty.Slave_Path())));
+        port.Set_InputLen(0);
+        EXPECT_EQ(port.Input(), "abc"); // what came before stays readable
+        EXPECT_EQ(port.Input(), "");
+        {
+            // Every later look ends at once: no wait is spent on the line.
+            Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+            EXPECT_FALSE(port.Wait_For_Input(60000));
+            EXPECT_FALSE(port.Output("I"));
+            EXPECT_EQ(port.InBufferCount(), 0);
+            EXPECT_EQ(clock.Monotonic_Ms(), 0);
+        }
+        EXPECT_EQ(gone, 1);
+        EXPECT_FALSE(port.Set_PortOpen(true)); // the device is not there to open
+        EXPECT_TRUE(port.Set_PortOpen(false));
+    }
 }
 
 TEST(Comm_Port, ClosingPutsTheLineSettingsBackAsTheyWereFound)

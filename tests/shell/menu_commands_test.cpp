@@ -273,6 +273,28 @@ TEST_F(Menu_Commands_Test, UploadFromTheFuelChipJudgesItsWByAFrameSentAfterIt)
     EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
 }
 
+TEST_F(Menu_Commands_Test, UploadFromASingleChipEcuSaysAtOnceThatItCannotAndSendsNothing)
+{
+    Test_Ecu_Options single;
+    single.Kind = Ecu_Kind::Single_Chip;
+    Test_Ecu ecu(single);
+    Connect_To(ecu);
+    ASSERT_EQ(Live_Frame.Chip_Code, Chip_Single_A);
+    {
+        Manual_Clock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+        Main_Window().submenu_Data_Log->trigger();
+        EXPECT_EQ(clock.Monotonic_Ms(), 0); // no "W" was waited for
+    }
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("This ECU has a single chip and no aux chip, which keeps the log. "
+                                                     "Nothing can be uploaded from it."));
+    // A byte of the test's own behind anything the command sent: the line keeps the order.
+    ASSERT_TRUE(PORT().Output("?"));
+    ASSERT_TRUE(ecu.Wait_For_Received("?", 3000));
+    EXPECT_EQ(ecu.Received().find('W'), std::string::npos) << ecu.Received();
+    EXPECT_FALSE(frm_Log_Save::Instance().Is_Loaded());
+}
+
 TEST_F(Menu_Commands_Test, UploadWithoutAConnectionSendsNothingAndOpensNothing)
 {
     // A search has the silent ECU's port open and listens on it.

@@ -141,9 +141,9 @@ public:
     // USB adapter gives it: poll() reports POLLHUP (with POLLERR and POLLIN,
     // so a read notifier fires), read() returns 0 at once (bytes not yet read
     // are gone), write() fails with EIO, and opening the path again fails
-    // with ENOENT. The program's Comm_Port takes the end of file as the
-    // device gone (it reads nothing more) and Output() fails, and refuses a
-    // reopen as Missing. A bulk transfer under way ends as aborted.
+    // with ENOENT. The program's Comm_Port takes the end of file (or the
+    // failed write) as the device gone and closes, and refuses a reopen as
+    // Missing. A bulk transfer under way ends as aborted.
     void Unplug();
     // A fresh pseudo-terminal, Device_Path() pointing at it again (its slave
     // may have another name), the ECU streaming as after power-up with its memory

@@ -142,8 +142,8 @@ TEST(Test_Ecu_Line_Events, Unplug_Hangs_Up_The_Programs_Port_And_Plug_In_Brings_
 
     EXPECT_FALSE(port.Output(".")) << "a write to a pulled adapter fails";
     EXPECT_FALSE(port.Wait_For_Input(100));
-    EXPECT_TRUE(port.PortOpen()) << "open until the program closes it";
-    port.Set_PortOpen(false);
+    EXPECT_FALSE(port.PortOpen()) << "the port closes with its device";
+    EXPECT_EQ(port.Last_Refusal(), Comm_Port::Refusal::Gone);
     EXPECT_FALSE(port.Set_PortOpen(true));
     EXPECT_EQ(port.Last_Refusal(), Comm_Port::Refusal::Missing);
 
