@@ -2,7 +2,8 @@
 // the quick write of the D key. Every item the user changed, on any chip's
 // tab, is stepped to its value through the ECU's cursor, chip by chip; an
 // item the user left alone is not sent, whatever the ECU holds. The first
-// item that cannot be set ends the write.
+// item that cannot be set ends the write, and the items of its chip stepped
+// so far are put back to what they held.
 #include <algorithm>
 #include <array>
 #include <QApplication>
@@ -97,11 +98,11 @@ QString Item_Title(Config_Chip chip, const QString& editor, const QString& name)
 
 // Measures the line's round trip before a chip's items are stepped, so that
 // every wait of the write (and the judging of its steps as lost) scales with
-// it: the ECU's cursor is sent to `cell` (a neighbour when it stands there
-// already, which no frame would show) twice, a frame apart. On a line that
-// answers within the settle time the first shows; on one slower than the
-// settle time known so far the first is judged lost, and the frame that
-// shows it late shows the second's effect as well, which measures it.
+// it. The ECU's cursor is sent to `cell` (a neighbour when it stands there
+// already, which no frame would show), and the same command again every few
+// frames until a frame shows it: on a line slower than the settle time known
+// so far the first ones are judged lost before they show, and the frame that
+// shows them shows the effect of those still on their way, which measures it.
 void Measure_Round_Trip(int cell)
 {
     if (cell < 0 || cell >= Frame_Cells)
@@ -109,17 +110,19 @@ void Measure_Round_Trip(int cell)
     if (Link_Model().Place().Cursor == cell)
         cell = cell + 1 < Frame_Cells ? cell + 1 : cell - 1;
     const std::string& command = Cell_Command_Table[static_cast<size_t>(cell)];
-    if (Send_Tracked(command) == 0 || !Live_End().Is_Open())
-        return;
-    Process_Frame_Clamped(Get_Frame());
-    const uint64_t second = Send_Tracked(command);
-    if (second == 0)
-        return;
-    if (Wait_For_Outcome(second, Now_Monotonic_Ms() + 4 * Command_Settle_Ms()) == Command_Outcome::Shown)
-        return;
-    // Both judged lost: the frames are let settle before any step goes out.
-    const int64_t until = Now_Monotonic_Ms() + Command_Settle_Ms();
-    while (Now_Monotonic_Ms() < until && Live_End().Is_Open())
+    const int64_t every_ms = std::max<int64_t>(100, 4 * Frame_Time_Ms());
+    const int64_t until = Now_Monotonic_Ms() + 4 * Command_Settle_Ms();
+    while (Now_Monotonic_Ms() < until && Live_End().Is_Open()) {
+        const uint64_t id = Send_Tracked(command);
+        if (id == 0)
+            return;
+        const Command_Outcome outcome = Wait_For_Outcome(id, std::min(Now_Monotonic_Ms() + every_ms, until));
+        if (outcome == Command_Outcome::Shown || Link_Model().Place().Cursor == cell)
+            break;
+    }
+    // The commands still on their way show before any step goes out.
+    const int64_t settle_until = Now_Monotonic_Ms() + Command_Settle_Ms();
+    while (Link_Model().In_Flight() && Now_Monotonic_Ms() < settle_until && Live_End().Is_Open())
         Process_Frame_Clamped(Get_Frame());
 }
 

@@ -353,9 +353,14 @@ TEST_P(Configtune_Focus_Test, AfterDTheEditorTheUserWasOnKeepsTheFocus)
         EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
         break;
     case First_Write::Failed:
+        // The box names the item and the value it was put back to.
         ASSERT_FALSE(script.Boxes().empty());
-        EXPECT_EQ(script.Boxes().back().Text,
-                  QStringLiteral("There was a problem writing to the Engine Control Unit.\r\nPlease try again."));
+        EXPECT_TRUE(script.Boxes().back().Text.startsWith(
+            QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n  ")))
+            << script.Box_Texts();
+        EXPECT_TRUE(script.Boxes().back().Text.contains(QStringLiteral(": it was put back to ")
+                                                        + QString::number(at_start) + QStringLiteral("\r\n")))
+            << script.Box_Texts();
         EXPECT_EQ(ecu.Memory(c.Chip, 62 * 32 + c.Byte), at_start);
         for (uint8_t step : {'I', 'D', 'U', 'B'})
             ecu.Ignore_Command(step, false);
