@@ -383,9 +383,17 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
             return false;
         case Burst_Result::Ending::Silent:
             // Nothing more goes out blind: the frames, once they come again,
-            // say where it stands; a line that stays quiet is lost.
-            if (Wait_For_Frames_Again())
-                continue;
+            // say where it stands (once the steps still on their way have
+            // shown); a line that stays quiet is lost.
+            if (Wait_For_Frames_Again()) {
+                if (!Link_Model().In_Flight()
+                    || Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
+                    continue;
+                if (Line_Gone())
+                    return false;
+                Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
+                return false;
+            }
             if (Line_Gone())
                 return false;
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
