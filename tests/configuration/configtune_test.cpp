@@ -891,7 +891,9 @@ INSTANTIATE_TEST_SUITE_P(Lagging, Configtune_Lag_Test, ::testing::ValuesIn(Laggi
 
 namespace {
 
-// An ECU that carries every command out this late, from before F5 on.
+// An ECU that carries every command out this late (ms), from before F5 on:
+// a second is as long as a command may take before the link first judges it
+// lost, so the write must measure the line before its steps are judged.
 class Configtune_Late_Test : public Configtune_Test, public ::testing::WithParamInterface<int> {};
 
 } // namespace
@@ -937,17 +939,25 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
     const struct {
         const char* Way;
         int Lag_Ms;
-        std::function<void(Test_Ecu&)> Arm;
+        std::function<std::thread(Test_Ecu&)> Arm;
     } ways[] = {
         {"ignored", 0,
          [](Test_Ecu& ecu) {
-             std::thread([&ecu] {
+             return std::thread([&ecu] {
                  ecu.Wait_For_Received([](const std::string& r) { return r.find('U') != std::string::npos; }, 20000);
                  ecu.Ignore_Command('U');
-             }).detach();
+             });
          }},
-        {"power cycle", 0, [](Test_Ecu& ecu) { ecu.Power_Cycle_On_Received('U', 2, 300); }},
-        {"power cycle, late", 300, [](Test_Ecu& ecu) { ecu.Power_Cycle_On_Received('U', 2, 300); }},
+        {"power cycle", 0,
+         [](Test_Ecu& ecu) {
+             ecu.Power_Cycle_On_Received('U', 2, 300);
+             return std::thread();
+         }},
+        {"power cycle, late", 300,
+         [](Test_Ecu& ecu) {
+             ecu.Power_Cycle_On_Received('U', 2, 300);
+             return std::thread();
+         }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Way);
@@ -958,9 +968,11 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
         Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
         const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
         ecu.Clear_Received();
-        way.Arm(ecu);
+        std::thread armed = way.Arm(ecu);
 
         QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+        if (armed.joinable())
+            armed.join();
         Run_For(way.Lag_Ms + 300); // what the ECU still held
         // Both items stand where they stood, and nothing was kept.
         EXPECT_EQ(ecu.Keep_Config_Count(), 0);
