@@ -2,8 +2,10 @@
 // the quick write of the D key. Every item the user changed, on any chip's
 // tab, is stepped to its value through the ECU's cursor, chip by chip; an
 // item the user left alone is not sent, whatever the ECU holds. The first
-// item that cannot be set ends the write.
+// item that cannot be set ends the write, and the items of its chip stepped
+// so far are put back to what they held.
 #include <algorithm>
+#include <array>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -93,6 +95,36 @@ QString Item_Title(Config_Chip chip, const QString& editor, const QString& name)
                 if (item.Editor == editor)
                     return Item_Title(tab, item);
     return name;
+}
+
+// Measures the line's round trip before a chip's items are stepped, so that
+// every wait of the write (and the judging of its steps as lost) scales with
+// it. The ECU's cursor is sent to `cell` (a neighbour when it stands there
+// already, which no frame would show), and the same command again every few
+// frames until a frame shows it: on a line slower than the settle time known
+// so far the first ones are judged lost before they show, and the frame that
+// shows them shows the effect of those still on their way, which measures it.
+void Measure_Round_Trip(int cell)
+{
+    if (cell < 0 || cell >= Frame_Cells)
+        return;
+    if (Link_Model().Place().Cursor == cell)
+        cell = cell + 1 < Frame_Cells ? cell + 1 : cell - 1;
+    const std::string& command = Cell_Command_Table[static_cast<size_t>(cell)];
+    const int64_t every_ms = std::max<int64_t>(100, 4 * Frame_Time_Ms());
+    const int64_t until = Now_Monotonic_Ms() + 4 * Command_Settle_Ms();
+    while (Now_Monotonic_Ms() < until && Live_End().Is_Open()) {
+        const uint64_t id = Send_Tracked(command);
+        if (id == 0)
+            return;
+        const Command_Outcome outcome = Wait_For_Outcome(id, std::min(Now_Monotonic_Ms() + every_ms, until));
+        if (outcome == Command_Outcome::Shown || Link_Model().Place().Cursor == cell)
+            break;
+    }
+    // The commands still on their way show before any step goes out.
+    const int64_t settle_until = Now_Monotonic_Ms() + Command_Settle_Ms();
+    while (Link_Model().In_Flight() && Now_Monotonic_Ms() < settle_until && Live_End().Is_Open())
+        Process_Frame_Clamped(Get_Frame());
 }
 
 } // namespace
@@ -320,10 +352,22 @@ bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
     for (const Chip_Plan* chip : order) {
         if (chip->Chip != *in_use && !Show_Chip_Config(chip->Chip))
             return false;
+        // The items of this chip stepped so far, each with the value it had.
+        std::vector<std::pair<Planned_Item, int>> stepped;
+        const auto first_change = std::find_if(chip->Items.begin(), chip->Items.end(),
+                                               [](const Planned_Item& item) { return item.Changed; });
+        if (first_change != chip->Items.end())
+            Measure_Round_Trip(first_change->Byte);
         for (const Planned_Item& item : chip->Items) {
             writing_item_ = item;
-            if (!Write_Config_Item(item, silent) || !Is_Loaded())
+            if (item.Changed)
+                stepped.push_back({item, Live_Frame.Cell(item.Byte)});
+            if (!Write_Config_Item(item, silent) || !Is_Loaded()) {
+                // The ECU goes back to what it ran on; nothing of the chip is kept.
+                if (Is_Loaded() && Live_End().Is_Open() && Connection.Connection_State == State_Connected)
+                    Put_Back(chip->Chip, stepped);
                 return false;
+            }
         }
         writing_item_.reset();
         // Nothing is kept unverified: "J" only once every item reads back.
@@ -357,6 +401,68 @@ bool frm_Configtune::Write_Config_Item(const Planned_Item& item, bool silent)
     if (!item.Changed)
         return true;
     return Set_Cell_Value(static_cast<int16_t>(item.Byte), static_cast<int16_t>(item.Value));
+}
+
+void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Planned_Item, int>>& stepped)
+{
+    // Steps still on their way when the item failed land first: the frames
+    // must show no change, with nothing in flight, for a whole settle time.
+    {
+        // What the steps change: the place and the cells shown.
+        auto shown = [] {
+            std::array<int, Frame_Cells + 3> cells{};
+            for (int c = 0; c < Frame_Cells; ++c)
+                cells[static_cast<size_t>(c)] = Live_Frame.Cell(c);
+            cells[Frame_Cells] = Live_Frame.Chip_Code;
+            cells[Frame_Cells + 1] = Live_Frame.Page_Echo;
+            cells[Frame_Cells + 2] = Live_Frame.Cursor_Cell;
+            return cells;
+        };
+        auto seen = shown();
+        int64_t quiet_until = Now_Monotonic_Ms() + Command_Settle_Ms();
+        const int64_t give_up = Now_Monotonic_Ms() + 4 * Command_Settle_Ms();
+        while (Now_Monotonic_Ms() < quiet_until && Now_Monotonic_Ms() < give_up && Live_End().Is_Open()
+               && Is_Loaded()) {
+            Process_Frame_Clamped(Get_Frame());
+            if (Link_Model().In_Flight() || shown() != seen) {
+                seen = shown();
+                quiet_until = Now_Monotonic_Ms() + Command_Settle_Ms();
+            }
+        }
+    }
+    // An ECU that moved off the chip's configuration page (a reset) is brought back to it.
+    if (Live_End().Is_Open() && Is_Loaded()
+        && (Chip_Of(Live_Frame.Chip_Code) != chip || Live_Frame.Page_Echo != Config_Page))
+        Show_Chip_Config(chip);
+    // The last first: the item that failed may stand anywhere between.
+    QStringList lines;
+    for (auto step = stepped.rbegin(); step != stepped.rend(); ++step) {
+        const auto& [item, before] = *step;
+        const QString title = Item_Title(chip, item.Editor, item.Name);
+        const bool failed = step == stepped.rbegin();
+        const bool back = Live_End().Is_Open() && Is_Loaded()
+                          && Set_Cell_Value(static_cast<int16_t>(item.Byte), static_cast<int16_t>(before))
+                          && Live_Frame.Cell(item.Byte) == before;
+        QString line = title;
+        if (failed)
+            line += QStringLiteral(" could not be set to ") + QString::number(item.Value);
+        else
+            line += QStringLiteral(" was set to ") + QString::number(item.Value);
+        if (back)
+            line += QStringLiteral(": it was put back to ") + QString::number(before);
+        else
+            line += QStringLiteral(": it was left at ") + QString::number(Live_Frame.Cell(item.Byte))
+                    + QStringLiteral(" (") + QString::number(before) + QStringLiteral(" before)");
+        lines.prepend(line);
+    }
+    if (lines.isEmpty() || !Is_Loaded())
+        return;
+    Message_Box(QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n  ")
+                    + lines.join(QStringLiteral("\r\n  "))
+                    + (written_chips_.empty() ? QStringLiteral("\r\nThe configuration was not saved.")
+                                              : QStringLiteral("\r\nOnly the chips written before it were saved.")),
+                Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Write Error"));
+    failure_told_ = true;
 }
 
 bool frm_Configtune::Read_Back(const Chip_Plan& chip)
@@ -395,7 +501,10 @@ bool frm_Configtune::Told_Write_Failure()
     // A lost connection is said wherever the user is, the screen closed or not.
     if (Live_End().Is_Open() && Connection.Connection_State == State_Connected)
         return false;
-    QString text = QStringLiteral("The connection to the Engine Control Unit was lost");
+    // The user's own Disconnect is told as such, with what the line now says.
+    QString text = Connection.Connection_State == State_Disconnected
+                       ? Connection_State_Text(State_Disconnected)
+                       : QStringLiteral("The connection to the Engine Control Unit was lost");
     if (writing_item_) {
         const Config_Chip chip = Chip_Of(Live_Frame.Chip_Code).value_or(Config_Chip::Fuel);
         text += QStringLiteral(" while writing ") + Item_Title(chip, writing_item_->Editor, writing_item_->Name);

@@ -165,9 +165,14 @@ private:
     // configuration page: true when each holds the value chosen; otherwise
     // the user is told which hold what, and nothing is kept.
     bool Read_Back(const Chip_Plan& chip);
+    // After an item failed: steps the chip's items back to the values they
+    // had before the write (`stepped` in the order written, the failed one
+    // last), and tells the user what each holds now.
+    void Put_Back(Config_Chip chip, const std::vector<std::pair<Planned_Item, int>>& stepped);
     // Whether the user was told why the write ended without saving: the
-    // items the ECU holds otherwise, or, the connection lost, what it was
-    // left at (said now). Otherwise the screen's own box says it.
+    // items the ECU holds otherwise or that were put back, or, the connection
+    // lost or ended by Disconnect, what it was left at (said now). Otherwise
+    // the screen's own box says it.
     bool Told_Write_Failure();
     // Shows the configuration page of a chip, as its tab does.
     bool Show_Chip_Config(Config_Chip chip);

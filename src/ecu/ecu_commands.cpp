@@ -88,6 +88,45 @@ std::optional<int> Cell_At(const Ecu_Place& place, int cell)
     return Link_Model().Last_Frame()[static_cast<size_t>(cell)];
 }
 
+// After a command judged lost: on a line slower than its measured round trip
+// the ECU may still carry it out (and the ones sent after it). Nothing more
+// goes out until the frames have shown no change of the cell or the cursor
+// for a whole settle time, with nothing in flight. A late effect the model
+// could not explain is taken when it keeps to `place` (a step of the cell, the
+// cursor coming to it); `surprises` then counts it. False when the frames
+// show another chip or page, the line is gone, or `give_up` passes.
+bool Wait_For_Late_Commands(const Ecu_Place& place, int cell, uint64_t& surprises, const Deadline& give_up)
+{
+    Line_Server server;
+    std::optional<int> last = Cell_At(place, cell);
+    uint8_t last_cursor = Link_Model().Place().Cursor;
+    Deadline quiet = Deadline::At(Settle_Deadline_Ms());
+    for (;;) {
+        server.Take_Frames();
+        if (Line_Gone())
+            return false;
+        if (Link_Model().Moves() != surprises) {
+            const Ecu_Place shown = Link_Model().Last_Surprise().Shown;
+            if (shown.Chip != place.Chip || shown.Page != place.Page)
+                return false;
+            surprises = Link_Model().Moves();
+        }
+        const std::optional<int> value = Cell_At(place, cell);
+        if (!value)
+            return false;
+        if (value != last || Link_Model().Place().Cursor != last_cursor || Link_Model().In_Flight()) {
+            last = value;
+            last_cursor = Link_Model().Place().Cursor;
+            quiet = Deadline::At(Settle_Deadline_Ms());
+        }
+        if (quiet.Passed())
+            return true;
+        if (give_up.Passed())
+            return false;
+        server.Wait();
+    }
+}
+
 } // namespace
 
 bool Wait_For_Frames_Again()
@@ -295,11 +334,23 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     // The write acts on the chip and page the frames show now; a frame of
     // any other place ends it.
     const Ecu_Place place = Link_Model().Place();
-    const uint64_t moves = Link_Model().Moves();
-    const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms());
-    if (place.Cursor != cell && !Send_Confirmed(Cell_Command_Table[static_cast<size_t>(cell)], give_up)) {
-        Set_Cell_Failed(Deadline::At(give_up).Passed() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
-        return false;
+    uint64_t surprises = Link_Model().Moves();
+    // The time allowed grows with the round trip measured meanwhile.
+    const int64_t start = Now_Monotonic_Ms();
+    auto give_up_at = [start] { return start + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms()); };
+    auto timed_out = [&] { return Deadline::At(give_up_at()).Passed(); };
+    if (place.Cursor != cell) {
+        const uint64_t id = Send_Tracked(Cell_Command_Table[static_cast<size_t>(cell)]);
+        Command_Outcome moved = id == 0 ? Command_Outcome::Unknown : Wait_For_Outcome(id, give_up_at());
+        // A cursor command judged lost may come late: the frames say where the cursor went.
+        if (moved == Command_Outcome::Lost && Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at()))
+            && Link_Model().Place().Cursor == cell)
+            moved = Command_Outcome::Shown;
+        if (moved != Command_Outcome::Shown) {
+            if (!Line_Gone())
+                Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
+            return false;
+        }
     }
     Line_Server server;
     for (;;) {
@@ -313,7 +364,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         }
         if (*value == target)
             break;
-        if (Deadline::At(give_up).Passed()) {
+        if (timed_out()) {
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
             return false;
         }
@@ -323,16 +374,32 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         const int difference = up ? target - *value : *value - target;
         const bool eights = difference > Largest_Step;
         const std::string command = eights ? (up ? "U" : "B") : (up ? "I" : "D");
-        const Burst_Result burst = Send_Burst(command, eights ? difference / Largest_Step : difference, give_up);
+        const Burst_Result burst = Send_Burst(command, eights ? difference / Largest_Step : difference, give_up_at());
         switch (burst.End) {
         case Burst_Result::Ending::Done:
-        case Burst_Result::Ending::Lost: // the frames say where it stands: the next burst goes on from there
             continue;
+        case Burst_Result::Ending::Lost:
+            // The frames say where it stands once nothing more can come of
+            // the steps sent: the next burst goes on from there.
+            if (Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
+                continue;
+            if (Line_Gone())
+                return false;
+            Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
+            return false;
         case Burst_Result::Ending::Silent:
             // Nothing more goes out blind: the frames, once they come again,
-            // say where it stands; a line that stays quiet is lost.
-            if (Wait_For_Frames_Again())
-                continue;
+            // say where it stands (once the steps still on their way have
+            // shown); a line that stays quiet is lost.
+            if (Wait_For_Frames_Again()) {
+                if (!Link_Model().In_Flight()
+                    || Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
+                    continue;
+                if (Line_Gone())
+                    return false;
+                Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
+                return false;
+            }
             if (Line_Gone())
                 return false;
             Set_Cell_Failed(QStringLiteral("Time-Out Error"));
@@ -359,7 +426,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         const std::optional<int> value = next.empty() ? std::nullopt : Cell_At(place, cell);
         held = value && *value == target;
     }
-    if (held && Link_Model().Moves() == moves && Serial.Disagreements == disagreements)
+    if (held && Link_Model().Moves() == surprises && Serial.Disagreements == disagreements)
         return true;
     Set_Cell_Failed(QStringLiteral("Finalize Error"));
     return false;

@@ -80,7 +80,10 @@ int16_t Get_Frame_Cell(int& cell);
 
 // Steps `cell` (0-63) of the shown pages to `target` in a closed loop: each
 // burst goes out from the value the frames show and is confirmed step by
-// step, so it never passes the target. A box on a time-out, when the value
+// step, so it never passes the target; after a step judged lost nothing more
+// goes out until the frames have been quiet for a settle time (a line slower
+// than its measured round trip still carries it out). The time allowed grows
+// with the round trip measured meanwhile. A box on a time-out, when the value
 // does not hold, or when the ECU shows another place meanwhile. A cell
 // outside 0-63, or a target outside 0-255, is refused.
 bool Set_Cell_Value(int16_t cell, int16_t target);

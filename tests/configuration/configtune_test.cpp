@@ -73,6 +73,17 @@ protected:
     }
 
 
+    // Where two chip images differ: "address: found, not wanted" for each byte.
+    static std::string Bytes_Differing(const std::string& found, const std::string& wanted)
+    {
+        std::string differ;
+        for (size_t at = 0; at < std::min(found.size(), wanted.size()); ++at)
+            if (found[at] != wanted[at])
+                differ += std::to_string(at) + ": " + std::to_string(uint8_t(found[at])) + ", not "
+                          + std::to_string(uint8_t(wanted[at])) + "; ";
+        return found.size() == wanted.size() ? differ : differ + "sizes differ";
+    }
+
     static std::string Wire_After(const std::string& sent, char first)
     {
         const size_t at = sent.find(first);
@@ -342,9 +353,14 @@ TEST_P(Configtune_Focus_Test, AfterDTheEditorTheUserWasOnKeepsTheFocus)
         EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
         break;
     case First_Write::Failed:
+        // The box names the item and the value it was put back to.
         ASSERT_FALSE(script.Boxes().empty());
-        EXPECT_EQ(script.Boxes().back().Text,
-                  QStringLiteral("There was a problem writing to the Engine Control Unit.\r\nPlease try again."));
+        EXPECT_TRUE(script.Boxes().back().Text.startsWith(
+            QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n  ")))
+            << script.Box_Texts();
+        EXPECT_TRUE(script.Boxes().back().Text.contains(QStringLiteral(": it was put back to ")
+                                                        + QString::number(at_start) + QStringLiteral("\r\n")))
+            << script.Box_Texts();
         EXPECT_EQ(ecu.Memory(c.Chip, 62 * 32 + c.Byte), at_start);
         for (uint8_t step : {'I', 'D', 'U', 'B'})
             ecu.Ignore_Command(step, false);
@@ -873,3 +889,134 @@ INSTANTIATE_TEST_SUITE_P(Lagging, Configtune_Lag_Test, ::testing::ValuesIn(Laggi
                              return std::to_string(line.Baud) + "_"
                                     + (line.Ms > 0 ? std::to_string(line.Ms) + "ms" : std::to_string(line.Frames) + "frames");
                          });
+
+namespace {
+
+// An ECU that carries every command out this late (ms), from before F5 on:
+// a second is as long as a command may take before the link first judges it
+// lost, so the write must measure the line before its steps are judged.
+class Configtune_Late_Test : public Configtune_Test, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+TEST_P(Configtune_Late_Test, F5ReadsAndApplyWritesExactlyOnAnEcuThatIsLate)
+{
+    Test_Ecu ecu;
+    Sound_Setup(ecu);
+    Connect(ecu);
+    ecu.Set_Lag_Ms(GetParam());
+    QTest::keyClick(&Main_Window(), Qt::Key_F5);
+    ASSERT_TRUE(Run_Until([] { return !Screen().Is_Loaded() || Screen().SSTab->isVisible(); }, 120000));
+    ASSERT_TRUE(Screen().Is_Loaded()) << script.Box_Texts();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_TRUE(Shown("key_Cylinders").startsWith(QStringLiteral("6 "))) << Shown("key_Cylinders").toStdString();
+
+    Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
+    QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
+    const int chosen_cylinders = cylinders->var_Raw();
+    ASSERT_NE(chosen_cylinders, 11);
+    Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
+    std::string expected = ecu.Chip_Image(Ecu_Chip::Fuel);
+    expected[62 * 32] = static_cast<char>(chosen_cylinders);
+    expected[62 * 32 + 4] = static_cast<char>(245);
+    ecu.Clear_Received();
+
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts() << " | sent " << ecu.Received();
+    EXPECT_FALSE(Screen().Is_Loaded());
+    EXPECT_EQ(ecu.Keep_Config_Count(), 1) << ecu.Received();
+    Run_For(GetParam() + 500); // what the ECU still held
+    EXPECT_EQ(Bytes_Differing(ecu.Chip_Image(Ecu_Chip::Fuel), expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Late, Configtune_Late_Test, ::testing::Values(400, 1000),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+
+TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndNothingIsKept)
+{
+    // Cylinders one entry on, then the RPM limit stepped up from 100: the
+    // ECU stops taking steps after the first of eight (a broken command), or
+    // resets on the second (power), after which it shows page 0.
+    const struct {
+        const char* Way;
+        int Lag_Ms;
+        std::function<std::thread(Test_Ecu&)> Arm;
+    } ways[] = {
+        {"ignored", 0,
+         [](Test_Ecu& ecu) {
+             return std::thread([&ecu] {
+                 ecu.Wait_For_Received([](const std::string& r) { return r.find('U') != std::string::npos; }, 20000);
+                 ecu.Ignore_Command('U');
+             });
+         }},
+        {"power cycle", 0,
+         [](Test_Ecu& ecu) {
+             ecu.Power_Cycle_On_Received('U', 2, 300);
+             return std::thread();
+         }},
+        {"power cycle, late", 300,
+         [](Test_Ecu& ecu) {
+             ecu.Power_Cycle_On_Received('U', 2, 300);
+             return std::thread();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        Test_Ecu ecu;
+        Open(ecu);
+        ecu.Set_Lag_Ms(way.Lag_Ms);
+        QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
+        Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
+        const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
+        ecu.Clear_Received();
+        std::thread armed = way.Arm(ecu);
+
+        QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+        if (armed.joinable())
+            armed.join();
+        Run_For(way.Lag_Ms + 300); // what the ECU still held
+        // Both items stand where they stood, and nothing was kept.
+        EXPECT_EQ(ecu.Keep_Config_Count(), 0);
+        EXPECT_EQ(ecu.Received().find('J'), std::string::npos) << ecu.Received();
+        EXPECT_EQ(Bytes_Differing(ecu.Chip_Image(Ecu_Chip::Fuel), before), "");
+        EXPECT_TRUE(Screen().Is_Loaded());
+        ASSERT_FALSE(script.Boxes().empty());
+        EXPECT_EQ(script.Boxes().back().Title, QStringLiteral("Write Error"));
+        EXPECT_EQ(script.Boxes().back().Text,
+                  QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n"
+                                 "  Engine Cylinders (Setup tab) was set to 13: it was put back to 11\r\n"
+                                 "  Engine RPM Limit (Setup tab) could not be set to 245: it was put back to 100\r\n"
+                                 "The configuration was not saved."));
+        ecu.Ignore_Command('U', false);
+        TearDown();
+        script.Clear();
+    }
+}
+
+TEST_F(Configtune_Test, ADisconnectDuringApplyIsToldAsTheUsersOwn)
+{
+    Test_Ecu ecu;
+    Open(ecu);
+    ecu.Set_Lag_Frames(5);
+    Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
+    ecu.Clear_Received();
+    // F2 once the first step reached the ECU.
+    std::thread disconnect([&ecu] {
+        ecu.Wait_For_Received([](const std::string& r) { return r.find('U') != std::string::npos; }, 20000);
+        QMetaObject::invokeMethod(qApp, [] { QTest::keyClick(&Main_Window(), Qt::Key_F2); }, Qt::QueuedConnection);
+    });
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    disconnect.join();
+    Run_For(100);
+
+    EXPECT_EQ(Connection.Connection_State, State_Disconnected);
+    EXPECT_FALSE(Screen().Is_Loaded());
+    EXPECT_EQ(ecu.Received().find('J'), std::string::npos) << ecu.Received();
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    const QString text = script.Boxes()[0].Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral(
+        "Disconnected from Control Unit while writing Engine RPM Limit (Setup tab): it was left at ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" (245 was chosen). The configuration was not saved.")))
+        << text.toStdString();
+}

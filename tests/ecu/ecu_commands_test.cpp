@@ -234,7 +234,9 @@ TEST_F(Ecu_Commands_Test, SetCellValueTimesOutWhenTheEcuIgnoresTheSteps)
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Time-Out Error"));
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
     const std::string wire = ecu.Received();
-    EXPECT_GE(wire.size(), 6u); // the burst was sent again on each pass
+    // The burst was sent again on each pass, once the frames had shown for a
+    // settle time that no step was still on its way.
+    EXPECT_GE(wire.size(), 4u);
     EXPECT_EQ(wire.find_first_not_of('I'), std::string::npos);
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 3), 10);
 }
