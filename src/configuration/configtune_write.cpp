@@ -6,6 +6,7 @@
 // so far are put back to what they held.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -411,8 +412,8 @@ void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Plan
         // What the steps change: the place and the cells shown.
         auto shown = [] {
             std::array<int, Frame_Cells + 3> cells{};
-            for (int c = 0; c < Frame_Cells; ++c)
-                cells[static_cast<size_t>(c)] = Live_Frame.Cell(c);
+            std::copy(std::begin(Live_Frame.Cells_A), std::end(Live_Frame.Cells_A), cells.begin());
+            std::copy(std::begin(Live_Frame.Cells_B), std::end(Live_Frame.Cells_B), cells.begin() + Page_Size);
             cells[Frame_Cells] = Live_Frame.Chip_Code;
             cells[Frame_Cells + 1] = Live_Frame.Page_Echo;
             cells[Frame_Cells + 2] = Live_Frame.Cursor_Cell;
