@@ -120,8 +120,14 @@ Transfer_Window::Outcome frm_Pro_Load::Read_Back()
     Set_Progress(0);
     if (!Take_Port())
         return Outcome::Failed;
-    Send_Own("G");
-    if (!Wait_For_Quiet_Line()) {
+    // An ECU still busy with the write's end may miss the letter: its
+    // frames go on, and the letter goes once more.
+    bool quiet = false;
+    for (int tries = 0; tries < 2 && !quiet && !Line_Cut(); ++tries) {
+        Send_Own("G");
+        quiet = Wait_For_Quiet_Line();
+    }
+    if (!quiet) {
         if (Line_Cut()) {
             Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
             return Outcome::Interrupted;
