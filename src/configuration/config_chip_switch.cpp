@@ -23,9 +23,6 @@ bool Shows_Chip(std::initializer_list<int> chips)
     return std::find(chips.begin(), chips.end(), static_cast<int>(Live_Frame.Chip_Code)) != chips.end();
 }
 
-// A command is given the time the line's commands take to show.
-int64_t Settle_Deadline_Ms() { return Now_Monotonic_Ms() + Command_Settle_Ms(); }
-
 } // namespace
 
 bool Poll_Config_Page()

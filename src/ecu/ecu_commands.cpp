@@ -27,9 +27,6 @@ constexpr int Serve_Every_Ms = 20;
 // never more than this.
 constexpr int Most_In_Flight = 8;
 
-// A command waits at least this long for its effect to show, or the line's settle time.
-int64_t Settle_Deadline_Ms() { return Now_Monotonic_Ms() + Command_Settle_Ms(); }
-
 // No frame for this long and the ECU may have stopped, reset or gone: a
 // burst sends nothing more blind.
 int64_t Silence_Gap_Ms() { return std::max<int64_t>(4 * Frame_Time_Ms(), 100); }

@@ -427,6 +427,8 @@ void Wait_For_Bytes(int n)
 // and one a frame: a caller waits a few frames longer than that.
 int64_t Command_Settle_Ms() { return Model().Settle_Ms() + 4 * Frame_Time_Ms() + 100; }
 
+int64_t Settle_Deadline_Ms() { return Now_Monotonic_Ms() + Command_Settle_Ms(); }
+
 uint64_t Line_Bytes_In_Ms(int64_t ms) { return Model().Line_Bytes_In_Ms(ms); }
 
 int64_t Frame_Time_Ms()

@@ -117,6 +117,8 @@ void Wait_For_Bytes(int n);
 // second, and three of its measured round trips where the line is slower (an
 // ECU that carries commands out many frames late, a radio link).
 int64_t Command_Settle_Ms();
+// The time by which a command sent now must have shown (now + Command_Settle_Ms()).
+int64_t Settle_Deadline_Ms();
 // The bytes the line carries in `ms` at the connection's speed (none when it
 // has none): a wait judged on them ends only once the ECU has sent for that
 // long, however late a stalled program reads its frames.

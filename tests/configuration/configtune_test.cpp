@@ -50,6 +50,20 @@ protected:
         Configtune_Fixture::TearDown();
     }
 
+    // One more cylinder step (PageDown) and an RPM limit of 245 chosen on the
+    // Setup tab; `expected`: the fuel chip as Apply must leave it.
+    static void Choose_Cylinders_And_Rpm_Limit(Test_Ecu& ecu, std::string& expected)
+    {
+        Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
+        QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
+        const int chosen_cylinders = cylinders->var_Raw();
+        ASSERT_NE(chosen_cylinders, 11);
+        Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
+        expected = ecu.Chip_Image(Ecu_Chip::Fuel);
+        expected[62 * 32] = static_cast<char>(chosen_cylinders);
+        expected[62 * 32 + 4] = static_cast<char>(245);
+    }
+
     // A six-cylinder engine (the fixture's) whose Setup tab holds a value of each kind.
     static void Sound_Setup(Test_Ecu& ecu)
     {
@@ -854,14 +868,8 @@ TEST_P(Configtune_Lag_Test, AWriteEndsWithExactlyTheChosenValuesOrSavesNothing)
     ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ecu.Set_Lag_Frames(line.Frames);
     ecu.Set_Lag_Ms(line.Ms);
-    Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
-    QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
-    const int chosen_cylinders = cylinders->var_Raw();
-    ASSERT_NE(chosen_cylinders, 11);
-    Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
-    std::string expected = ecu.Chip_Image(Ecu_Chip::Fuel);
-    expected[62 * 32] = static_cast<char>(chosen_cylinders);
-    expected[62 * 32 + 4] = static_cast<char>(245);
+    std::string expected;
+    ASSERT_NO_FATAL_FAILURE(Choose_Cylinders_And_Rpm_Limit(ecu, expected));
     ecu.Clear_Received();
 
     QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
@@ -911,14 +919,8 @@ TEST_P(Configtune_Late_Test, F5ReadsAndApplyWritesExactlyOnAnEcuThatIsLate)
     EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     EXPECT_TRUE(Shown("key_Cylinders").startsWith(QStringLiteral("6 "))) << Shown("key_Cylinders").toStdString();
 
-    Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
-    QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
-    const int chosen_cylinders = cylinders->var_Raw();
-    ASSERT_NE(chosen_cylinders, 11);
-    Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
-    std::string expected = ecu.Chip_Image(Ecu_Chip::Fuel);
-    expected[62 * 32] = static_cast<char>(chosen_cylinders);
-    expected[62 * 32 + 4] = static_cast<char>(245);
+    std::string expected;
+    ASSERT_NO_FATAL_FAILURE(Choose_Cylinders_And_Rpm_Limit(ecu, expected));
     ecu.Clear_Received();
 
     QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
