@@ -162,7 +162,7 @@ TEST(Frame_Sync, TheFrameHandedOnFollowsAWholeFrame)
     // handed on; behind noise, or behind a lone "T" that may be a cell of a
     // damaged frame, the next.
     const std::string behind_frame = Engine_Frame(9).substr(Frame_Length - 41) + run;
-    const std::string behind_marker = std::string(40, 'x') + "T" + run;
+    const std::string behind_marker = std::string(40, 'x').append("T").append(run);
     const std::string behind_noise = std::string(41, 'x') + run;
     EXPECT_EQ(Frame_To_Hand_On(behind_frame, Frame_Rule{}, evidence), std::optional<size_t>(41));
     EXPECT_EQ(Frame_To_Hand_On(behind_marker, Frame_Rule{}, evidence), std::optional<size_t>(41 + Frame_Length));
