@@ -98,6 +98,10 @@ TEST(Map_File, A_Name_That_Is_No_Readable_Map_File_Is_Refused_With_What_It_Is)
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling.kva")));
     // The process's own memory reads as a regular file whose first bytes fail to read.
     ASSERT_TRUE(QFile::link("/proc/self/mem", dir.filePath("unreadable.kva")));
+    QFile huge(dir.filePath("huge.kva"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(QByteArray(5 * 1024 * 1024, '0'));
+    huge.close();
     struct Case {
         const char* name;
         bool missing;
@@ -110,6 +114,7 @@ TEST(Map_File, A_Name_That_Is_No_Readable_Map_File_Is_Refused_With_What_It_Is)
         {"pipe.kva", false, "it is a named pipe, not a file"}, // not opened: no writer is waited for
         {"loop.kva", false, "it cannot be opened: Too many levels of symbolic links"},
         {"unreadable.kva", false, "it cannot be read: Input/output error"},
+        {"huge.kva", false, "it is far too large for a map file"},
     };
     for (const Case& c : cases) {
         QString why;
