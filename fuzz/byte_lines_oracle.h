@@ -1,7 +1,8 @@
 #pragma once
 // A second, plain reading of a byte-lines text for the fuzz targets to hold
 // the program's parser against: the first `count` words split at blanks,
-// tabs, commas and line ends, each all digits with a value of at most 255.
+// tabs, commas and line ends, each all digits with a value of at most 255;
+// with `ends_there`, nothing but blanks, tabs and line ends after them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 #include <QString>
 
-inline std::optional<std::vector<uint8_t>> Plain_Byte_Lines(std::string_view text, size_t count)
+inline std::optional<std::vector<uint8_t>> Plain_Byte_Lines(std::string_view text, size_t count, bool ends_there)
 {
     std::vector<uint8_t> out;
     size_t at = 0;
@@ -39,6 +40,8 @@ inline std::optional<std::vector<uint8_t>> Plain_Byte_Lines(std::string_view tex
             return std::nullopt;
         out.push_back(static_cast<uint8_t>(value));
     }
+    if (ends_there && text.find_first_not_of(" \t\r\n", at) != std::string_view::npos)
+        return std::nullopt;
     return out;
 }
 
@@ -51,9 +54,10 @@ inline std::optional<std::vector<uint8_t>> Plain_Byte_Lines(std::string_view tex
 // Holds a parser's outcome against the plain reading: it refuses, with a
 // reason, exactly the texts the plain reading refuses, and reads the same
 // bytes from the others. `read`: the bytes it read, null when it refused.
-inline void Hold_To_Plain_Reading(std::string_view text, size_t count, const uint8_t* read, const QString& why)
+inline void Hold_To_Plain_Reading(std::string_view text, size_t count, const uint8_t* read, const QString& why,
+                                  bool ends_there = false)
 {
-    const auto plain = Plain_Byte_Lines(text, count);
+    const auto plain = Plain_Byte_Lines(text, count, ends_there);
     if (plain.has_value() != (read != nullptr))
         Fuzz_Fail(read ? "byte lines: a damaged text was accepted" : "byte lines: a sound text was refused");
     if (!read && why.isEmpty())

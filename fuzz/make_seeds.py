@@ -26,12 +26,15 @@ put("frame_sync_fuzz", "counting", bytes(range(256)) * 3)
 put("frame_sync_fuzz", "random", bytes(rng.randrange(256) for _ in range(1500)))
 put("frame_sync_fuzz", "zeros", bytes(700))
 
-# Map files: sound, with other separators, a bad number, cut short.
+# Map files: sound, with other separators, a bad number, cut short, with
+# blank lines after the image, with one number more.
 image = [rng.randrange(256) for _ in range(2048)]
 put("map_file_fuzz", "sound", byte_lines(image))
 put("map_file_fuzz", "commas", byte_lines(image, ", ") + "trailing words")
 put("map_file_fuzz", "too_large", byte_lines(image[:100]) + "256\r\n" + byte_lines(image[101:]))
 put("map_file_fuzz", "short", byte_lines(image[:2047]))
+put("map_file_fuzz", "blank_end", byte_lines(image) + " \t\r\n\r\n")
+put("map_file_fuzz", "one_more", byte_lines(image + [7]))
 
 # .osl files: three samples, none, not a log, a header naming more samples than held.
 def osl(last, samples, magic=b"DL^&#>"):

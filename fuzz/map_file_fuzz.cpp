@@ -1,6 +1,7 @@
 // The map-file reader: a text is refused with a reason exactly when a plain
-// reading finds it no chip image, and an accepted one holds the bytes that
-// reading finds and reads back the same once written.
+// reading finds it no chip image or finds more than blanks and line ends
+// after one, and an accepted one holds the bytes that reading finds and reads
+// back the same once written.
 #include <cstdint>
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString why;
     const std::optional<Chip_Bytes> image = Parse_Map_Text(text, &why);
     Hold_To_Plain_Reading(std::string_view(text.constData(), size), Chip_Image_Size, image ? image->data() : nullptr,
-                          why);
+                          why, true);
     if (!image)
         return 0;
     const std::optional<Chip_Bytes> again = Parse_Map_Text(Byte_Lines_Text(image->data(), image->size()));

@@ -205,6 +205,10 @@ void File_Dialog_Frame::On_Load()
     Centre_Over_Main_Window(this);
     Set_Top_Most(this);
     Load_Recent_List();
+    // Every opening starts with the keys in the path box, whatever had them
+    // at the last closing (the list, or nothing when another window had
+    // taken them): a typed name goes there, never to the list's search.
+    cmb_Recent->setFocus(Qt::OtherFocusReason);
     Stopped = false;
 }
 

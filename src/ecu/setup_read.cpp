@@ -1,5 +1,7 @@
 #include "ecu/setup_read.h"
 
+#include <QStringList>
+
 #include "core/debug_log.h"
 #include "core/link_table.h"
 #include "core/shell_services.h"
@@ -37,6 +39,9 @@ bool Called_Off() { return Line_Gone(); }
 
 bool May_Write_Back() { return Connection.Ecu_Variant_Name == Variant_Long_Frames; }
 
+// The settings this read wrote back, for its box: "- Trigger degrees (written back as 40)".
+QStringList repaired_now;
+
 void Write_Back(int16_t cell, int16_t value, const char* name)
 {
     if (!May_Write_Back() || Called_Off())
@@ -44,6 +49,7 @@ void Write_Back(int16_t cell, int16_t value, const char* name)
     Set_Cell_Value(cell, value);
     Setup.Setup_Repaired = true;
     Setup.Repaired_Settings_Text += QStringLiteral("- %1\n").arg(QLatin1String(name));
+    repaired_now << QStringLiteral("- %1 (written back as %2)").arg(QLatin1String(name)).arg(value);
 }
 
 // Configuration byte 0 as the setup read takes it: 7, 11 and 13 are 4, 6
@@ -156,6 +162,7 @@ bool Show_Fuel_Configuration()
 void Load_ECU_Setup()
 {
     Setup.Setup_Repaired = false;
+    repaired_now.clear();
     if (Called_Off())
         return;
     const Line_Exchange line(QStringLiteral("setup read"));
@@ -186,7 +193,8 @@ void Load_ECU_Setup()
     }
 
     if (Setup.Setup_Repaired && !Called_Off())
-        Message_Box(QStringLiteral("Boot Error "), Box_Buttons::Ok, Box_Icon::Information);
+        Message_Box(QStringLiteral("Boot Error \nThe ECU's setup held 0 for:\n") + repaired_now.join(QLatin1Char('\n')),
+                    Box_Buttons::Ok, Box_Icon::Information);
 }
 
 void Reload_ECU_Setup()

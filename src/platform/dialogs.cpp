@@ -1,12 +1,17 @@
 #include "platform/dialogs.h"
 
+#include <algorithm>
 #include <vector>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 
 #include "platform/clock.h"
@@ -57,6 +62,20 @@ std::vector<Button_Choice> Buttons_Of(Box_Buttons buttons)
     return {{QMessageBox::Ok, Box_Result::Ok}};
 }
 
+// The width a window needs for the window system to show its whole title:
+// the bar beside it holds the window's icon and its buttons. A box sized by
+// a short text alone ("Boot Error ") has its title elided to "...".
+int Title_Bar_Width(const QString& title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true); // as many window systems draw titles
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(title) + 4 * (metrics.height() + 16) + 32;
+    // A title longer than the screen allows is elided all the same.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? std::min(width, screen->availableGeometry().width() * 3 / 4) : width;
+}
+
 Box_Result Show_Message_Box(const Box_Request& request)
 {
     QMessageBox box(Qt_Icon(request.Icon), request.Title, request.Text, QMessageBox::NoButton, dialog_parent);
@@ -66,6 +85,10 @@ Box_Result Show_Message_Box(const Box_Request& request)
         box.addButton(choice.Button);
     // The first button is the default, as the program's boxes have it.
     box.setDefaultButton(choices.front().Button);
+    // A row as wide as the title needs: the box sizes itself to its layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(Title_Bar_Width(request.Title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const Button_Choice& choice : choices) {

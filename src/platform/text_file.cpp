@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -17,6 +20,56 @@ void Set_Error(QString* error, const QString& text)
 QString Shown_Path(const QString& path) { return QDir::toNativeSeparators(path); }
 
 bool Is_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+
+bool Is_Blank_Or_Line_End(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// What a name that is no regular file is, as the user is told.
+QString Not_A_File_Text(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    return QStringLiteral("it is not a file");
+}
+
+// The text after the last number read: empty when it holds only blanks and
+// line ends; otherwise why the text is refused.
+QString Trailer_Refusal(const QByteArray& text, qsizetype at, int count, const QString& item_word,
+                        const std::function<QString(qint64 found)>& too_many)
+{
+    const qsizetype size = text.size();
+    while (at < size && Is_Blank_Or_Line_End(text[at]))
+        ++at;
+    if (at >= size)
+        return QString();
+    // Only further numbers: the file holds more than one image (an ECU log
+    // given for a map file). They are counted to say so.
+    qint64 numbers = 0;
+    bool only_numbers = true;
+    for (qsizetype i = at; i < size && only_numbers;) {
+        if (Is_Separator(text[i])) {
+            ++i;
+            continue;
+        }
+        for (; i < size && !Is_Separator(text[i]); ++i)
+            only_numbers = only_numbers && text[i] >= '0' && text[i] <= '9';
+        ++numbers;
+    }
+    if (only_numbers && numbers > 0)
+        return too_many(count + numbers);
+    qsizetype end = at;
+    while (end < size && end - at < 20 && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return QStringLiteral("%1 %2 is followed by \"%3\", where the file should end")
+        .arg(item_word)
+        .arg(count)
+        .arg(QString::fromLatin1(text.mid(at, end - at)));
+}
 
 } // namespace
 
@@ -120,8 +173,71 @@ QString Write_Byte_Lines_File(const QString& path, const uint8_t* bytes, size_t 
     return Write_Bytes_Atomic(path, Byte_Lines_Text(bytes, count));
 }
 
+Regular_File_Read Read_Regular_File(const QString& path, qint64 limit)
+{
+    Regular_File_Read result;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        const int code = name.isEmpty() ? ENOENT : errno;
+        if (code == ENOENT || code == ENOTDIR) {
+            result.Missing = true;
+            result.Why = QStringLiteral("it does not exist");
+        } else {
+            result.Why = QStringLiteral("it cannot be opened: %1").arg(qt_error_string(code));
+        }
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.Why = Not_A_File_Text(info.st_mode);
+        return result; // a named pipe is never opened: the open would wait for a writer
+    }
+    // Without waiting, should the name have become a named pipe since; the
+    // file opened is looked at once more.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.Why = QStringLiteral("it cannot be opened: %1").arg(qt_error_string(errno));
+        return result;
+    }
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0) {
+        result.Why = QStringLiteral("it cannot be read: %1").arg(qt_error_string(errno));
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.Why = Not_A_File_Text(info.st_mode);
+        return result;
+    }
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            result.Why = QStringLiteral("it cannot be read: %1").arg(qt_error_string(errno));
+            return result;
+        }
+        if (got == 0)
+            break;
+        if (data.size() + got > limit) {
+            result.Too_Large = true;
+            result.Why = QStringLiteral("it is too large");
+            return result;
+        }
+        data.append(buffer, static_cast<qsizetype>(got));
+    }
+    result.Read = true;
+    result.Data = std::move(data);
+    return result;
+}
+
 bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString* why,
-                        const std::function<QString(int found)>& too_few, const QString& item_word)
+                        const std::function<QString(int found)>& too_few, const QString& item_word,
+                        const std::function<QString(qint64 found)>& too_many)
 {
     const qsizetype size = text.size();
     qsizetype at = 0;
@@ -155,6 +271,14 @@ bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString
             return false;
         }
         out[n] = static_cast<uint8_t>(value);
+    }
+    if (too_many) {
+        const QString refusal = Trailer_Refusal(text, at, count, item_word, too_many);
+        if (!refusal.isEmpty()) {
+            if (why)
+                *why = refusal;
+            return false;
+        }
     }
     return true;
 }

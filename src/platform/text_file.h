@@ -34,10 +34,28 @@ QByteArray Byte_Lines_Text(const uint8_t* bytes, size_t count);
 // the reason is returned; empty on success.
 QString Write_Byte_Lines_File(const QString& path, const uint8_t* bytes, size_t count);
 
+// What Read_Regular_File found.
+struct Regular_File_Read {
+    bool Read = false;      // Data holds the whole file
+    bool Missing = false;   // nothing of that name (a link to nothing counts)
+    bool Too_Large = false; // more than the limit asked for
+    QString Why;            // why it was not read, in a user's words ("it is a folder")
+    QByteArray Data;
+};
+
+// Reads the regular file `path` whole when it holds at most `limit` bytes.
+// Anything else of that name (a folder, a named pipe, a device, a link that
+// loops) is refused without being read or waited on; a failed open or read
+// gives the system's reason.
+Regular_File_Read Read_Regular_File(const QString& path, qint64 limit);
+
 // Parses the first `count` numbers of a byte-lines text into `out`. Numbers
-// are separated by blanks, tabs, commas and line ends; what follows is not
-// read. Each must be a whole number from 0 to 255. False, and why,
-// otherwise: `too_few` words a text with fewer numbers, `item_word` names
-// the place of a bad one ("number 7").
+// are separated by blanks, tabs, commas and line ends. Each must be a whole
+// number from 0 to 255. False, and why, otherwise: `too_few` words a text
+// with fewer numbers, `item_word` names the place of a bad one ("number 7").
+// Without `too_many` what follows the last number is not read; with it the
+// text must end there but for blanks and line ends, and `too_many` words a
+// text that goes on with further numbers only (given how many it holds).
 bool Parse_Byte_Numbers(const QByteArray& text, uint8_t* out, int count, QString* why,
-                        const std::function<QString(int found)>& too_few, const QString& item_word);
+                        const std::function<QString(int found)>& too_few, const QString& item_word,
+                        const std::function<QString(qint64 found)>& too_many = {});

@@ -60,13 +60,21 @@ Browse_Values frm_File_Load::Browse_Settings() const
             QStringLiteral("Load KV Corvantis ECU Mapfile.")};
 }
 
-bool frm_File_Load::Exists(const QString& name)
+frm_File_Load::File_Check frm_File_Load::Check_File(const QString& name)
 {
     Set_Path_Text(name);
-    if (File_Exists(name))
-        return true;
-    Tell(QStringLiteral("The File ") + name + QStringLiteral(" does not exist."));
-    return false;
+    QString why;
+    bool missing = false;
+    if (Read_Map_File(name, &why, &missing))
+        return File_Check::Sound;
+    if (missing) {
+        Tell(QStringLiteral("The File ") + name + QStringLiteral(" does not exist."));
+        return File_Check::Missing;
+    }
+    // A folder, a named pipe or a file that cannot be read is there all the
+    // same: it is a damaged member of the set, not one left out.
+    Tell(QStringLiteral("The map file %1 cannot be loaded: %2. No chip was written.").arg(name, why));
+    return File_Check::Damaged;
 }
 
 bool frm_File_Load::Load_Chip(const QString& name, int chip_index)
@@ -87,7 +95,10 @@ void frm_File_Load::Run_Sequence()
 {
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
         const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
-        if (Exists(name))
+        const File_Check check = Check_File(name);
+        if (check == File_Check::Damaged)
+            return; // the dialog stays open with the name
+        if (check == File_Check::Sound)
             Load_Chip(name, static_cast<int>(Map_Chips.size()) - 1);
         End_Steps();
         return;
@@ -102,15 +113,11 @@ void frm_File_Load::Run_Sequence()
     for (int i = 0; i < static_cast<int>(Map_Chips.size()); ++i) {
         const QString name = Map_File_Name(text, Map_Chips[static_cast<size_t>(i)].Kind);
         text = name;
-        if (!Exists(name))
-            continue;
-        QString why;
-        if (!Read_Map_File(name, &why)) {
-            Set_Path_Text(name);
-            Tell(QStringLiteral("The map file %1 cannot be loaded: %2. No chip was written.").arg(name, why));
+        const File_Check check = Check_File(name);
+        if (check == File_Check::Damaged)
             return; // the dialog stays open with the name
-        }
-        files.emplace_back(i, name);
+        if (check == File_Check::Sound)
+            files.emplace_back(i, name);
     }
 
     for (const auto& [i, name] : files) {

@@ -19,9 +19,11 @@ protected:
 
 private:
     frm_File_Load();
-    // The name built by the naming rule into the box; false (and the box
-    // that says so) when no such file exists.
-    bool Exists(const QString& name);
+    enum class File_Check { Sound, Missing, Damaged };
+    // Puts the name built by the naming rule into the box and reads the file
+    // whole. A missing file and a damaged one (no readable regular file, or
+    // no complete chip image) get the box that says so.
+    File_Check Check_File(const QString& name);
     // False when the load must stop.
     bool Load_Chip(const QString& name, int chip_index);
     void End_Steps();

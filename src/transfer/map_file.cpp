@@ -1,9 +1,5 @@
 #include "transfer/map_file.h"
 
-#include <algorithm>
-
-#include <QFile>
-
 #include "platform/text_file.h"
 
 namespace {
@@ -19,24 +15,24 @@ std::optional<Chip_Bytes> Parse_Map_Text(const QByteArray& text, QString* why)
     const auto too_few = [](int found) {
         return QStringLiteral("it holds %1 numbers, a chip image needs 2048").arg(found);
     };
-    if (!Parse_Byte_Numbers(text, image.data(), Chip_Image_Size, why, too_few, QStringLiteral("number")))
+    // An uploaded ECU log has the same form: only its length tells it apart.
+    const auto too_many = [](qint64 found) {
+        return QStringLiteral("it holds %1 numbers, a chip image needs exactly 2048").arg(found);
+    };
+    if (!Parse_Byte_Numbers(text, image.data(), Chip_Image_Size, why, too_few, QStringLiteral("number"), too_many))
         return std::nullopt;
     return image;
 }
 
-std::optional<Chip_Bytes> Read_Map_File(const QString& path, QString* why)
+std::optional<Chip_Bytes> Read_Map_File(const QString& path, QString* why, bool* missing)
 {
-    QFile file(Disk_File_Name(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const Regular_File_Read file = Read_Regular_File(path, Read_Limit);
+    if (missing)
+        *missing = file.Missing;
+    if (!file.Read) {
         if (why)
-            *why = file.errorString();
+            *why = file.Too_Large ? QStringLiteral("it is far too large for a map file") : file.Why;
         return std::nullopt;
     }
-    const QByteArray text = file.read(Read_Limit + 1);
-    if (text.size() > Read_Limit) {
-        if (why)
-            *why = QStringLiteral("it is far too large for a map file");
-        return std::nullopt;
-    }
-    return Parse_Map_Text(text, why);
+    return Parse_Map_Text(file.Data, why);
 }

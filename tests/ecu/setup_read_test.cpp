@@ -231,9 +231,20 @@ TEST_F(Setup_Read_Test, WritesBackZeroTriggerDegreesAndIgnitionDivide)
     EXPECT_TRUE(::Setup.Setup_Repaired);
     EXPECT_EQ(::Setup.Repaired_Settings_Text, QStringLiteral("- Trigger degrees\n- Ignition Divide\n"));
     ASSERT_EQ(script.Boxes().size(), 1u);
-    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Boot Error "));
+    // The box names what it repaired.
+    EXPECT_EQ(script.Boxes()[0].Text.toStdString(), "Boot Error \nThe ECU's setup held 0 for:\n"
+                                                    "- Trigger degrees (written back as 40)\n"
+                                                    "- Ignition Divide (written back as 1)");
     EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Information);
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ostrevane"));
+
+    // A later read names only its own repair.
+    script.Clear();
+    Config(Ecu_Chip::Fuel, 1, 0);
+    Load_ECU_Setup();
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].Text.toStdString(),
+              "Boot Error \nThe ECU's setup held 0 for:\n- Ignition Divide (written back as 1)");
 }
 
 TEST_F(Setup_Read_Test, OtherDevicesGetNoRepairCommands)

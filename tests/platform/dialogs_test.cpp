@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -163,6 +165,28 @@ TEST_F(Real_Dialogs, Message_Box_Shows_Title_Icon_And_Buttons)
         QTest::keyClick(box, Qt::Key_Return); // the default (first) button
     });
     EXPECT_EQ(Message_Box("Enter", Box_Buttons::Retry_Cancel), Box_Result::Retry);
+}
+
+TEST_F(Real_Dialogs, A_Box_Of_A_Short_Text_Is_Wide_Enough_For_Its_Whole_Title)
+{
+    QFont title_font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title_font.setBold(true);
+    const QFontMetrics metrics(title_font);
+    const struct {
+        const char* text;
+        const char* title; // empty: the program's own
+    } cases[] = {{"Boot Error ", ""}, {"Boot Error ", "A title far longer than the text of its box"}};
+    for (const auto& c : cases) {
+        const QString title = *c.title ? QString::fromLatin1(c.title) : QStringLiteral("Ostrevane");
+        int width = 0;
+        When_Shown<QMessageBox>([&width](QMessageBox* box) {
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Message_Box(QString::fromLatin1(c.text), Box_Buttons::Ok, Box_Icon::Information, QString::fromLatin1(c.title));
+        // The title, and beside it the bar's icon and three buttons at least.
+        EXPECT_GE(width, metrics.horizontalAdvance(title) + 4 * metrics.height()) << c.title;
+    }
 }
 
 TEST_F(Real_Dialogs, File_Dialog_Is_Qt_Own_With_Filters_And_Title)

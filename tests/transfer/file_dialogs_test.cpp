@@ -378,3 +378,41 @@ TEST_F(File_Dialogs_Test, TheTitleLabelAndTheBoxKeepTheKeyPollingOffWhileTyping)
         EXPECT_TRUE(Main_Window().tmr_Keyboard->Enabled());
     }
 }
+
+TEST_F(File_Dialogs_Test, EachOpeningPutsTheKeysInThePathBoxWhateverHadThemBefore)
+{
+    Store_Recent({"/m/a", "/m/b"});
+    Start_Program();
+    // Another window of the desktop (a screenshot tool, a notification).
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.resize(100, 100);
+    for (const Dialog_Case& dialog : Dialogs) {
+        File_Dialog_Frame& window = dialog.Window();
+        // Between the openings the keys were in the list, then another
+        // window took them while the dialog was open, then the list again
+        // with the other window over the dialog at its closing.
+        for (int opening = 0; opening < 4; ++opening) {
+            const std::string where = std::string(dialog.Name) + " opening " + std::to_string(opening);
+            window.Show_Window();
+            ASSERT_TRUE(Run_Until([&] { return window.isActiveWindow(); }, 5000)) << where;
+            Run_For(20);
+            EXPECT_EQ(QApplication::focusWidget(), window.cmb_Recent) << where;
+            // Typed text goes to the box, not to the list's search.
+            QWidget* keys = QApplication::focusWidget();
+            ASSERT_NE(keys, nullptr) << where;
+            QTest::keyClicks(keys, QStringLiteral("z"));
+            EXPECT_EQ(window.Path_Text().toStdString(), "/m/az") << where;
+            if (opening == 0 || opening == 2)
+                window.lst_Recent->setFocus(Qt::MouseFocusReason);
+            if (opening >= 1) {
+                other.show();
+                other.activateWindow();
+                Run_Until([&] { return other.isActiveWindow(); }, 5000);
+            }
+            window.Unload();
+            other.hide();
+            Run_For(20);
+        }
+    }
+}

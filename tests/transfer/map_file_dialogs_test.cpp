@@ -2,6 +2,7 @@
 // the wire, the files named and handed over, the recent list, and where a
 // sequence stops.
 #include <algorithm>
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -310,7 +311,8 @@ TEST_F(Map_File_Dialogs_Test, ADamagedFileOfASetIsFoundBeforeAnyChipIsWritten)
         int Line; // from 0
         QByteArray Text;
     };
-    const Row rows[] = {{1, 200, "5O"}, {2, 0, "256"}, {2, 2047, "-1"}, {2, 2048, ""}, {0, 7, "x"}};
+    // Line 2048 given a text is a 2049th number.
+    const Row rows[] = {{1, 200, "5O"}, {2, 0, "256"}, {2, 2047, "-1"}, {2, 2048, ""}, {0, 7, "x"}, {2, 2048, "7"}};
     for (const Row& row : rows) {
         for (int i = 0; i < 3; ++i)
             Write_Map(folder + QStringLiteral("/run") + QLatin1String(extensions[i]), images[i]);
@@ -342,6 +344,54 @@ TEST_F(Map_File_Dialogs_Test, ADamagedFileOfASetIsFoundBeforeAnyChipIsWritten)
         // The dialog stays with the damaged file's name for another try.
         EXPECT_TRUE(frm_File_Load::Instance().isVisible()) << where;
         EXPECT_EQ(frm_File_Load::Instance().Path_Text(), damaged);
+        frm_File_Load::Instance().Unload();
+    }
+    EXPECT_EQ(Links_Used, 0);
+}
+
+TEST_F(Map_File_Dialogs_Test, ASetMemberThatIsThereButNoReadableFileIsNamedAndNothingIsSent)
+{
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    const std::string before = ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel)
+                               + ecu.Chip_Image(Ecu_Chip::Aux);
+    struct Row {
+        const char* Member;
+        void (*Make)(const QString& path);
+        const char* Why;
+    };
+    const Row rows[] = {
+        {".kva", [](const QString& path) { QDir().mkpath(path); }, "it is a folder"},
+        // Never opened: an open for reading would wait for a writer.
+        {".kvf", [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+         "it is a named pipe, not a file"},
+        {".kvt", [](const QString& path) { QFile::link(path, path); },
+         "it cannot be opened: Too many levels of symbolic links"},
+        // The process's own memory: a regular file whose first bytes fail to read.
+        {".kva", [](const QString& path) { QFile::link(QStringLiteral("/proc/self/mem"), path); },
+         "it cannot be read: Input/output error"},
+    };
+    for (const Row& row : rows) {
+        QDir(folder).removeRecursively();
+        for (const char* ext : {".kvt", ".kvf", ".kva"})
+            if (qstrcmp(ext, row.Member) != 0)
+                Write_Map(folder + QStringLiteral("/run") + QLatin1String(ext), Image_Of(1));
+        const QString member = folder + QStringLiteral("/run") + QLatin1String(row.Member);
+        row.Make(member);
+        script.Clear();
+        ecu.Clear_Received();
+
+        Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run"));
+        ASSERT_EQ(script.Boxes().size(), 1u) << row.Why << script.Box_Texts();
+        EXPECT_EQ(script.Boxes().front().Text.toStdString(),
+                  ("The map file " + member + " cannot be loaded: " + row.Why + ". No chip was written.").toStdString());
+        Run_For(200);
+        EXPECT_EQ(ecu.Received(), "") << row.Why;
+        EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel) + ecu.Chip_Image(Ecu_Chip::Aux)
+                    == before)
+            << row.Why;
+        EXPECT_TRUE(frm_File_Load::Instance().isVisible()) << row.Why;
+        EXPECT_EQ(frm_File_Load::Instance().Path_Text(), member);
         frm_File_Load::Instance().Unload();
     }
     EXPECT_EQ(Links_Used, 0);
@@ -440,6 +490,27 @@ TEST_F(Map_File_Dialogs_Test, ASingleChipEcuHasOneMapFileAndNoChipCommands)
     EXPECT_EQ(recorder.Received.count(QStringLiteral("LReset")), 1);
     EXPECT_EQ(Chip_Commands(ecu.Received()), "");
     EXPECT_EQ(Links_Used, 0);
+
+    // An uploaded ECU log has the form of a map file, 26 times as long: it is
+    // no chip image. A folder of the name is no file. Neither is written.
+    QDir().mkpath(folder + QStringLiteral("/folder.map"));
+    Write_Map(folder + QStringLiteral("/log.map"), std::string(53248, '\x05'));
+    const struct {
+        const char* Name;
+        const char* Why;
+    } refused[] = {{"/folder.map", "it is a folder"},
+                   {"/log.map", "it holds 53248 numbers, a chip image needs exactly 2048"}};
+    for (const auto& file : refused) {
+        script.Clear();
+        Run_Dialog(frm_File_Load::Instance(), folder + QLatin1String(file.Name));
+        EXPECT_TRUE(writer.Calls.empty()) << file.Name;
+        ASSERT_EQ(script.Boxes().size(), 1u) << file.Name;
+        EXPECT_EQ(script.Boxes().front().Text.toStdString(),
+                  ("The map file " + folder + file.Name + " cannot be loaded: " + file.Why + ". No chip was written.")
+                      .toStdString());
+        EXPECT_TRUE(frm_File_Load::Instance().isVisible()) << file.Name; // the name can be mended
+        frm_File_Load::Instance().Unload();
+    }
 }
 
 TEST_F(Map_File_Dialogs_Test, AnUploadOfAnEcuThatStaysOffItsAuxChipSaysSo)
