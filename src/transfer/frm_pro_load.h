@@ -15,6 +15,7 @@ public:
 protected:
     Outcome Run_Transfer() override;
     void Data_Step(uint8_t byte) override;
+    void Answer_Missing() override;
     QString Progress_Caption() const override;
     int32_t Length() const override { return Chip_Image_Size; }
 
