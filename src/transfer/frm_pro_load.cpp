@@ -5,10 +5,10 @@
 
 #include "core/shell_services.h"
 #include "core/shutdown.h"
-#include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
+#include "platform/clock.h"
 #include "transfer/frm_pro_save.h"
 
 namespace {
@@ -115,13 +115,9 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
              true);
         return Outcome::Failed;
     }
-    const uint64_t c_sent = Give_Back_After_Write();
+    Give_Back_After_Write();
     const double write_seconds = Last_Exchange_Seconds; // the write's own exchange, not the check's
-    // The ECU stores its image after the "T" and streams its frames again
-    // only then: the "G" of the check goes once a frame shows the "C" after
-    // it, or an ECU still storing would miss it or answer late.
-    if (c_sent != 0 && !End_Requested())
-        Wait_For_Outcome(c_sent, Settle_Deadline_Ms());
+    Wait_For_Frames_After_Write();
     const Outcome checked = Read_Back();
     Last_Exchange_Seconds = write_seconds;
     Hide_Progress();
@@ -205,6 +201,18 @@ void frm_Pro_Load::Data_Step(uint8_t byte)
     // Any character releases the next byte; its value is not looked at.
     Send_Image_Byte(Byte_Count);
     Set_Progress(Percent(Byte_Count, Chip_Image_Size));
+}
+
+void frm_Pro_Load::Wait_For_Frames_After_Write()
+{
+    // The ECU stores its image after the "T" and streams its frames again
+    // only then: the "G" of the check goes once a frame comes after the "C",
+    // or an ECU still storing would miss it or answer late. No longer than
+    // a command takes to show on this line.
+    const uint64_t mark = Stream_Mark();
+    const int64_t until = Settle_Deadline_Ms();
+    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
+        Wait_For_Next_Frame(until);
 }
 
 void frm_Pro_Load::Answer_Missing()

@@ -22,6 +22,8 @@ protected:
 private:
     frm_Pro_Load();
     void Send_Image_Byte(int32_t index);
+    // Until the ECU streams its frames again after the write's "C".
+    void Wait_For_Frames_After_Write();
     // Reads the chip back after the write and compares it with what was
     // sent; false (the user told) when it differs or cannot be read.
     Outcome Read_Back();

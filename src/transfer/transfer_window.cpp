@@ -468,8 +468,10 @@ QString Transfer_Window::Fault_Reason() const
 {
     switch (fault_) {
     case Line_Fault::Unasked:
-        return missing_ > 0 ? QStringLiteral("answers were lost on the line")
-                            : QStringLiteral("it sent its frames again, as after a reset");
+        // Its last answer as early as the questions that went unanswered allow.
+        return missing_ > 0 && answers_ + missing_ + 1 >= expected_answers_
+                   ? QStringLiteral("answers were lost on the line")
+                   : QStringLiteral("it sent its frames again, as after a reset");
     case Line_Fault::Silent: return QStringLiteral("it stopped answering");
     case Line_Fault::None: break;
     }
@@ -500,7 +502,7 @@ void Transfer_Window::Give_Back_After_Read()
     Wait_For_Bytes(0);
 }
 
-uint64_t Transfer_Window::Give_Back_After_Write()
+void Transfer_Window::Give_Back_After_Write()
 {
     Data_Phase = false;
     Sleep_Ms(20);
@@ -513,7 +515,7 @@ uint64_t Transfer_Window::Give_Back_After_Write()
     Own_End = nullptr;
     Give_Back_Main_End();
     Wait_For_Bytes(0);
-    return Send_Tracked("C");
+    Send_Command("C");
 }
 
 void Transfer_Window::Fail(const QString& what, bool give_back_port)

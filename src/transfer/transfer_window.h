@@ -117,10 +117,9 @@ protected:
     // while the program ends.
     void Interrupt(const QString& left = QString());
     // The order after a read or an upload: own end closed, main port
-    // reopened, "C"; after a write: "T" first, then the same. The write's
-    // returns the "C"'s number in the link's model (0: not sent).
+    // reopened, "C"; after a write: "T" first, then the same.
     void Give_Back_After_Read();
-    uint64_t Give_Back_After_Write();
+    void Give_Back_After_Write();
     // Something failed while the line is still there: the port given back
     // and "C" sent (when it was taken), and a box saying what failed.
     void Fail(const QString& what, bool give_back_port);
