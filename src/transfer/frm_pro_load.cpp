@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "core/shell_services.h"
-#include "core/shutdown.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
