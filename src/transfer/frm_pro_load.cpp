@@ -6,6 +6,8 @@
 #include "core/shell_services.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
+#include "ecu/serial_link.h"
+#include "platform/clock.h"
 #include "transfer/frm_pro_save.h"
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // The ECU answers "O" with "M" at once; one that has not within this long
 // did not take the request.
 constexpr int Accept_Wait_Ms = 2000;
+// The least quiet on the line before a byte goes without an answer before it.
+constexpr int Blind_Quiet_Least_Ms = 50;
 
 } // namespace
 
@@ -62,7 +66,7 @@ void frm_Pro_Load::Send_Image_Byte(int32_t index)
     uint8_t& value = Chip_Image[static_cast<size_t>(index)];
     if (Own_End && Own_End->Chip_Write_Reads_Commands())
         value = Substitute(value);
-    Send_Own(std::string(1, static_cast<char>(value)));
+    Ask(std::string(1, static_cast<char>(value)));
 }
 
 Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
@@ -94,13 +98,25 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
     Shell().NoComm_Status_Reset();
     Data_Phase = true;
     Byte_Count = 1;
+    // The ECU answers every byte, the last one too.
+    Start_Exchange(Chip_Image_Size);
     Send_Image_Byte(1);
-    if (Transfer_Loop([this] { return Byte_Count >= Chip_Image_Size; }) == Outcome::Interrupted) {
+    const Outcome written = Transfer_Loop([this] { return Byte_Count >= Chip_Image_Size; });
+    if (written == Outcome::Interrupted) {
         Interrupt(Chip_Name() + QStringLiteral(" is incomplete."));
         return Outcome::Interrupted;
     }
+    if (written == Outcome::Failed) {
+        // No "T": an ECU that sends its frames again has left its write
+        // already, and one that went silent would store it as data.
+        Fail(QStringLiteral("The Engine Control Unit stopped answering the write part way: %1. %2 may be incomplete.")
+                 .arg(Fault_Reason(), Chip_Name()),
+             true);
+        return Outcome::Failed;
+    }
     Give_Back_After_Write();
     const double write_seconds = Last_Exchange_Seconds; // the write's own exchange, not the check's
+    Wait_For_Frames_After_Write();
     const Outcome checked = Read_Back();
     Last_Exchange_Seconds = write_seconds;
     Hide_Progress();
@@ -127,22 +143,30 @@ Transfer_Window::Outcome frm_Pro_Load::Read_Back()
         Send_Own("G");
         quiet = Wait_For_Quiet_Line();
     }
+    const QString unchecked = chip + QStringLiteral(" was written but could not be read back to check it");
     if (!quiet) {
         if (Line_Cut()) {
             Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
             return Outcome::Interrupted;
         }
-        Fail(chip + QStringLiteral(" was written but could not be read back to check it (its frames never stopped). ")
-                 + chip + QStringLiteral(" may be incomplete."),
+        Fail(unchecked + QStringLiteral(" (its frames never stopped). ") + chip + QStringLiteral(" may be incomplete."),
              true);
         return Outcome::Failed;
     }
     Byte_Count = 0;
     Data_Phase = true;
-    Send_Own(".");
-    if (Transfer_Loop([this] { return Byte_Count > Chip_Image_Size; }) == Outcome::Interrupted) {
+    Start_Exchange(Chip_Image_Size + 1);
+    Ask(".");
+    const Outcome read = Transfer_Loop([this] { return Byte_Count > Chip_Image_Size; });
+    if (read == Outcome::Interrupted) {
         Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
         return Outcome::Interrupted;
+    }
+    if (read == Outcome::Failed) {
+        Fail(unchecked + QStringLiteral(" (the ECU stopped answering the read part way: %1). ").arg(Fault_Reason()) + chip
+                 + QStringLiteral(" may be incomplete."),
+             true);
+        return Outcome::Failed;
     }
     Give_Back_After_Read();
     int differing = 0;
@@ -169,7 +193,7 @@ void frm_Pro_Load::Data_Step(uint8_t byte)
     if (reading_back_) {
         read_back_[static_cast<size_t>(Byte_Count)] = byte;
         // The answer first: the ECU sends the next character while the progress is drawn.
-        Send_Own(".");
+        Ask_Next_Char();
         Set_Progress(Percent(Byte_Count, Chip_Image_Size));
         return;
     }
@@ -177,3 +201,34 @@ void frm_Pro_Load::Data_Step(uint8_t byte)
     Send_Image_Byte(Byte_Count);
     Set_Progress(Percent(Byte_Count, Chip_Image_Size));
 }
+
+void frm_Pro_Load::Wait_For_Frames_After_Write()
+{
+    // The ECU stores its image after the "T" and streams its frames again
+    // only then: the "G" of the check goes once a frame comes after the "C",
+    // or an ECU still storing would miss it or answer late. No longer than
+    // a command takes to show on this line.
+    const uint64_t mark = Stream_Mark();
+    const int64_t until = Settle_Deadline_Ms();
+    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
+        Wait_For_Next_Frame(until);
+}
+
+void frm_Pro_Load::Answer_Missing()
+{
+    if (reading_back_) {
+        Ask(".");
+        return;
+    }
+    // The answer was lost, or the byte was: the ECU stores the bytes that
+    // reach it in order, and the check after the write finds a byte that did
+    // not. The next byte goes only to an ECU that is not streaming its frames
+    // (one that came back from a reset would take it for a command).
+    const int quiet_ms = static_cast<int>(std::max<int64_t>(Blind_Quiet_Least_Ms, 3 * Frame_Time_Ms()));
+    if (Byte_Count >= Chip_Image_Size || !Quiet_For(quiet_ms))
+        return;
+    ++Byte_Count;
+    Send_Image_Byte(Byte_Count);
+    Set_Progress(Percent(Byte_Count, Chip_Image_Size));
+}
+

@@ -15,12 +15,15 @@ public:
 protected:
     Outcome Run_Transfer() override;
     void Data_Step(uint8_t byte) override;
+    void Answer_Missing() override;
     QString Progress_Caption() const override;
     int32_t Length() const override { return Chip_Image_Size; }
 
 private:
     frm_Pro_Load();
     void Send_Image_Byte(int32_t index);
+    // Until the ECU streams its frames again after the write's "C".
+    void Wait_For_Frames_After_Write();
     // Reads the chip back after the write and compares it with what was
     // sent; false (the user told) when it differs or cannot be read.
     Outcome Read_Back();

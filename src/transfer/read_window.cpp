@@ -24,10 +24,20 @@ Transfer_Window::Outcome Read_Window::Run_Transfer()
     }
     Byte_Count = 0;
     Data_Phase = true;
-    Send_Own(".");
-    if (Transfer_Loop([this] { return Byte_Count > plan_.Length; }) == Outcome::Interrupted) {
+    Start_Exchange(plan_.Length + 1);
+    Ask(".");
+    const Outcome outcome = Transfer_Loop([this] { return Byte_Count > plan_.Length; });
+    if (outcome == Outcome::Interrupted) {
         Interrupt();
         return Outcome::Interrupted;
+    }
+    if (outcome == Outcome::Failed) {
+        // What came is not the whole of it, or not only it: no file is
+        // written, and one there already keeps what it held.
+        Fail(QStringLiteral("The Engine Control Unit stopped answering the %1 part way: %2. Nothing was written to %3.")
+                 .arg(plan_.Action, Fault_Reason(), Transfer_File),
+             true);
+        return Outcome::Failed;
     }
     Give_Back_After_Read();
     if (plan_.Zero_Count_After)
@@ -46,6 +56,8 @@ void Read_Window::Data_Step(uint8_t byte)
 {
     plan_.Buffer[Byte_Count] = byte;
     // The answer first: the ECU sends the next character while the progress is drawn.
-    Send_Own(".");
+    Ask_Next_Char();
     Set_Progress(Percent(Byte_Count, plan_.Length));
 }
+
+void Read_Window::Answer_Missing() { Ask("."); }

@@ -21,6 +21,7 @@ protected:
 
     Outcome Run_Transfer() override;
     void Data_Step(uint8_t byte) override;
+    void Answer_Missing() override;
     int32_t Length() const override { return plan_.Length; }
 
 private:

@@ -42,6 +42,12 @@ constexpr int Silence_Limit_Ms = 10000;
 constexpr int T_Leaves_Adapter_Ms = 2;
 // How often the event queue is served while the exchange runs.
 constexpr int Serve_Every_Ms = 15;
+// The ECU answers each byte of the data phase within a few milliseconds; a
+// question still unanswered after this long was lost, or its answer was.
+// Several in a row stay well inside the watchdog's time.
+constexpr int Answer_Wait_Ms = 300;
+// Questions unanswered in a row before the ECU counts as no longer answering.
+constexpr int Most_Missing_In_Row = 3;
 
 double Thread_Cpu_Seconds()
 {
@@ -171,6 +177,7 @@ void Transfer_Window::Process_Link_Data()
     running_ = false;
     last_outcome_ = outcome;
     Data_Phase = false;
+    exchange_ = false;
     // After a lost connection the menus stay as the watchdog left them.
     if (outcome != Outcome::Interrupted)
         Shell().Enable_all_Menus();
@@ -314,12 +321,20 @@ void Transfer_Window::Take_Data(int most)
     // One character per step; the ECU sends the next only after our answer,
     // so more than one waits only when it did not keep to the pace.
     for (int taken = 0; Data_Phase && taken < most; ++taken) {
+        // More waiting than was asked for: the ECU is not answering (its
+        // frames after its last answer are no longer the exchange's).
+        if (exchange_ && answers_ + 1 < expected_answers_ && Own_End->Holds(static_cast<int>(asked_ - answers_) + 1)) {
+            Set_Fault(Line_Fault::Unasked);
+            break;
+        }
         const std::string read = Own_End->Input(1);
         if (read.empty())
             break;
         Shell().NoComm_Status_Reset();
         received_ = true;
         last_byte_ms_ = Now_Utc_Ms();
+        ++answers_;
+        missing_in_row_ = 0;
         ++Byte_Count;
         if (Byte_Count > Length())
             break; // the transfer is complete: nothing more is taken
@@ -364,17 +379,103 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
             if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms || Line_Cut())
                 return Outcome::Interrupted;
         }
+        if (fault_ == Line_Fault::None && !Check_Answer_Time(Now_Utc_Ms()))
+            Set_Fault(Line_Fault::Silent);
+        if (fault_ != Line_Fault::None)
+            return Outcome::Failed;
         // The character that came, and no look for another: the ECU sends
         // the next only after the answer, so the look would find the line
         // empty. Characters that came off the pace are taken when a wait
         // finds no new one.
         Take_Data(came ? 1 : INT32_MAX);
+        if (fault_ != Line_Fault::None)
+            return Outcome::Failed;
         if (complete()) {
             Last_Exchange_Seconds = static_cast<double>(exchange.nsecsElapsed()) / 1e9;
             Last_Exchange_Cpu_Seconds = Thread_Cpu_Seconds() - cpu_at_start;
             return Outcome::Completed;
         }
     }
+}
+
+void Transfer_Window::Start_Exchange(int32_t answers)
+{
+    exchange_ = true;
+    expected_answers_ = answers;
+    asked_ = 0;
+    answers_ = 0;
+    last_ask_ms_ = Now_Utc_Ms();
+    missing_ = 0;
+    missing_in_row_ = 0;
+    fault_ = Line_Fault::None;
+}
+
+bool Transfer_Window::Ask(const std::string& byte)
+{
+    ++asked_;
+    last_ask_ms_ = Now_Utc_Ms();
+    return Send_Own(byte);
+}
+
+void Transfer_Window::Ask_Next_Char()
+{
+    // Each question unanswered may have been an answer lost: the ECU's last
+    // answer may have come that many characters early.
+    if (missing_ > 0 && answers_ + missing_ >= expected_answers_ && !Quiet_For(Quiet_Line_Ms))
+        return;
+    Ask(".");
+}
+
+bool Transfer_Window::Quiet_For(int ms)
+{
+    if (!Own_End)
+        return false;
+    const int64_t until = Now_Utc_Ms() + ms;
+    for (;;) {
+        if (Own_End->Bytes_Waiting() > 0) {
+            Set_Fault(Line_Fault::Unasked);
+            return false;
+        }
+        const int64_t left = until - Now_Utc_Ms();
+        if (left <= 0 || !Own_End->Is_Open())
+            return left <= 0;
+        Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(left, 10)));
+    }
+}
+
+bool Transfer_Window::Check_Answer_Time(int64_t now)
+{
+    if (!exchange_ || !Data_Phase || answers_ >= asked_ || now - std::max(last_byte_ms_, last_ask_ms_) < Answer_Wait_Ms)
+        return true;
+    if (Own_End && Own_End->Bytes_Waiting() > 0)
+        return true; // come meanwhile: taken next
+    ++missing_;
+    if (++missing_in_row_ > Most_Missing_In_Row)
+        return false;
+    last_ask_ms_ = now;
+    Answer_Missing();
+    return true;
+}
+
+void Transfer_Window::Set_Fault(Line_Fault fault)
+{
+    if (fault_ == Line_Fault::None)
+        fault_ = fault;
+    Data_Phase = false;
+}
+
+QString Transfer_Window::Fault_Reason() const
+{
+    switch (fault_) {
+    case Line_Fault::Unasked:
+        // Its last answer as early as the questions that went unanswered allow.
+        return missing_ > 0 && answers_ + missing_ + 1 >= expected_answers_
+                   ? QStringLiteral("answers were lost on the line")
+                   : QStringLiteral("it sent its frames again, as after a reset");
+    case Line_Fault::Silent: return QStringLiteral("it stopped answering");
+    case Line_Fault::None: break;
+    }
+    return QString();
 }
 
 void Transfer_Window::Interrupt(const QString& left)

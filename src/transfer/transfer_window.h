@@ -109,7 +109,8 @@ protected:
     // after its seconds) or the program is ending. A wait that ended on it
     // ends the transfer as interrupted.
     bool Line_Cut();
-    // Serves the event queue until `complete` holds or the connection is lost.
+    // Serves the event queue until `complete` holds (Completed), the
+    // connection is lost (Interrupted) or the exchange has a fault (Failed).
     Outcome Transfer_Loop(const std::function<bool()>& complete);
     // The connection was lost: own end closed, main port left closed, the box
     // (with `left`, what the cut leaves behind, after its second line); none
@@ -123,10 +124,39 @@ protected:
     // and "C" sent (when it was taken), and a box saying what failed.
     void Fail(const QString& what, bool give_back_port);
 
+    // The data phase is a lock step: every byte sent with Ask() asks the ECU
+    // for exactly one character, and `answers` characters in all end it. An
+    // ECU that sends more than it was asked for has left the exchange (it
+    // streams its frames again after a reset, or its read ended early because
+    // answers were lost on the line); one that leaves a question unanswered
+    // is asked again (Answer_Missing), a few times in a row at most. Either
+    // stops the transfer loop with a fault while the line is still there.
+    enum class Line_Fault { None, Unasked, Silent };
+    void Start_Exchange(int32_t answers);
+    bool Ask(const std::string& byte);
+    // A question went unanswered: sends what carries the exchange on.
+    virtual void Answer_Missing() = 0;
+    // Sends the "." that asks for the next character of a read. Near the end
+    // of a read that had to ask again, the ECU may have ended it already: it
+    // is asked only once the line stays quiet (its frames would come).
+    void Ask_Next_Char();
+    // Waits `ms` for the line to stay quiet; a byte that comes meanwhile is
+    // one nobody asked for (a fault).
+    bool Quiet_For(int ms);
+    Line_Fault Fault() const { return fault_; }
+    int Missing_Answers() const { return missing_; }
+    // Why the exchange stopped, for the box: "it sent its frames again, as
+    // after a reset", ...
+    QString Fault_Reason() const;
+
     bool Data_Phase = false;
     Ecu_Port* Own_End = nullptr;
 
 private:
+    void Set_Fault(Line_Fault fault);
+    // A question waits unanswered too long: asks again, or gives up.
+    bool Check_Answer_Time(int64_t now);
+
     void On_Receive();
     // Takes every character waiting on the own end, one data step each.
     // Takes and answers up to `most` waiting characters.
@@ -134,6 +164,15 @@ private:
 
     Look look_;
     int64_t last_byte_ms_ = 0;
+    // The lock step of the data phase.
+    bool exchange_ = false;
+    int32_t expected_answers_ = 0;
+    int64_t asked_ = 0;
+    int64_t answers_ = 0;
+    int64_t last_ask_ms_ = 0;
+    int missing_ = 0;
+    int missing_in_row_ = 0;
+    Line_Fault fault_ = Line_Fault::None;
     bool received_ = false; // a character came since the queue was last served
     Outcome last_outcome_ = Outcome::None;
     bool running_ = false;

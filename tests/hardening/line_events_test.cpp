@@ -24,7 +24,10 @@
 #include "map_screens/load_follow.h"
 #include "support/dialog_test_support.h"
 #include "platform/text_file.h"
+#include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
+#include "transfer/frm_log_save.h"
+#include "transfer/frm_pro_load.h"
 #include "transfer/map_file_names.h"
 
 namespace {
@@ -43,6 +46,8 @@ protected:
     void TearDown() override
     {
         frm_File_Save::Instance().Unload();
+        frm_File_Load::Instance().Unload();
+        frm_Log_Save::Instance().Unload();
         Configtune_Fixture::TearDown();
         Dialog_Test_Support::Clear_Recent();
     }
@@ -51,6 +56,7 @@ public:
     using Configtune_Fixture::Changes;
     using Configtune_Fixture::script;
     using Configtune_Fixture::Images;
+    using Configtune_Fixture::Main_Window;
     using Configtune_Fixture::Press;
     using Configtune_Fixture::Press_F5;
     using Configtune_Fixture::Run_Frames;
@@ -135,6 +141,9 @@ struct Operation {
     // It shows the ECU's page, following it where it moves by itself: the
     // status bar says so, and for a single key that says enough.
     bool Follows = false;
+    // What the box of a stop that changed nothing in the ECU names (a read
+    // into a file that stopped before it wrote any); empty: there is none.
+    QString Stop_Unchanged = {};
 };
 
 // Something the ECU or its line does by itself, at the operation's trigger.
@@ -242,6 +251,9 @@ const Operation Save_F4{
     "F4 save", 'G', 2, 2,
     [](Line_Events_Test& t, Test_Ecu& ecu, Chip_Images&) { ASSERT_NO_FATAL_FAILURE(t.Show(ecu, 2, 5)); },
     [](Line_Events_Test& t, Test_Ecu& ecu) {
+        const Map_File_Kind kinds[] = {Map_File_Kind::Trig, Map_File_Kind::Fuel, Map_File_Kind::Aux};
+        for (Map_File_Kind kind : kinds) // what an earlier row saved
+            QFile::remove(t.dir.filePath(QStringLiteral("save") + Map_File_Extension(kind)));
         Line_Events_Test::Type(Qt::Key_F4);
         File_Dialog_Frame& dialog = frm_File_Save::Instance();
         ASSERT_TRUE(Line_Events_Test::Run_Until([&] { return dialog.isActiveWindow(); }, 5000));
@@ -249,20 +261,95 @@ const Operation Save_F4{
         QTest::keyClicks(dialog.cmb_Recent, t.dir.filePath(QStringLiteral("save")));
         Line_Events_Test::Type(Qt::Key_Return);
         EXPECT_TRUE(Line_Events_Test::Run_Until([&] { return !dialog.Is_Loaded() && !Line_Held(); }, 60000));
-        // Saved without a word: the files hold the chips.
-        if (t.script.Boxes().empty()) {
-            const Map_File_Kind kinds[] = {Map_File_Kind::Trig, Map_File_Kind::Fuel, Map_File_Kind::Aux};
-            for (int chip = 0; chip < 3; ++chip) {
-                QFile file(t.dir.filePath(QStringLiteral("save") + Map_File_Extension(kinds[chip])));
-                ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-                const std::string image = ecu.Chip_Image(static_cast<Ecu_Chip>(chip));
-                EXPECT_EQ(file.readAll(), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()))
-                    << file.fileName().toStdString();
+        // Saved without a word, every file holds its chip; stopped, the
+        // files saved hold theirs and there is no other.
+        for (int chip = 0; chip < 3; ++chip) {
+            QFile file(t.dir.filePath(QStringLiteral("save") + Map_File_Extension(kinds[chip])));
+            if (!file.open(QIODevice::ReadOnly)) {
+                EXPECT_FALSE(t.script.Boxes().empty()) << "not saved: " << file.fileName().toStdString();
+                continue;
             }
+            const std::string image = ecu.Chip_Image(static_cast<Ecu_Chip>(chip));
+            EXPECT_EQ(file.readAll(), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()))
+                << file.fileName().toStdString();
         }
     },
     {},
-    [](Test_Ecu&) { return frm_Tuner::Instance().Is_Loaded() && frm_Tuner::Instance().Display_On; }};
+    [](Test_Ecu&) { return frm_Tuner::Instance().Is_Loaded() && frm_Tuner::Instance().Display_On; },
+    {},
+    false,
+    QStringLiteral(". Nothing was written to ")};
+
+// A byte the load sends only inside the fuel chip's data, at Load_Mark.
+constexpr char Load_Trigger = static_cast<char>(0xA5);
+constexpr int Load_Mark = 20 * 32;
+
+const Operation Load_F3{
+    "F3 load", Load_Trigger, 1, 2,
+    // The trig and aux files hold what their chips hold; the fuel file
+    // differs on page 20, from the trigger byte on.
+    [](Line_Events_Test& t, Test_Ecu& ecu, Chip_Images& expected) {
+        ASSERT_NO_FATAL_FAILURE(t.Show(ecu, 2, 5));
+        for (int i = 0; i < 8; ++i)
+            expected[1][Load_Mark + i] = static_cast<char>(static_cast<uint8_t>(Load_Trigger) + 3 * i);
+        const Map_File_Kind kinds[] = {Map_File_Kind::Trig, Map_File_Kind::Fuel, Map_File_Kind::Aux};
+        for (int chip = 0; chip < 3; ++chip) {
+            std::string& image = expected[static_cast<size_t>(chip)];
+            ASSERT_EQ(std::count(image.begin(), image.end(), Load_Trigger), chip == 1 ? 1 : 0);
+            QFile file(t.dir.filePath(QStringLiteral("load") + Map_File_Extension(kinds[chip])));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+            for (char& c : image) // what the ECU keeps of it
+                c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+        }
+    },
+    [](Line_Events_Test& t, Test_Ecu&) {
+        Line_Events_Test::Type(Qt::Key_F3);
+        File_Dialog_Frame& dialog = frm_File_Load::Instance();
+        ASSERT_TRUE(Line_Events_Test::Run_Until([&] { return dialog.isActiveWindow(); }, 5000));
+        QTest::mouseClick(dialog.cmb_Recent, Qt::LeftButton);
+        QTest::keyClicks(dialog.cmb_Recent, t.dir.filePath(QStringLiteral("load.kva")));
+        Line_Events_Test::Type(Qt::Key_Return);
+        EXPECT_TRUE(Line_Events_Test::Run_Until([&] { return !dialog.Is_Loaded() && !Line_Held(); }, 60000));
+    },
+    {Load_Mark, Load_Mark + 1, Load_Mark + 2, Load_Mark + 3, Load_Mark + 4, Load_Mark + 5, Load_Mark + 6, Load_Mark + 7},
+    [](Test_Ecu&) { return frm_Tuner::Instance().Is_Loaded() && frm_Tuner::Instance().Display_On; },
+    QStringLiteral("The fuel chip may be incomplete.")};
+
+// Upload Datalogging: the ECU's log into a file.
+const Operation Upload{
+    "the ECU-log upload", 'P', 1, 2,
+    [](Line_Events_Test& t, Test_Ecu& ecu, Chip_Images&) {
+        std::string log(Ecu_Log_Size, '\0');
+        for (size_t i = 0; i < log.size(); ++i)
+            log[i] = static_cast<char>((i * 13 + i / 256) & 0xFF);
+        ecu.Set_Log_Buffer(log);
+        ASSERT_NO_FATAL_FAILURE(t.Show(ecu, 2, 5));
+    },
+    [](Line_Events_Test& t, Test_Ecu& ecu) {
+        const QString name = t.dir.filePath(QStringLiteral("log.kvl"));
+        QFile::remove(name);
+        Line_Events_Test::Main_Window().submenu_Data_Log->trigger();
+        File_Dialog_Frame& dialog = frm_Log_Save::Instance();
+        ASSERT_TRUE(Line_Events_Test::Run_Until([&] { return dialog.isActiveWindow(); }, 5000)) << t.script.Box_Texts();
+        QTest::mouseClick(dialog.cmb_Recent, Qt::LeftButton);
+        QTest::keyClicks(dialog.cmb_Recent, name);
+        Line_Events_Test::Type(Qt::Key_Return);
+        EXPECT_TRUE(Line_Events_Test::Run_Until([&] { return !dialog.Is_Loaded() && !Line_Held(); }, 120000));
+        // The whole log, or no file and a box.
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(t.script.Boxes().empty()) << "no log and no word";
+            return;
+        }
+        const std::string log = ecu.Log_Buffer();
+        EXPECT_EQ(file.readAll(), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
+    },
+    {},
+    [](Test_Ecu&) { return frm_Tuner::Instance().Is_Loaded() && frm_Tuner::Instance().Display_On; },
+    {},
+    false,
+    QStringLiteral(". Nothing was written to ")};
 
 std::string Random_Bytes(std::mt19937& random, size_t count)
 {
@@ -363,6 +450,12 @@ TEST_F(Line_Events_Test, EveryOperationEndsExactlyWhateverTheLineDoesMidWay)
         {D_Key, Babble},
         {Save_F4, Babble},
         {Open_F5, Babble},
+        {Save_F4, Reset},
+        {Save_F4, Bytes_Lost},
+        {Load_F3, Reset},
+        {Load_F3, Bytes_Lost},
+        {Upload, Reset},
+        {Upload, Bytes_Lost},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.Op.Name) + ", " + row.Ev.Name);
@@ -405,8 +498,13 @@ TEST_F(Line_Events_Test, EveryOperationEndsExactlyWhateverTheLineDoesMidWay)
                 expected[1][row.Op.Page * 32 + cell] = now[1][row.Op.Page * 32 + cell];
         }
         const std::string changes = Changes(expected, now);
-        if (changes.empty()) { // done as asked: nothing to tell
+        if (changes.empty() && (script.Boxes().empty() || row.Op.Stop_Unchanged.isEmpty())) {
+            // Done as asked: nothing to tell.
             EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+        } else if (changes.empty()) {
+            // Stopped before it changed anything: the box says what it left.
+            EXPECT_TRUE(QString::fromStdString(script.Box_Texts()).contains(row.Op.Stop_Unchanged))
+                << "the box does not say what the stop left: " << script.Box_Texts();
         } else {
             // Stopped part way: only its own cells moved, each toward what
             // the user asked, and a box says so (for a single key the

@@ -213,7 +213,8 @@ void Test_Ecu::Run()
                 Write_Out(master, std::move(replies), false);
         }
 
-        const bool can_send = slave_open_ && streaming_ && powered_ && bulk_ == Bulk_Mode::None;
+        const bool storing = now < stored_at_;
+        const bool can_send = slave_open_ && streaming_ && powered_ && bulk_ == Bulk_Mode::None && !storing;
         if (!paced_ && can_send) {
             if (!pending_.empty()) {
                 std::string rest;
@@ -258,6 +259,8 @@ void Test_Ecu::Run()
             wait = std::min<std::chrono::nanoseconds>(wait, Closed_Poll_Interval); // a closed slave shows no event when reopened
         if (!powered_)
             wait = std::min<std::chrono::nanoseconds>(wait, power_on_at_ - Clock::now());
+        if (storing)
+            wait = std::min<std::chrono::nanoseconds>(wait, stored_at_ - Clock::now());
         wait = std::max(wait, std::chrono::nanoseconds(0));
 
         pollfd fds[2] = {
@@ -304,7 +307,7 @@ bool Test_Ecu::Read_Input(int master, Clock::time_point now)
 void Test_Ecu::Receive_Byte(uint8_t value, Clock::time_point now)
 {
     received_.push_back(static_cast<char>(value));
-    if (!powered_)
+    if (!powered_ || now < stored_at_)
         return; // nobody listens
     if (!Speeds_Match())
         return; // sent at another speed: garbled on a real line
@@ -500,6 +503,7 @@ void Test_Ecu::Execute_Bulk(uint8_t value)
         } else if (value == End_Marker_Char) {
             misstore_address_ = -1;
             End_Bulk(true);
+            stored_at_ = Clock::now() + std::chrono::milliseconds(store_ms_);
         }
         break;
     case Bulk_Mode::Log_Upload:
@@ -790,6 +794,12 @@ void Test_Ecu::Drop_Next_Bytes(int count)
 {
     std::lock_guard lock(mutex_);
     drop_count_ += std::max(count, 0);
+}
+
+void Test_Ecu::Store_After_Write(int ms)
+{
+    std::lock_guard lock(mutex_);
+    store_ms_ = std::max(ms, 0);
 }
 
 void Test_Ecu::Misstore_Next_Write(int address, uint8_t value)

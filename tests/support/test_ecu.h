@@ -130,6 +130,9 @@ public:
     // The next chip write stores `value` at `address` whatever came for it,
     // as a worn chip cell would.
     void Misstore_Next_Write(int address, uint8_t value);
+    // From now on, once a chip write has ended the ECU stores its image for
+    // `ms`: it sends nothing meanwhile and what it receives is lost. 0 ends it.
+    void Store_After_Write(int ms);
     // The next frame goes out with only its first `keep` bytes, then the ECU
     // falls silent as if cut off; a Hang_Up() after it hangs up mid-frame.
     void Cut_Next_Frame(int keep);
@@ -277,6 +280,8 @@ private:
     int cycle_command_ = -1; // the byte that power-cycles; -1: none
     int cycle_left_ = 0;     // such bytes still to come, the last one included
     int cycle_off_ms_ = 0;
+    int store_ms_ = 0;
+    Clock::time_point stored_at_; // the end of the storing under way
 
     // bulk transfers
     Bulk_Mode bulk_ = Bulk_Mode::None;

@@ -193,6 +193,115 @@ TEST_F(Transfer_Test, AChipWriteIsASuccessOnlyOnceTheChipReadsBackAsWritten)
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
+TEST_F(Transfer_Test, TheCheckAfterAWriteWaitsForTheEcuToStoreItsImage)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    // Silent for a while after the "T", deaf to the "C" and to anything else.
+    ecu.Store_After_Write(400);
+    const std::string image = Image_With_Awkward_Bytes();
+    const QString path = dir.filePath("chip.kvf");
+    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    std::string sent = image;
+    for (char& c : sent)
+        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(frm_Pro_Load::Instance().Last_Outcome(), Transfer_Window::Outcome::Completed);
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), sent);
+    // One "G", once the ECU streams again, and the whole chip read back.
+    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
+    const std::string received = ecu.Received();
+    const size_t write = received.find('O');
+    ASSERT_NE(write, std::string::npos);
+    EXPECT_EQ(received.substr(write + 2049, 2053), "TCG" + std::string(2049, '.') + "C");
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
+}
+
+TEST_F(Transfer_Test, AChipReadTheEcuLeavesPartWayWritesNoFileAndKeepsTheConnection)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const QString path = dir.filePath("chip.kvf");
+    Write_All(path, "old content");
+
+    // A reset at the 1000th ".": the frames after it are not chip data.
+    ecu.Power_Cycle_On_Received('.', 1000, 500);
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Text, "The Engine Control Unit stopped answering the read part way: it sent its frames "
+                                      "again, as after a reset. Nothing was written to " + path +
+                                          ".\r\nControl Unit data was not saved to file.");
+    EXPECT_EQ(frm_Pro_Save::Instance().Last_Outcome(), Transfer_Window::Outcome::Failed);
+    EXPECT_EQ(Read_All(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chip.kvf"});
+    EXPECT_TRUE(Main_Window().menuBar()->isEnabled());
+    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000)); // the line given back
+    Run_For(3500);
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+
+    // Two answers lost: the ECU ends its read two characters early.
+    script.Clear();
+    ecu.Clear_Received();
+    std::thread lose([&] {
+        ecu.Wait_For_Received([](const std::string& r) { return std::count(r.begin(), r.end(), '.') >= 300; }, 20000);
+        ecu.Drop_Next_Bytes(2);
+    });
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    lose.join();
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_TRUE(script.Boxes()[0].Text.startsWith("The Engine Control Unit stopped answering the read part way: "
+                                                  "answers were lost on the line. Nothing was written to "))
+        << script.Box_Texts();
+    EXPECT_EQ(Read_All(path), QByteArray("old content"));
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
+    EXPECT_TRUE(Run_Until([&] { return ecu.Page() == 62; }, 3000));
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
+TEST_F(Transfer_Test, AQuestionLostOnItsWayIsAskedAgainAndTheTransferStaysExact)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const std::string image = ecu.Chip_Image(Ecu_Chip::Fuel);
+    const QString path = dir.filePath("chip.kvf");
+
+    // A "." that never reaches the ECU: asked again, the read gets every byte in its place.
+    std::thread lose([&] {
+        ecu.Wait_For_Received([](const std::string& r) { return std::count(r.begin(), r.end(), '.') >= 700; }, 20000);
+        ecu.Lose_Next_Received('.');
+    });
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    lose.join();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(Read_All(path), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2050, '.') + "C"));
+
+    // Two answers of a write lost: the next bytes go all the same, and the
+    // check finds the chip as written.
+    std::string other = image;
+    std::reverse(other.begin(), other.end());
+    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
+    ecu.Clear_Received();
+    std::thread drop([&] {
+        ecu.Wait_For_Received([](const std::string& r) { return r.find('O') != std::string::npos && r.size() > 900; },
+                              20000);
+        ecu.Drop_Next_Bytes(2);
+    });
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+    drop.join();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(frm_Pro_Load::Instance().Last_Outcome(), Transfer_Window::Outcome::Completed);
+    for (char& c : other)
+        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), other);
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
 TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
 {
     Test_Ecu ecu(Ecu_At_115200());
