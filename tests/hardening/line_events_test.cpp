@@ -363,6 +363,9 @@ TEST_F(Line_Events_Test, EveryOperationEndsExactlyWhateverTheLineDoesMidWay)
         {D_Key, Babble},
         {Save_F4, Babble},
         {Open_F5, Babble},
+        {Ramp, Reset},
+        {Ramp, Cursor_Moved},
+        {Ramp, Cells_Changing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.Op.Name) + ", " + row.Ev.Name);
