@@ -124,6 +124,37 @@ bool Wait_For_Late_Commands(const Ecu_Place& place, int cell, uint64_t& surprise
     }
 }
 
+// While the link is not sure of the stream, the frames are taken only a
+// couple of frames late (a page whose cells change by themselves keeps it
+// so). A burst may still go on when every whole frame waiting past the newest
+// one taken, at its place in the stream, is a frame showing the same chip,
+// page, cursor and range: a move of the ECU's there stops the next step as it
+// would on a sure link. Lost or extra bytes fail the check, and the burst
+// waits for the link as before.
+bool Waiting_Frames_Keep_Place()
+{
+    const Ecu_Model& model = Link_Model();
+    if (!model.Frame_Known() || !Serial.Place.Locked || Serial.Place.Layout != Frame_Sync::Long_Frame)
+        return false;
+    Ecu_Port& end = Live_End();
+    const uint64_t first = end.Bytes_Taken(); // where the first waiting byte stands in the stream
+    const std::string waiting = end.Peek(std::max(end.Bytes_Waiting(), 0));
+    if (model.Last_Frame_End() < first)
+        return false; // bytes were passed over since: the frames' place is not known
+    const auto& newest = model.Last_Frame();
+    const int place_bytes[] = {Frame_Byte::Chip_Code, Frame_Byte::Page_Echo, Frame_Byte::Cursor_Cell,
+                               Frame_Byte::Range_Mode};
+    for (uint64_t at = model.Last_Frame_End() - first; at + Frame_Length <= waiting.size(); at += Frame_Length) {
+        const std::string_view frame(waiting.data() + at, Frame_Length);
+        if (!model.Could_Be_Frame(frame))
+            return false;
+        for (const int byte : place_bytes)
+            if (static_cast<uint8_t>(frame[static_cast<size_t>(byte)]) != newest[static_cast<size_t>(byte)])
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Wait_For_Frames_Again()
@@ -217,9 +248,11 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
         if (now - Serial.Last_Frame_Ms > Silence_Gap_Ms() && now - last_byte_ms > Silence_Gap_Ms())
             return end(Burst_Result::Ending::Silent);
         // The next command goes out after a frame taken since the last one,
-        // while the link is sure of what the frames show.
+        // while the link is sure of what the frames show, or the frames
+        // waiting to be taken show the ECU where it was.
         const bool frame_since = sent.empty() || Serial.Frames_Taken != frames_at_send;
-        if (result.Sent < count && result.Sent - result.Shown < In_Flight_Limit() && frame_since && Link_Sure()) {
+        if (result.Sent < count && result.Sent - result.Shown < In_Flight_Limit() && frame_since
+            && (Link_Sure() || Waiting_Frames_Keep_Place())) {
             const uint64_t id = Send_Tracked(command);
             if (id == 0)
                 return end(Burst_Result::Ending::Refused);

@@ -87,15 +87,16 @@ bool Ramp_Engine::Start(bool active)
         Ramp_Active = false;
         return false;
     }
-    const bool was_active = Ramp_Active;
+    const bool was_running = running_;
     Ramp_Active = active;
+    running_ = active;
     if (!active) {
         line_->Release();
         status(false);
         // A ramp that ends before its last cell with the connection gone
         // (the screen closes with it) or its page changed was cut short.
         const bool lost = !Live_End().Is_Open() || Connection.Connection_State != State_Connected;
-        if (was_active && Ramp_Current_Cell <= Ramp_Last_Cell && (cut_ || lost))
+        if (was_running && Ramp_Current_Cell <= Ramp_Last_Cell && (cut_ || lost))
             Tell_Cut();
         cut_ = false;
         return true;
@@ -111,6 +112,9 @@ bool Ramp_Engine::Start(bool active)
     Ramp_Chip = Live_Frame.Chip_Code;
     status(true);
     Calculate();
+    for (int cell = 0; cell < Target_Count; ++cell)
+        start_values_[static_cast<size_t>(cell)] = static_cast<int16_t>(Cell_Value(cell));
+    seen_values_ = start_values_;
     Next_Cell();
     return true;
 }
@@ -118,6 +122,7 @@ bool Ramp_Engine::Start(bool active)
 void Ramp_Engine::Drop()
 {
     Ramp_Active = false;
+    running_ = false;
     line_->Release();
 }
 
@@ -234,7 +239,15 @@ void Ramp_Engine::Send(const std::string& text, int count)
     }
     // Each step goes out only once the frames showed the one before.
     const int64_t until = Now_Monotonic_Ms() + std::max<int64_t>(Burst_Limit_Ms, 8 * Command_Settle_Ms());
-    switch (Send_Burst(text, count, until).End) {
+    const Burst_Result burst = Send_Burst(text, count, until);
+    // Where the frames now show another place (a reset, the ECU's own
+    // move), the steps they showed before tell where the cell stands.
+    if (Shows_Own_Page())
+        Note_Own_Frame();
+    else if (Ramp_Current_Cell >= 0 && Ramp_Current_Cell < Target_Count)
+        seen_values_[static_cast<size_t>(Ramp_Current_Cell)]
+            = static_cast<int16_t>(std::clamp(burst_from_ + burst.Shown * burst_step_, 0, 255));
+    switch (burst.End) {
     case Burst_Result::Ending::Done:
         burst_pending_ = false; // the frames showed every step
         break;
@@ -243,8 +256,10 @@ void Ramp_Engine::Send(const std::string& text, int count)
     case Burst_Result::Ending::Silent:
         // Nothing more goes out blind; frames that come again tell where the
         // cell stands, and a line that stays quiet is lost.
-        if (Wait_For_Frames_Again())
+        if (Wait_For_Frames_Again()) {
+            Note_Own_Frame();
             break;
+        }
         cut_ = true;
         break;
     default:
@@ -294,19 +309,43 @@ void Ramp_Engine::Next_Cell()
     Stop();
 }
 
+void Ramp_Engine::Note_Own_Frame()
+{
+    if (!Shows_Own_Page())
+        return;
+    for (int cell = std::max(Ramp_First_Cell, 0); cell <= std::min(Ramp_Last_Cell, Last_Cell); ++cell)
+        seen_values_[static_cast<size_t>(cell)] = static_cast<int16_t>(Cell_Value(cell));
+}
+
 void Ramp_Engine::Tell_Cut() const
 {
-    // Cells are numbered from 1, as the marks number them.
-    const int first = Ramp_First_Cell + 1;
-    const int last = Ramp_Last_Cell + 1;
-    const int set = Ramp_Current_Cell; // the last cell that holds its target, numbered from 1
-    QString text = QStringLiteral("The ramp stopped at cell %1 of %2: ").arg(std::max(set, first)).arg(last);
-    if (set > first)
-        text += QStringLiteral("cells %1\u2013%2 were set.").arg(first).arg(set);
-    else if (set == first)
-        text += QStringLiteral("cell %1 was set.").arg(first);
+    // Cells are numbered from 1, as the marks number them. The values are
+    // the newest a frame of the ramp's page showed.
+    QStringList changed;
+    for (int cell = std::max(Ramp_First_Cell, 0); cell <= std::min(Ramp_Last_Cell, Last_Cell); ++cell) {
+        const auto at = static_cast<size_t>(cell);
+        const int before = start_values_[at];
+        const int now = seen_values_[at];
+        if (now == before)
+            continue;
+        const int target = Ramp_Target[at];
+        if (now == target)
+            changed << QStringLiteral("cell %1 set to %2 (%3 before)").arg(cell + 1).arg(now).arg(before);
+        else
+            changed << QStringLiteral("cell %1 left part way at %2 (%3 before, %4 asked)")
+                           .arg(cell + 1)
+                           .arg(now)
+                           .arg(before)
+                           .arg(target);
+    }
+    QString text = QStringLiteral("The ramp stopped at cell %1 of %2: ")
+                       .arg(std::min(std::max(Ramp_Current_Cell, Ramp_First_Cell), Ramp_Last_Cell) + 1)
+                       .arg(Ramp_Last_Cell + 1);
+    if (changed.isEmpty())
+        text += QStringLiteral("no cell was changed.");
     else
-        text += QStringLiteral("no cell was set.");
+        text += QStringLiteral("the Engine Control Unit's frames showed\r\n  ") + changed.join(QStringLiteral("\r\n  "))
+                + QStringLiteral("\r\nThe ramp's other cells keep their values.");
     Message_Box(text, Box_Buttons::Ok, Box_Icon::Exclamation, QStringLiteral("Ramp Stopped"));
 }
 
@@ -351,6 +390,7 @@ void Ramp_Engine::Step()
         Stop();
         return;
     }
+    Note_Own_Frame();
     if (!Ramp_Arrived) {
         // The cursor is not on the first cell yet: its command may be lost.
         if (Live_Frame.Cursor_Cell != Ramp_First_Cell)
@@ -366,6 +406,7 @@ void Ramp_Engine::Step()
         Stop();
         return;
     }
+    Note_Own_Frame();
     const int cursor = Live_Frame.Cursor_Cell;
     // An ECU that lags behind still shows its cursor on another cell: that
     // cell must not get this one's target.
@@ -413,6 +454,8 @@ void Ramp_Engine::Step()
     steps_waited_ = 0;
     last_value_ = -1;
     same_frames_ = 0;
+    burst_from_ = value;
+    burst_step_ = sign * (single ? 1 : Largest_Step);
     if (single)
         Send(sign > 0 ? "I" : "D", count);
     else

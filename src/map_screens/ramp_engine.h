@@ -136,9 +136,12 @@ private:
     Rules rules_;
     Host host_;
     std::array<bool, Max_Marks + 1> marks_{}; // index 1..Max_Marks
-    // Tells the user where a ramp cut short by a lost connection or a page
-    // changed under it stopped, and which cells it set.
+    // Tells the user where a ramp cut short by a lost connection, a reset,
+    // a silence or a place changed under it stopped, and what the ECU's
+    // frames showed each cell it changed holding.
     void Tell_Cut() const;
+    // Takes the ramp's cells from Live_Frame when it shows the ramp's page.
+    void Note_Own_Frame();
     // At the ramp's end, every cell read back from a fresh frame of its page;
     // a cell that holds another value than its target is named.
     void Read_Back();
@@ -155,6 +158,17 @@ private:
     int same_frames_ = 0;
     // The ramp was cut short (its page changed under it): said as it ends.
     bool cut_ = false;
+    // A ramp runs from a start that took the line to the start that ends it
+    // (the screen may clear Ramp_Active first).
+    bool running_ = false;
+    // Each ramp cell's value at the start, and the newest a frame of the
+    // ramp's page showed: what a stopped ramp left is told from them.
+    std::array<int16_t, Target_Count> start_values_{};
+    std::array<int16_t, Target_Count> seen_values_{};
+    // The burst going out: the current cell's value it starts from and what
+    // each of its steps adds.
+    int burst_from_ = 0;
+    int burst_step_ = 0;
     // Ramp steps since the last command the ramp sent.
     int steps_waited_ = 0;
     // The line, held from the start to the end of a ramp.

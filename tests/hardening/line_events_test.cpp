@@ -456,6 +456,9 @@ TEST_F(Line_Events_Test, EveryOperationEndsExactlyWhateverTheLineDoesMidWay)
         {Load_F3, Bytes_Lost},
         {Upload, Reset},
         {Upload, Bytes_Lost},
+        {Ramp, Reset},
+        {Ramp, Cursor_Moved},
+        {Ramp, Cells_Changing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.Op.Name) + ", " + row.Ev.Name);

@@ -280,9 +280,77 @@ TEST_F(Tuner_Ramp_Test, AHangUpMidRampSaysWhereTheRampStoppedAndWhatItSet)
     ASSERT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, 8000));
     EXPECT_FALSE(Tuner().Ramp.Ramp_Active);
     ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
-    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The ramp stopped at cell 5 of 8: cells 4\u20135 were set."));
+    EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("The ramp stopped at cell 6 of 8: the Engine Control Unit's "
+                                                     "frames showed\r\n  cell 5 set to 12 (60 before)\r\n"
+                                                     "The ramp's other cells keep their values."));
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ramp Stopped"));
-    EXPECT_EQ(Cells(ecu, 2, 3, 4), (std::vector<int>{10, 12}));
+    EXPECT_EQ(Cells(ecu, 2, 3, 7), (std::vector<int>{10, 12, 3, 33, 20}));
+}
+
+TEST_F(Tuner_Ramp_Test, ARampTheEcuCutsShortSaysWhatEachCellItChangedHolds)
+{
+    // The ECU resets, or moves its cursor (also while it changes cells of
+    // the page by itself), as the ramp steps cell 7 down to 18 with D: the
+    // ramp stops there, and its box names each cell it changed with what
+    // the ECU holds. Nothing but the ramp's cells moved.
+    enum class Cut { Reset, Cursor_Moved, Cursor_Moved_On_A_Changing_Page };
+    for (const Cut cut : {Cut::Reset, Cut::Cursor_Moved, Cut::Cursor_Moved_On_A_Changing_Page}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        Test_Ecu ecu;
+        ecu.Set_Cell(Ecu_Chip::Fuel, 2, 20, 90); // where the cursor goes: a step there would show
+        ASSERT_NO_FATAL_FAILURE(Connect(ecu));
+        const std::vector<std::string> before = Images(ecu);
+        script.Clear();
+        ecu.Clear_Received();
+        if (cut == Cut::Reset)
+            ecu.Power_Cycle_On_Received('D', 3, 500);
+        ASSERT_NO_FATAL_FAILURE(Ramp_Between_Three_And_Seven(ecu));
+        if (cut == Cut::Cursor_Moved_On_A_Changing_Page)
+            ecu.Set_Self_Changing_Cells(Ecu_Chip::Fuel, 2, 2);
+        const auto third_d = [](const std::string& sent) { return std::count(sent.begin(), sent.end(), 'D') >= 3; };
+        std::thread mover;
+        if (cut != Cut::Reset)
+            mover = std::thread([&] {
+                if (!ecu.Wait_For_Received(third_d, 30000))
+                    return;
+                // On the changing page the link takes frames a couple late:
+                // the move comes a frame after the step, and the frame that
+                // shows it waits while the one that showed the step is taken.
+                if (cut == Cut::Cursor_Moved_On_A_Changing_Page)
+                    ecu.Wait_For_Frames(1, 2000);
+                ecu.Set_Cursor(20);
+            });
+        const bool ended = Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000);
+        if (mover.joinable())
+            mover.join();
+        ASSERT_TRUE(ended) << "the ramp never ended";
+        Run_Frames(ecu, 5);
+        ecu.Set_Self_Changing_Cells(Ecu_Chip::Fuel, 2, 0);
+
+        const int left = ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 6);
+        EXPECT_LT(left, 33);
+        EXPECT_GT(left, 18);
+        std::vector<std::string> expected = before;
+        const int cells[] = {90, 10, 12, 15, left, 20, 90};
+        for (int cell = 2; cell <= 8; ++cell)
+            expected[1][2 * 32 + cell] = static_cast<char>(cells[cell - 2]);
+        const std::vector<std::string> now = Images(ecu);
+        for (int cell = 0; cell < 2; ++cell) // the ECU's own
+            expected[1][2 * 32 + cell] = now[1][2 * 32 + cell];
+        EXPECT_EQ(Changes(expected, now), "");
+        ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+        EXPECT_EQ(script.Boxes()[0].Text,
+                  QStringLiteral("The ramp stopped at cell 7 of 8: the Engine Control Unit's frames showed\r\n"
+                                 "  cell 5 set to 12 (60 before)\r\n"
+                                 "  cell 6 set to 15 (3 before)\r\n"
+                                 "  cell 7 left part way at %1 (33 before, 18 asked)\r\n"
+                                 "The ramp's other cells keep their values.")
+                      .arg(left));
+        EXPECT_EQ(Connection.Connection_State, State_Connected);
+        EXPECT_TRUE(Tuner().Is_Loaded());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Tuner_Ramp_Test, EscHandledWhileTheScreenFollowsStopsItsFrame)
