@@ -435,8 +435,12 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
         for (int i = 0; i < shown; ++i) {
             const Sent& sent = flight_[static_cast<size_t>(i)];
             Set_Outcome(sent.Id, Command_Outcome::Shown);
-            // The round trip is measured on a command whose effect the frame shows.
-            if (Differs(predictions_[static_cast<size_t>(i)], predictions_[static_cast<size_t>(i + 1)])) {
+            // The round trip is measured on a command whose effect the frame
+            // shows: it fits no longer what the frames showed before it. (A
+            // command that leaves fields open, "J" among them, fits any frame
+            // at once: that says nothing of the line.)
+            const Ecu_Prediction& before = predictions_[static_cast<size_t>(i)];
+            if (Differs(before, predictions_[static_cast<size_t>(i + 1)]) && !before.Fits(frame, true)) {
                 round_trip_ms_ = std::max<int64_t>(now_ms - sent.At_Ms, 1);
                 // The ECU carries commands out in order: those judged lost
                 // before this one will not show any more.

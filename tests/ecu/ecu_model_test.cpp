@@ -314,6 +314,14 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
           Lost_Count(0), Flying(0), Round_Trip(13 * Frame_Ms), Settle(39 * Frame_Ms), Show(Stepped(5, 1), Whole, 0),
           No_Surprise()}},
 
+        // "J" leaves every field but the chip open: the next frame fits it
+        // whatever the line's round trip, and tells nothing of it.
+        {"a command any frame fits measures nothing of the line",
+         Chip_Fuel,
+         base,
+         {Send("J"), Show(base, Open, 1), Outcome_Is(1, Shown), Round_Trip(0), Settle(1000), Send("X"), Send("C"),
+          Show(base, Whole, 0, 11), Flying(2), Lost_Count(0)}},
+
         {"steps judged lost show late in order, before the commands in flight",
          Chip_Fuel,
          base,
