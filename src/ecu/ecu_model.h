@@ -14,6 +14,12 @@
 // stream_judge.h); it is then the ECU's truth, and whatever the program had
 // in flight is overtaken.
 //
+// A command whose effect has not shown a settle time after it went out is
+// judged lost; on a line slower than the settle time allowed (the round trip
+// not measured yet) it may still show. A frame that fits no prefix of the
+// flight is therefore tried with the commands judged lost first: one that
+// fits shows them taken late, which measures the line.
+//
 // Pure: bytes, commands and times in, decisions out; no port and no clock.
 #include <array>
 #include <bitset>
