@@ -427,7 +427,7 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
         if (late > 0) {
             flight_.insert(flight_.begin(), lost_flight_.begin(), lost_flight_.begin() + late);
             lost_flight_.erase(lost_flight_.begin(), lost_flight_.begin() + late);
-            lost_ -= static_cast<uint64_t>(std::min<uint64_t>(lost_, static_cast<uint64_t>(late)));
+            lost_ -= std::min<uint64_t>(lost_, static_cast<uint64_t>(late));
             predictions_due_ = true;
             Predict();
         }

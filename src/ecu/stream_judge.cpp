@@ -175,8 +175,8 @@ Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int 
         const Frame_Judgement judgement = model.Judge(read, window_start + at + Length);
         if (judgement.Fit != Frame_Fit::Whole)
             continue;
-        // (Remembered for the predictions of the flight; one that shows
-        // commands judged lost come late after all is rare enough to work out.)
+        // (Remembered for the predictions of the flight; a frame that shows
+        // commands judged lost taken late after all is rare: worked out each time.)
         int late_known = -1;
         int& known = judgement.Late_Shown > 0
                          ? late_known
