@@ -296,6 +296,13 @@ void Ecu_Model::Predict() const
     const uint8_t family = start_chip_ != 0 || !frame_known_ ? start_chip_ : last_frame_[Frame_Byte::Chip_Code];
     for (const Sent& sent : flight_)
         predictions_.push_back(After(predictions_.back(), sent.Command, family));
+    late_predictions_.clear();
+    if (!lost_flight_.empty()) {
+        late_predictions_.push_back(predictions_.front());
+        for (const std::deque<Sent>* commands : {&lost_flight_, &flight_})
+            for (const Sent& sent : *commands)
+                late_predictions_.push_back(After(late_predictions_.back(), sent.Command, family));
+    }
     predictions_due_ = false;
 }
 
@@ -309,6 +316,16 @@ const Ecu_Prediction& Ecu_Model::Prediction(int shown) const
 {
     Predict();
     return predictions_[static_cast<size_t>(std::clamp(shown, 0, static_cast<int>(predictions_.size()) - 1))];
+}
+
+const Ecu_Prediction& Ecu_Model::Prediction(const Frame_Judgement& judgement) const
+{
+    Predict();
+    if (judgement.Late_Shown <= 0 || late_predictions_.empty())
+        return Prediction(judgement.Commands_Shown);
+    const int late = std::min(judgement.Late_Shown, static_cast<int>(lost_flight_.size()));
+    const int k = late + (late == static_cast<int>(lost_flight_.size()) ? std::max(judgement.Commands_Shown, 0) : 0);
+    return late_predictions_[static_cast<size_t>(std::min(k, static_cast<int>(late_predictions_.size()) - 1))];
 }
 
 Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
@@ -334,6 +351,27 @@ Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
                 ++k;
             const Ecu_Prediction& p = predictions_[static_cast<size_t>(k)];
             return {p.Whole() && !chip_may_stay ? Frame_Fit::Whole : Frame_Fit::Open, k};
+        }
+    }
+    // None of the flight explains it: on a line slower than the settle time
+    // allowed, commands judged lost may show now, in order, before those in
+    // flight. At least the first of them: the frame fits no other way.
+    const int lost = static_cast<int>(lost_flight_.size());
+    if (lost == 0)
+        return {};
+    const int late_most = lost + shown_at_most;
+    for (const bool chip_may_stay : {false, true}) {
+        for (int k = 1; k <= late_most; ++k) {
+            if (!late_predictions_[static_cast<size_t>(k)].Fits(frame, chip_may_stay))
+                continue;
+            while (k < late_most && late_predictions_[static_cast<size_t>(k + 1)].Fits(frame, chip_may_stay))
+                ++k;
+            const Ecu_Prediction& p = late_predictions_[static_cast<size_t>(k)];
+            Frame_Judgement judgement;
+            judgement.Fit = p.Whole() && !chip_may_stay ? Frame_Fit::Whole : Frame_Fit::Open;
+            judgement.Late_Shown = std::min(k, lost);
+            judgement.Commands_Shown = std::max(k - lost, 0);
+            return judgement;
         }
     }
     return {};
@@ -375,19 +413,40 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
             for (const Sent& sent : flight_)
                 Set_Outcome(sent.Id, Command_Outcome::Overtaken);
             flight_.clear();
+            lost_flight_.clear(); // nothing more can be told of them
         } else {
             for (int i = 0; i < taken; ++i)
                 Set_Outcome(flight_[static_cast<size_t>(i)].Id, Command_Outcome::Shown);
             flight_.erase(flight_.begin(), flight_.begin() + taken);
         }
     } else {
-        const int shown = std::clamp(judgement.Commands_Shown, 0, static_cast<int>(flight_.size()));
+        // Commands judged lost that the frame shows taken after all go back
+        // in flight, before the others, and are taken with them: their round
+        // trip is the line's.
+        const int late = std::clamp(judgement.Late_Shown, 0, static_cast<int>(lost_flight_.size()));
+        if (late > 0) {
+            flight_.insert(flight_.begin(), lost_flight_.begin(), lost_flight_.begin() + late);
+            lost_flight_.erase(lost_flight_.begin(), lost_flight_.begin() + late);
+            lost_ -= std::min<uint64_t>(lost_, static_cast<uint64_t>(late));
+            predictions_due_ = true;
+            Predict();
+        }
+        const int shown = std::clamp(late + judgement.Commands_Shown, 0, static_cast<int>(flight_.size()));
         for (int i = 0; i < shown; ++i) {
             const Sent& sent = flight_[static_cast<size_t>(i)];
             Set_Outcome(sent.Id, Command_Outcome::Shown);
-            // The round trip is measured on a command whose effect the frame shows.
-            if (Differs(predictions_[static_cast<size_t>(i)], predictions_[static_cast<size_t>(i + 1)]))
+            // The round trip is measured on a command whose effect the frame
+            // shows: it fits no longer what the frames showed before it. (A
+            // command that leaves fields open, "J" among them, fits any frame
+            // at once: that says nothing of the line.)
+            const Ecu_Prediction& before = predictions_[static_cast<size_t>(i)];
+            if (Differs(before, predictions_[static_cast<size_t>(i + 1)]) && !before.Fits(frame, true)) {
                 round_trip_ms_ = std::max<int64_t>(now_ms - sent.At_Ms, 1);
+                // The ECU carries commands out in order: those judged lost
+                // before this one will not show any more.
+                if (i >= late)
+                    lost_flight_.clear();
+            }
         }
         flight_.erase(flight_.begin(), flight_.begin() + shown);
         // A command the line's settle time has passed over, on the clock and
@@ -403,9 +462,15 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
             if (now_ms - oldest.At_Ms > settle && end > oldest.Mark + settle_bytes) {
                 Set_Outcome(oldest.Id, Command_Outcome::Lost);
                 ++lost_;
+                lost_flight_.push_back(oldest);
+                if (lost_flight_.size() > Lost_Flight_Kept)
+                    lost_flight_.pop_front();
                 flight_.pop_front();
             }
         }
+        // Past the longest settle time a command judged lost is lost for good.
+        while (!lost_flight_.empty() && now_ms - lost_flight_.front().At_Ms > Most_Settle_Ms)
+            lost_flight_.pop_front();
     }
     std::copy(frame.begin(), frame.end(), last_frame_.begin());
     frame_known_ = true;

@@ -14,6 +14,12 @@
 // stream_judge.h); it is then the ECU's truth, and whatever the program had
 // in flight is overtaken.
 //
+// A command whose effect has not shown a settle time after it went out is
+// judged lost; on a line slower than the settle time allowed (the round trip
+// not measured yet) it may still show. A frame that fits no prefix of the
+// flight is therefore tried with the commands judged lost first: one that
+// fits shows them taken late, which measures the line.
+//
 // Pure: bytes, commands and times in, decisions out; no port and no clock.
 #include <array>
 #include <bitset>
@@ -74,6 +80,9 @@ enum class Frame_Fit {
 struct Frame_Judgement {
     Frame_Fit Fit = Frame_Fit::None;
     int Commands_Shown = 0; // how many of the commands in flight it shows taken
+    // How many commands judged lost it shows taken after all (a line slower
+    // than the settle time allowed): they came before those in flight.
+    int Late_Shown = 0;
 };
 
 // What became of a command.
@@ -81,6 +90,7 @@ enum class Command_Outcome : uint8_t {
     In_Flight, // not shown yet
     Shown,     // a frame showed its effect
     Lost,      // the line's settle time passed, on the clock and on the line, without it
+               // (a frame that shows it after all makes it Shown)
     Overtaken, // the ECU changed by itself first: what it did with it is unknown
     Unknown,   // no such command, or one too old to remember
 };
@@ -138,6 +148,10 @@ public:
     const Ecu_Prediction& Final_Prediction() const;
     // What they show once the first `shown` commands in flight took effect (clamped).
     const Ecu_Prediction& Prediction(int shown) const;
+    // What a frame so judged fits (a late one's: the commands judged lost before those in flight).
+    const Ecu_Prediction& Prediction(const Frame_Judgement& judgement) const;
+    // Commands judged lost whose effect a frame may still show (late on a slow line).
+    int Commands_Judged_Lost() const { return static_cast<int>(lost_flight_.size()); }
     // Whether a chip or page command is in flight.
     bool Selecting() const;
     uint64_t Surprises() const { return surprises_; }
@@ -145,6 +159,7 @@ public:
     // changed, or cells the commands act on): not cells changing by themselves.
     uint64_t Moves() const { return moves_; }
     const Ecu_Surprise& Last_Surprise() const { return last_surprise_; }
+    // Commands judged lost, less those a frame showed late after all.
     uint64_t Lost_Commands() const { return lost_; }
 
     // ---- the line
@@ -188,9 +203,18 @@ private:
 
     uint64_t next_id_ = 1;
     std::deque<Sent> flight_;
+    // Commands judged lost, oldest first, whose effect may still show: a
+    // frame that no prediction of the flight explains may show them taken
+    // late, in order, before those in flight. Forgotten once a frame shows a
+    // command sent after them take effect, once the ECU changed by itself,
+    // and after the longest settle time.
+    std::deque<Sent> lost_flight_;
+    static constexpr size_t Lost_Flight_Kept = 64;
     // Predictions for 0, 1, ... commands of the flight taken; rebuilt when
-    // the flight or the frame changes.
+    // the flight or the frame changes. The late ones: for 0, 1, ... of the
+    // commands judged lost and then those in flight.
     mutable std::vector<Ecu_Prediction> predictions_;
+    mutable std::vector<Ecu_Prediction> late_predictions_;
     mutable bool predictions_due_ = true;
 
     // Outcomes of the newest commands, by number.

@@ -6,6 +6,7 @@
 #include "core/link_table.h"
 #include "core/shell_services.h"
 #include "ecu/connection.h"
+#include "ecu/deadline.h"
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
@@ -128,12 +129,33 @@ void Decode_Configuration(const Ecu_Frame& config)
     Setup.Lambda_Mod_Limit_Ms = static_cast<float>(byte(20) * 28 / 1000.0);
 }
 
+// Sends a chip command and waits until the frames show it, so that the "C"
+// after it is judged on that chip's frames. At a connection the line's round
+// trip is not measured yet, and an ECU later than the shortest settle time
+// has the command judged lost before it shows: it is waited for as long
+// again, and its late effect measures the line for the commands after it.
+// A chip the ECU lacks never shows: the "C" then shows the chip it stayed on.
+void Select_Chip(const std::string& command)
+{
+    const uint64_t id = Send_Tracked(command);
+    if (id == 0)
+        return;
+    Command_Outcome outcome = Wait_For_Outcome(id, Settle_Deadline_Ms());
+    const Deadline late = Deadline::At(Settle_Deadline_Ms());
+    while (outcome == Command_Outcome::Lost && !late.Passed() && !Called_Off()) {
+        Process_Frame(Read_Frame());
+        outcome = Link_Model().Outcome(id);
+    }
+}
+
 // Steps 3 to 5: the trig chip's alarm limits, then the fuel chip's
 // configuration page. False when no fuel chip answered (the ECU is left on
 // the aux chip).
 bool Show_Fuel_Configuration()
 {
-    Send_Command("X");
+    Select_Chip("X");
+    if (Called_Off())
+        return false;
     Send_Command_Wait_Echo("C", 1);
     if (Called_Off())
         return false;
@@ -145,7 +167,9 @@ bool Show_Fuel_Configuration()
         Setup.Alarm_Limits = Default_Alarm_Limits;
     }
 
-    Send_Command("Y");
+    Select_Chip("Y");
+    if (Called_Off())
+        return false;
     Send_Command_Wait_Echo("C", 1);
     if (Called_Off())
         return false;

@@ -175,9 +175,14 @@ Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int 
         const Frame_Judgement judgement = model.Judge(read, window_start + at + Length);
         if (judgement.Fit != Frame_Fit::Whole)
             continue;
-        int& known = proof[static_cast<size_t>(std::clamp(judgement.Commands_Shown, 0, static_cast<int>(proof.size()) - 1))];
+        // (Remembered for the predictions of the flight; a frame that shows
+        // commands judged lost taken late after all is rare: worked out each time.)
+        int late_known = -1;
+        int& known = judgement.Late_Shown > 0
+                         ? late_known
+                         : proof[static_cast<size_t>(std::clamp(judgement.Commands_Shown, 0, static_cast<int>(proof.size()) - 1))];
         if (known < 0)
-            known = model.Prediction(judgement.Commands_Shown).Lure_Proof() ? 1 : 0;
+            known = model.Prediction(judgement).Lure_Proof() ? 1 : 0;
         if (known != 1)
             continue;
         // A frame before it in step with it that the model does not explain

@@ -902,7 +902,8 @@ namespace {
 
 // An ECU that carries every command out this late (ms), from before F5 on:
 // a second is as long as a command may take before the link first judges it
-// lost, so the write must measure the line before its steps are judged.
+// lost, so the write must measure the line before its steps are judged, and
+// the setup read after "J" must wait as long as the measured line asks.
 class Configtune_Late_Test : public Configtune_Test, public ::testing::WithParamInterface<int> {};
 
 } // namespace
@@ -922,16 +923,20 @@ TEST_P(Configtune_Late_Test, F5ReadsAndApplyWritesExactlyOnAnEcuThatIsLate)
     std::string expected;
     ASSERT_NO_FATAL_FAILURE(Choose_Cylinders_And_Rpm_Limit(ecu, expected));
     ecu.Clear_Received();
+    const float rpm_limit_before = ::Setup.Max_Rpm;
 
     QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
     EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts() << " | sent " << ecu.Received();
     EXPECT_FALSE(Screen().Is_Loaded());
     EXPECT_EQ(ecu.Keep_Config_Count(), 1) << ecu.Received();
+    // The setup read after "J" found the fuel chip's new configuration.
+    EXPECT_EQ(::Setup.Cylinder_Count, Cylinders_Of_Setting(static_cast<uint8_t>(expected[62 * 32])));
+    EXPECT_GT(::Setup.Max_Rpm, rpm_limit_before);
     Run_For(GetParam() + 500); // what the ECU still held
     EXPECT_EQ(Bytes_Differing(ecu.Chip_Image(Ecu_Chip::Fuel), expected), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Late, Configtune_Late_Test, ::testing::Values(400, 1000),
+INSTANTIATE_TEST_SUITE_P(Late, Configtune_Late_Test, ::testing::Values(400, 1000, 1200, 1500),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
 
 TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndNothingIsKept)

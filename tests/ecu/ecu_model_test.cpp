@@ -97,6 +97,7 @@ struct Step {
     int Times = 1;        // Show: frames in a row
     Frame_Fit Fit = Frame_Fit::None;
     int Shown = -1;       // commands the frame shows taken; -1: either way
+    int Late = 0;         // Show: commands judged lost it shows taken after all
     int64_t Ms = 0;       // Quiet
     std::function<void(const Ecu_Model&)> Check = {};
 };
@@ -120,6 +121,14 @@ Step Show(Look look, Frame_Fit fit, int shown, int times = 1)
     s.Fit = fit;
     s.Shown = shown;
     s.Times = times;
+    return s;
+}
+
+// A frame that shows `late` commands judged lost taken after all, then `shown` of those in flight.
+Step Show_Late(Look look, int late, int shown)
+{
+    Step s = Show(std::move(look), Frame_Fit::Whole, shown);
+    s.Late = late;
     return s;
 }
 
@@ -293,7 +302,43 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
          Chip_Fuel,
          base,
          {Settle(1000), Send("I"), Show(base, Whole, 0, 11), Outcome_Is(1, In_Flight), Show(base, Whole, 0),
-          Outcome_Is(1, Lost), Lost_Count(1), Flying(0), Peek(Stepped(5, 1), None)}},
+          Outcome_Is(1, Lost), Lost_Count(1), Flying(0), Peek(Stepped(5, 2), None), Peek(Stepped(6, 1), None),
+          Peek(Look{.Cursor = 6}, None)}},
+
+        // Before the line's round trip is measured its settle time is the
+        // shortest, and an ECU a second late shows a step after it.
+        {"a step judged lost that shows late is the program's own, and measures the line",
+         Chip_Fuel,
+         base,
+         {Send("I"), Show(base, Whole, 0, 12), Outcome_Is(1, Lost), Show_Late(Stepped(5, 1), 1, 0), Outcome_Is(1, Shown),
+          Lost_Count(0), Flying(0), Round_Trip(13 * Frame_Ms), Settle(39 * Frame_Ms), Show(Stepped(5, 1), Whole, 0),
+          No_Surprise()}},
+
+        // "J" leaves every field but the chip open: the next frame fits it
+        // whatever the line's round trip, and tells nothing of it.
+        {"a command any frame fits measures nothing of the line",
+         Chip_Fuel,
+         base,
+         {Send("J"), Show(base, Open, 1), Outcome_Is(1, Shown), Round_Trip(0), Settle(1000), Send("X"), Send("C"),
+          Show(base, Whole, 0, 11), Flying(2), Lost_Count(0)}},
+
+        {"steps judged lost show late in order, before the commands in flight",
+         Chip_Fuel,
+         base,
+         {Send("I"), Send("I"), Show(base, Whole, 0, 10), Send("R"), Show(base, Whole, 0, 2), Outcome_Is(1, Lost),
+          Outcome_Is(2, In_Flight), Show(base, Whole, 0), Outcome_Is(2, Lost), Lost_Count(2), Flying(1),
+          Show_Late(Stepped(5, 1), 1, 0), Outcome_Is(1, Shown), Outcome_Is(2, Lost),
+          Show_Late(Stepped(5, 2), 1, 0), Outcome_Is(2, Shown), Outcome_Is(3, In_Flight),
+          Show(Stepped(5, 2, Look{.Cursor = 6}), Whole, 1), Outcome_Is(3, Shown), Lost_Count(0), Flying(0),
+          No_Surprise()}},
+
+        {"a step judged lost stays lost once a command sent after it shows",
+         Chip_Fuel,
+         base,
+         {Send("I"), Show(base, Whole, 0, 12), Outcome_Is(1, Lost), Send("R"), Show(Look{.Cursor = 6}, Whole, 1),
+          Show(Stepped(5, 1, Look{.Cursor = 6}), None, 0), Outcome_Is(1, Lost), Lost_Count(1),
+          Surprised({.Place_Changed = false, .Cells_Changed = 1, .Expected = Look{.Cursor = 6},
+                     .Shown = Look{.Cursor = 6}})}},
 
         {"the clock alone passing, no frames coming, loses nothing",
          Chip_Fuel,
@@ -411,6 +456,7 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
                     if (step.Shown >= 0) {
                         EXPECT_EQ(j.Commands_Shown, step.Shown);
                     }
+                    EXPECT_EQ(j.Late_Shown, step.Late);
                 }
                 break;
             case Step::Do::Peek: {
@@ -447,6 +493,8 @@ struct Window_Case {
     size_t Start = 0;          // Take, Adopt
     int Shown = 0;             // Take
     int Passing = 1;
+    int Known_Again = 0;       // frames showing Known taken after the commands went out, a frame time apart
+    int Late = 0;              // Take: commands judged lost it shows taken after all
 };
 
 } // namespace
@@ -473,19 +521,31 @@ TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
         {"the ECU moved its cursor and the stream moved: 3 frames", base, "", moved, {}, 3, 3, 0, Ambiguous, 0, 0, 1},
         {"the ECU moved its cursor and the stream moved: 4 frames", base, "", moved, {}, 3, 4, 0, Adopt, 3, 0, 1},
         {"cells changing too fast where the stream moved", base, "", moved, moved_busy, 3, 4, 0, None_Here, 0, 0, 1},
+        // The step was judged lost a second after it went out; the ECU shows it later.
+        {"a step judged lost shows late, in step", base, "I", Stepped(5, 1), {}, 0, 2, 0, Take, 0, 0, 1, 12, 1},
+        {"a step judged lost shows late, nowhere held", base, "I", Stepped(5, 1), {}, 3, 2, no_place, Take, 3, 0, 1, 12, 1},
+        {"a step judged lost, then the ECU moved its cursor", base, "I", Stepped(5, 1, moved), {}, 0, 2, 0, Adopt, 0, 0, 1, 12},
     };
 
-    const uint64_t window_start = 20000;
-    const int64_t now_ms = 1000;
     for (const Window_Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        const uint64_t known_at = 20000;
+        const uint64_t window_start = known_at + static_cast<uint64_t>(c.Known_Again) * Frame_Length;
+        const int64_t now_ms = 1000 + c.Known_Again * Frame_Ms;
         Ecu_Model model;
         model.Set_Baud(Baud);
         model.Start(Chip_Fuel);
         if (c.Known) {
             const std::string known = Frame_Of(*c.Known);
-            model.Take(known, window_start, now_ms - Frame_Ms, model.Judge(known, window_start));
-            model.Command_Sent(c.Sent, window_start, now_ms - Frame_Ms);
+            model.Take(known, known_at, 1000 - Frame_Ms, model.Judge(known, known_at));
+            model.Command_Sent(c.Sent, known_at, 1000 - Frame_Ms);
+            for (int k = 1; k <= c.Known_Again; ++k) {
+                const uint64_t end = known_at + static_cast<uint64_t>(k) * Frame_Length;
+                model.Take(known, end, 1000 - Frame_Ms + k * Frame_Ms, model.Judge(known, end));
+            }
+            if (c.Known_Again > 0) {
+                EXPECT_EQ(model.Commands_Judged_Lost(), 1) << "the step is judged lost before the window";
+            }
         }
         std::string stream(c.Offset, '\x07');
         for (int k = 0; k <= c.Frames; ++k)
@@ -500,6 +560,7 @@ TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
         }
         if (c.What == Take) {
             EXPECT_EQ(v.Judgement.Commands_Shown, c.Shown);
+            EXPECT_EQ(v.Judgement.Late_Shown, c.Late);
         }
     }
 }

@@ -1,5 +1,7 @@
 // The setup read against Test_Ecu over a real pseudo-terminal: the commands
 // on the wire, the values decoded, the repairs and the boxes the user sees.
+#include <string>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -119,6 +121,33 @@ TEST_F(Setup_Read_Test, ReadsTheAlarmsFromTheTrigChipAndTheConfigurationFromTheF
     EXPECT_EQ(ecu.Selected_Chip(), Ecu_Chip::Fuel);
     EXPECT_EQ(ecu.Page(), 62);
 }
+
+// The ECU carries commands out later than the shortest settle time (ms), and
+// no round trip was measured on the line yet, as at a connection; it stands
+// on a page of its fuel chip, or already on the fuel chip's configuration
+// page, where a "C" judged without its chip command would show at once.
+class Late_Setup_Read : public Setup_Read_Test, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(Late_Setup_Read, ReadsTheAlarmsAndTheConfigurationOnALineNotMeasuredYet)
+{
+    const auto [lag_ms, page] = GetParam();
+    ecu.Select_Page(page);
+    Config(Ecu_Chip::Fuel, 0, 13);
+    ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
+    ASSERT_EQ(Link_Model().Round_Trip_Ms(), 0);
+    ecu.Set_Lag_Ms(lag_ms);
+    Load_ECU_Setup();
+    EXPECT_EQ(Wire(5), "XCYCC");
+    EXPECT_EQ(::Setup.Alarm_Limits, (std::array<int32_t, 8>{50, 51, 52, 53, 54, 55, 56, 57}));
+    EXPECT_EQ(::Setup.Cylinder_Count, 8);
+    EXPECT_FALSE(::Setup.Setup_Repaired);
+    EXPECT_TRUE(script.Boxes().empty()) << Box_Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lagging, Late_Setup_Read, ::testing::Combine(::testing::Values(1200, 1500), ::testing::Values(5, 62)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "ms_page" + std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_F(Setup_Read_Test, DecodesTheConfiguration)
 {

@@ -1,7 +1,9 @@
 // The tuning screen's keys against Test_Ecu: the bytes each key puts on the
 // wire, the pending lock, the ignition limit and the configuration page.
+#include <functional>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QKeyEvent>
 
 #include "core/link_table.h"
@@ -9,6 +11,7 @@
 #include "live_panel/live_panel.h"
 #include "map_screens/tuner_fixture.h"
 #include "platform/picture_box.h"
+#include "support/label_recorder.h"
 #include "support/manual_clock.h"
 
 namespace {
@@ -432,4 +435,51 @@ TEST_F(Tuner_Keys_Test, AMapPageThatHoldsAFrameEndShiftsNoFrameAfterLostBytes)
         EXPECT_EQ(Connection.Connection_State, State_Connected);
         TearDown();
     }
+}
+
+TEST_F(Tuner_Keys_Test, AnEcuASecondLateIsNeverToldAsMovingByItself)
+{
+    // The ECU carries each command out a second after it came: the line's
+    // round trip is not measured yet when the first key goes out, so its
+    // effect comes after the shortest settle time. It is still the key's own.
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 5, 40);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 6, 50);
+    ecu.Set_Cell(Ecu_Chip::Fuel, 2, 7, 60);
+    Connect(ecu);
+    Show(ecu, 2, 5);
+    ecu.Set_Lag_Ms(1000);
+    Label_Recorder shown(Main_Window().lbl_Panel(2), false);
+    QStringList seen;
+    auto until_shown = [&](const std::function<bool()>& done, int timeout_ms = 15000) {
+        return Run_Until(
+            [&] {
+                if (seen.isEmpty() || seen.last() != Panel_Text(2))
+                    seen << Panel_Text(2);
+                return done();
+            },
+            timeout_ms);
+    };
+    auto shows = [](int cursor, int value) {
+        return [=] { return Live_Frame.Page_Echo == 2 && Live_Frame.Cursor_Cell == cursor && Live_Frame.Cells_A[cursor] == value; };
+    };
+
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(until_shown(shows(5, 41))) << "cell 5 never showed 41";
+    Press(Qt::Key_Right);
+    ASSERT_TRUE(until_shown(shows(6, 50))) << "the cursor never came to cell 6";
+    Press(Qt::Key_Down);
+    ASSERT_TRUE(until_shown(shows(6, 49))) << "cell 6 never showed 49";
+    Press(Qt::Key_Right);
+    ASSERT_TRUE(until_shown(shows(7, 60))) << "the cursor never came to cell 7";
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(until_shown(shows(7, 61))) << "cell 7 never showed 61";
+    until_shown([] { return false; }, 2500); // what the ECU still held (nothing)
+
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 5), 41);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 6), 49);
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 2 * 32 + 7), 61);
+    EXPECT_EQ(ecu.Cursor(), 7);
+    for (const QString& text : shown.Texts + seen)
+        EXPECT_FALSE(text.contains(QStringLiteral("by itself"))) << text.toStdString();
 }
