@@ -6,6 +6,7 @@
 // so), the connection holds, and the screen the user worked on stays open.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <random>
 #include <string>
@@ -378,9 +379,46 @@ const Event Babble{"a second of babble", false, [](Test_Ecu& ecu, const Operatio
                    }};
 
 struct Row {
-    const Operation& Op;
-    const Event& Ev;
+    const Operation* Op;
+    const Event* Ev;
 };
+
+const Row Rows[] = {
+    {&Cell_Step, &Reset},
+    {&Open_F5, &Reset},
+    {&Follow_Load, &Reset},
+    {&Cell_Step, &Cursor_Moved},
+    {&Follow_Load, &Cursor_Moved},
+    {&Cell_Step, &Cells_Changing},
+    {&Cell_Step, &Bytes_Lost},
+    {&Cell_Step, &Bytes_Inserted},
+    {&Ramp, &Bytes_Lost},
+    {&Ramp, &Bytes_Inserted},
+    {&Apply, &Bytes_Lost},
+    {&Apply, &Bytes_Inserted},
+    {&D_Key, &Bytes_Lost},
+    {&Open_F5, &Bytes_Inserted},
+    {&Cell_Step, &Lag},
+    {&Ramp, &Lag},
+    {&Follow_Load, &Lag},
+    {&Cell_Step, &Babble},
+    {&Ramp, &Babble},
+    {&Follow_Load, &Babble},
+    {&Apply, &Babble},
+    {&D_Key, &Babble},
+    {&Save_F4, &Babble},
+    {&Open_F5, &Babble},
+    {&Save_F4, &Reset},
+    {&Save_F4, &Bytes_Lost},
+    {&Load_F3, &Reset},
+    {&Load_F3, &Bytes_Lost},
+    {&Upload, &Reset},
+    {&Upload, &Bytes_Lost},
+    {&Ramp, &Reset},
+    {&Ramp, &Cursor_Moved},
+    {&Ramp, &Cells_Changing},
+};
+
 
 // Where the event lands: a thread that waits for the operation's nth trigger
 // byte on the line, then does it.
@@ -423,121 +461,96 @@ private:
 
 } // namespace
 
-TEST_F(Line_Events_Test, EveryOperationEndsExactlyWhateverTheLineDoesMidWay)
+class Line_Event_Row : public Line_Events_Test, public ::testing::WithParamInterface<Row> {};
+
+std::string Row_Name(const ::testing::TestParamInfo<Row>& info)
 {
-    const Row rows[] = {
-        {Cell_Step, Reset},
-        {Open_F5, Reset},
-        {Follow_Load, Reset},
-        {Cell_Step, Cursor_Moved},
-        {Follow_Load, Cursor_Moved},
-        {Cell_Step, Cells_Changing},
-        {Cell_Step, Bytes_Lost},
-        {Cell_Step, Bytes_Inserted},
-        {Ramp, Bytes_Lost},
-        {Ramp, Bytes_Inserted},
-        {Apply, Bytes_Lost},
-        {Apply, Bytes_Inserted},
-        {D_Key, Bytes_Lost},
-        {Open_F5, Bytes_Inserted},
-        {Cell_Step, Lag},
-        {Ramp, Lag},
-        {Follow_Load, Lag},
-        {Cell_Step, Babble},
-        {Ramp, Babble},
-        {Follow_Load, Babble},
-        {Apply, Babble},
-        {D_Key, Babble},
-        {Save_F4, Babble},
-        {Open_F5, Babble},
-        {Save_F4, Reset},
-        {Save_F4, Bytes_Lost},
-        {Load_F3, Reset},
-        {Load_F3, Bytes_Lost},
-        {Upload, Reset},
-        {Upload, Bytes_Lost},
-        {Ramp, Reset},
-        {Ramp, Cursor_Moved},
-        {Ramp, Cells_Changing},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.Op.Name) + ", " + row.Ev.Name);
+    std::string name = std::string(info.param.Op->Name) + "_with_" + info.param.Ev->Name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// Each row its own test: they run side by side, each within its own time.
+TEST_P(Line_Event_Row, EndsExactlyWhateverTheLineDoesMidWay)
+{
+    const Row& row = GetParam();
         Test_Ecu ecu;
-        Sound_Setup(ecu);
-        ASSERT_NO_FATAL_FAILURE(Connect(ecu));
-        Chip_Images expected = Images(ecu);
-        ASSERT_NO_FATAL_FAILURE(row.Op.Prepare(*this, ecu, expected));
-        const Chip_Images before = Images(ecu);
-        script.Clear();
+    Sound_Setup(ecu);
+    ASSERT_NO_FATAL_FAILURE(Connect(ecu));
+    Chip_Images expected = Images(ecu);
+    ASSERT_NO_FATAL_FAILURE(row.Op->Prepare(*this, ecu, expected));
+    const Chip_Images before = Images(ecu);
+    script.Clear();
 
-        // The connection must hold throughout, and a move of the ECU's shows.
-        bool held = true;
-        QStringList status;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            held = held && Connection.Connection_State == State_Connected;
-            if (status.isEmpty() || status.last() != Panel_Text(2))
-                status << Panel_Text(2);
-        });
-        watch.start(5);
+    // The connection must hold throughout, and a move of the ECU's shows.
+    bool held = true;
+    QStringList status;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        held = held && Connection.Connection_State == State_Connected;
+        if (status.isEmpty() || status.last() != Panel_Text(2))
+            status << Panel_Text(2);
+    });
+    watch.start(5);
 
-        Event_At_Trigger event(ecu, row.Op, row.Ev);
-        row.Op.Run(*this, ecu);
-        const bool fired = Run_Until([&] { return event.Fired(ecu); }, 3000);
-        event.Stop();
-        ecu.Set_Lag_Ms(0);
-        ASSERT_TRUE(Run_Until([] { return !Line_Held(); }, 10000));
-        Run_Frames(ecu, 10);
-        Run_For(2500); // within two seconds the program follows the ECU
-        watch.stop();
-        EXPECT_TRUE(fired) << "the operation never sent the trigger: " << ecu.Received();
+    Event_At_Trigger event(ecu, *row.Op, *row.Ev);
+    row.Op->Run(*this, ecu);
+    const bool fired = Run_Until([&] { return event.Fired(ecu); }, 3000);
+    event.Stop();
+    ecu.Set_Lag_Ms(0);
+    ASSERT_TRUE(Run_Until([] { return !Line_Held(); }, 10000));
+    Run_Frames(ecu, 10);
+    Run_For(2500); // within two seconds the program follows the ECU
+    watch.stop();
+    EXPECT_TRUE(fired) << "the operation never sent the trigger: " << ecu.Received();
 
-        // Cells that change by themselves are the ECU's, not the program's.
-        Chip_Images now = Images(ecu);
-        if (&row.Ev == &Cells_Changing) {
-            ecu.Set_Self_Changing_Cells(Ecu_Chip::Fuel, row.Op.Page, 0);
-            now = Images(ecu);
-            for (int cell = 0; cell < 2; ++cell)
-                expected[1][row.Op.Page * 32 + cell] = now[1][row.Op.Page * 32 + cell];
+    // Cells that change by themselves are the ECU's, not the program's.
+    Chip_Images now = Images(ecu);
+    if (row.Ev == &Cells_Changing) {
+        ecu.Set_Self_Changing_Cells(Ecu_Chip::Fuel, row.Op->Page, 0);
+        now = Images(ecu);
+        for (int cell = 0; cell < 2; ++cell)
+            expected[1][row.Op->Page * 32 + cell] = now[1][row.Op->Page * 32 + cell];
+    }
+    const std::string changes = Changes(expected, now);
+    if (changes.empty() && (script.Boxes().empty() || row.Op->Stop_Unchanged.isEmpty())) {
+        // Done as asked: nothing to tell.
+        EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    } else if (changes.empty()) {
+        // Stopped before it changed anything: the box says what it left.
+        EXPECT_TRUE(QString::fromStdString(script.Box_Texts()).contains(row.Op->Stop_Unchanged))
+            << "the box does not say what the stop left: " << script.Box_Texts();
+    } else {
+        // Stopped part way: only its own cells moved, each toward what
+        // the user asked, and a box says so (for a single key the
+        // status bar's word of the ECU's move is enough).
+        for (int address : row.Op->Cells) {
+            const int from = static_cast<uint8_t>(before[1][address]);
+            const int to = static_cast<uint8_t>(expected[1][address]);
+            const int at = static_cast<uint8_t>(now[1][address]);
+            EXPECT_GE((at - from) * (to - at), 0) << "fuel " << address / 32 << '.' << address % 32 << " holds " << at;
         }
-        const std::string changes = Changes(expected, now);
-        if (changes.empty() && (script.Boxes().empty() || row.Op.Stop_Unchanged.isEmpty())) {
-            // Done as asked: nothing to tell.
-            EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
-        } else if (changes.empty()) {
-            // Stopped before it changed anything: the box says what it left.
-            EXPECT_TRUE(QString::fromStdString(script.Box_Texts()).contains(row.Op.Stop_Unchanged))
-                << "the box does not say what the stop left: " << script.Box_Texts();
-        } else {
-            // Stopped part way: only its own cells moved, each toward what
-            // the user asked, and a box says so (for a single key the
-            // status bar's word of the ECU's move is enough).
-            for (int address : row.Op.Cells) {
-                const int from = static_cast<uint8_t>(before[1][address]);
-                const int to = static_cast<uint8_t>(expected[1][address]);
-                const int at = static_cast<uint8_t>(now[1][address]);
-                EXPECT_GE((at - from) * (to - at), 0) << "fuel " << address / 32 << '.' << address % 32 << " holds " << at;
+        const QString moved = QStringLiteral("The ECU moved by itself: ");
+        if (!(row.Op->Follows && row.Op->Cells.size() == 1 && status.join(QLatin1Char('|')).contains(moved))) {
+            EXPECT_FALSE(script.Boxes().empty()) << "stopped without a word: " << changes;
+            if (!row.Op->Stop_Named.isEmpty()) {
+                EXPECT_TRUE(QString::fromStdString(script.Box_Texts()).contains(row.Op->Stop_Named))
+                    << "the box does not name what it left: " << script.Box_Texts();
             }
-            const QString moved = QStringLiteral("The ECU moved by itself: ");
-            if (!(row.Op.Follows && row.Op.Cells.size() == 1 && status.join(QLatin1Char('|')).contains(moved))) {
-                EXPECT_FALSE(script.Boxes().empty()) << "stopped without a word: " << changes;
-                if (!row.Op.Stop_Named.isEmpty()) {
-                    EXPECT_TRUE(QString::fromStdString(script.Box_Texts()).contains(row.Op.Stop_Named))
-                        << "the box does not name what it left: " << script.Box_Texts();
-                }
-            }
-            for (int address : row.Op.Cells)
-                now[1][address] = expected[1][address];
-            EXPECT_EQ(Changes(expected, now), "") << "changed beyond the operation: " << changes;
         }
-        EXPECT_TRUE(held) << "the connection was lost: " << status.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(Connection.Connection_State, State_Connected);
-        EXPECT_TRUE(row.Op.Screen_Open(ecu)) << "the screen closed";
-        if (row.Ev.Place_Moved && row.Op.Follows) {
-            EXPECT_TRUE(status.join(QLatin1Char('|')).contains(QStringLiteral("The ECU moved by itself: ")))
-                << status.join(QStringLiteral(" | ")).toStdString();
-        }
-        TearDown();
-        SetUp();
+        for (int address : row.Op->Cells)
+            now[1][address] = expected[1][address];
+        EXPECT_EQ(Changes(expected, now), "") << "changed beyond the operation: " << changes;
+    }
+    EXPECT_TRUE(held) << "the connection was lost: " << status.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+    EXPECT_TRUE(row.Op->Screen_Open(ecu)) << "the screen closed";
+    if (row.Ev->Place_Moved && row.Op->Follows) {
+        EXPECT_TRUE(status.join(QLatin1Char('|')).contains(QStringLiteral("The ECU moved by itself: ")))
+            << status.join(QStringLiteral(" | ")).toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, Line_Event_Row, ::testing::ValuesIn(Rows), Row_Name);
