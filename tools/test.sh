@@ -5,9 +5,9 @@ set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
 jobs=$(nproc)
-# Most tests wait on a line or a window far more than they compute: twice as
-# many at once as there are cores keeps the cores busy.
-test_jobs=$((jobs * 2))
+# Most tests wait on a line or a window far more than they compute (they
+# sleep while they wait): four at once for each core keeps the cores busy.
+test_jobs=$((jobs * 4))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the checkout are hashed relative to it, so a second clone of
 # the project reuses what the first one compiled.

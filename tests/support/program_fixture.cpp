@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "core/broadcasts.h"
 #include "core/link_table.h"
@@ -96,10 +97,18 @@ bool Serve_Events_Until(const std::function<bool()>& condition, int timeout_ms)
 {
     QElapsedTimer timer;
     timer.start();
+    // Sleeps between events rather than spinning: a spinning test takes a
+    // core from the program it tests, and on a small machine from the others.
+    // The wake keeps a condition that a thread changes (the test ECU's)
+    // looked at every millisecond.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
     while (!condition()) {
         if (timer.elapsed() > timeout_ms)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        wake.start(1);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
