@@ -124,37 +124,6 @@ bool Wait_For_Late_Commands(const Ecu_Place& place, int cell, uint64_t& surprise
     }
 }
 
-// While the link is not sure of the stream, the frames are taken only a
-// couple of frames late (a page whose cells change by themselves keeps it
-// so). A burst may still go on when every whole frame waiting past the newest
-// one taken, at its place in the stream, is a frame showing the same chip,
-// page, cursor and range: a move of the ECU's there stops the next step as it
-// would on a sure link. Lost or extra bytes fail the check, and the burst
-// waits for the link as before.
-bool Waiting_Frames_Keep_Place()
-{
-    const Ecu_Model& model = Link_Model();
-    if (!model.Frame_Known() || !Serial.Place.Locked || Serial.Place.Layout != Frame_Sync::Long_Frame)
-        return false;
-    Ecu_Port& end = Live_End();
-    const uint64_t first = end.Bytes_Taken(); // where the first waiting byte stands in the stream
-    const std::string waiting = end.Peek(std::max(end.Bytes_Waiting(), 0));
-    if (model.Last_Frame_End() < first)
-        return false; // bytes were passed over since: the frames' place is not known
-    const auto& newest = model.Last_Frame();
-    const int place_bytes[] = {Frame_Byte::Chip_Code, Frame_Byte::Page_Echo, Frame_Byte::Cursor_Cell,
-                               Frame_Byte::Range_Mode};
-    for (uint64_t at = model.Last_Frame_End() - first; at + Frame_Length <= waiting.size(); at += Frame_Length) {
-        const std::string_view frame(waiting.data() + at, Frame_Length);
-        if (!model.Could_Be_Frame(frame))
-            return false;
-        for (const int byte : place_bytes)
-            if (static_cast<uint8_t>(frame[static_cast<size_t>(byte)]) != newest[static_cast<size_t>(byte)])
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool Wait_For_Frames_Again()
@@ -248,11 +217,9 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
         if (now - Serial.Last_Frame_Ms > Silence_Gap_Ms() && now - last_byte_ms > Silence_Gap_Ms())
             return end(Burst_Result::Ending::Silent);
         // The next command goes out after a frame taken since the last one,
-        // while the link is sure of what the frames show, or the frames
-        // waiting to be taken show the ECU where it was.
+        // while the link is sure of what the frames show.
         const bool frame_since = sent.empty() || Serial.Frames_Taken != frames_at_send;
-        if (result.Sent < count && result.Sent - result.Shown < In_Flight_Limit() && frame_since
-            && (Link_Sure() || Waiting_Frames_Keep_Place())) {
+        if (result.Sent < count && result.Sent - result.Shown < In_Flight_Limit() && frame_since && Link_Sure()) {
             const uint64_t id = Send_Tracked(command);
             if (id == 0)
                 return end(Burst_Result::Ending::Refused);
@@ -365,6 +332,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     // any other place ends it.
     const Ecu_Place place = Link_Model().Place();
     uint64_t surprises = Link_Model().Moves();
+    const uint64_t own_changes_at_start = Link_Model().Own_Changes_Of(cell);
     // The time allowed grows with the round trip measured meanwhile.
     const int64_t start = Now_Monotonic_Ms();
     auto give_up_at = [start] { return start + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms()); };
@@ -390,6 +358,12 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         const std::optional<int> value = Cell_At(place, cell);
         if (!value || Link_Model().Place().Cursor != cell) {
             Set_Cell_Failed(QStringLiteral("Finalize Error")); // the ECU shows another place
+            return false;
+        }
+        // The ECU changes the cell by itself (it went back from a value a
+        // frame showed): no step of the program's settles it.
+        if (Link_Model().Own_Changes_Of(cell) != own_changes_at_start) {
+            Set_Cell_Failed(QStringLiteral("Finalize Error"));
             return false;
         }
         if (*value == target)
@@ -447,16 +421,24 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     }
     // The value must still hold in the next two whole frames (taken ones:
     // the newest known frame is the one that showed it), with nothing the
-    // ECU did by itself meanwhile.
+    // ECU did by itself meanwhile. They are the frames that come next on the
+    // line, none thrown away: a frame between them that showed the cell back
+    // at its old value would otherwise go unseen.
     bool held = true;
     const uint64_t disagreements = Serial.Disagreements;
+    const uint64_t own_changes = Link_Model().Own_Changes_Of(cell);
+    const uint64_t frames_before = Serial.Frames_Taken;
     for (int frame = 0; frame < 2 && held; ++frame) {
-        const std::string next = Get_Frame();
+        const std::string next = Read_Frame();
         Process_Frame_Clamped(next);
         const std::optional<int> value = next.empty() ? std::nullopt : Cell_At(place, cell);
         held = value && *value == target;
+        // (A receive event served in the wait may take more than one.)
+        if (Serial.Frames_Taken - frames_before >= 2)
+            break;
     }
-    if (held && Link_Model().Moves() == surprises && Serial.Disagreements == disagreements)
+    if (held && Link_Model().Moves() == surprises && Serial.Disagreements == disagreements
+        && Link_Model().Own_Changes_Of(cell) == own_changes)
         return true;
     Set_Cell_Failed(QStringLiteral("Finalize Error"));
     return false;

@@ -303,6 +303,15 @@ void Ecu_Model::Predict() const
             for (const Sent& sent : *commands)
                 late_predictions_.push_back(After(late_predictions_.back(), sent.Command, family));
     }
+    const Ecu_Prediction& now = predictions_.front();
+    untouched_ = now.Cells_Known;
+    for (const std::vector<Ecu_Prediction>* list : {&predictions_, &late_predictions_})
+        for (const Ecu_Prediction& p : *list)
+            for (int c = 0; c < Frame_Cells; ++c) {
+                const auto cell = static_cast<size_t>(c);
+                if (untouched_.test(cell) && (!p.Cells_Known.test(cell) || p.Cells[cell] != now.Cells[cell]))
+                    untouched_.reset(cell);
+            }
     predictions_due_ = false;
 }
 
@@ -357,10 +366,10 @@ Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
     // allowed, commands judged lost may show now, in order, before those in
     // flight. At least the first of them: the frame fits no other way.
     const int lost = static_cast<int>(lost_flight_.size());
-    if (lost == 0)
-        return {};
     const int late_most = lost + shown_at_most;
     for (const bool chip_may_stay : {false, true}) {
+        if (lost == 0)
+            break;
         for (int k = 1; k <= late_most; ++k) {
             if (!late_predictions_[static_cast<size_t>(k)].Fits(frame, chip_may_stay))
                 continue;
@@ -374,7 +383,55 @@ Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
             return judgement;
         }
     }
+    // Cells the ECU changed by itself (a few, none a command acts on) where
+    // the rest is foretold in every field: the frames stand where the
+    // program put them, with the same fewest-then-further rule as above.
+    auto own_fit = [&](int k, int* changed) {
+        const Ecu_Prediction& p = predictions_[static_cast<size_t>(k)];
+        int n = 0;
+        const bool fits = p.Whole() && Open_Own_Cells(p, frame, &n).Fits(frame) && n <= Own_Cells_At_Most;
+        if (changed)
+            *changed = n;
+        return fits;
+    };
+    for (int k = 0; k <= shown_at_most; ++k) {
+        int changed = 0;
+        if (!own_fit(k, &changed))
+            continue;
+        while (k < shown_at_most && own_fit(k + 1, &changed))
+            ++k;
+        Frame_Judgement judgement;
+        judgement.Fit = Frame_Fit::Own_Cells;
+        judgement.Commands_Shown = k;
+        judgement.Own_Cells = changed;
+        return judgement;
+    }
     return {};
+}
+
+void Ecu_Model::Count_Own_Changes(std::string_view frame)
+{
+    const Ecu_Prediction& now = predictions_.front();
+    for (int c = 0; c < Frame_Cells; ++c) {
+        const auto cell = static_cast<size_t>(c);
+        if (untouched_.test(cell) && now.Cells_Known.test(cell) && At(frame, c) != now.Cells[cell])
+            ++own_changes_[cell];
+    }
+}
+
+Ecu_Prediction Ecu_Model::Open_Own_Cells(Ecu_Prediction p, std::string_view frame, int* changed) const
+{
+    int n = 0;
+    for (int c = 0; c < Frame_Cells; ++c) {
+        const auto cell = static_cast<size_t>(c);
+        if (untouched_.test(cell) && p.Cells_Known.test(cell) && At(frame, c) != p.Cells[cell]) {
+            p.Cells_Known.reset(cell);
+            ++n;
+        }
+    }
+    if (changed)
+        *changed = n;
+    return p;
 }
 
 void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const Frame_Judgement& judgement)
@@ -404,6 +461,8 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
                                               : 0;
         last_surprise_ = surprise;
         ++surprises_;
+        if (!surprise.Place_Changed)
+            Count_Own_Changes(frame);
         // Cells the ECU changed by itself where none of the commands in
         // flight acts (a chip writing its log on the page shown): the place
         // and the commands stand, and the frame shows how many took effect.
@@ -420,6 +479,14 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
             flight_.erase(flight_.begin(), flight_.begin() + taken);
         }
     } else {
+        if (judgement.Fit == Frame_Fit::Own_Cells) {
+            // Cells changed by the ECU itself: told, but the place and the
+            // commands in flight stand.
+            const Ecu_Place shown = Place_Of(frame);
+            last_surprise_ = Ecu_Surprise{shown, shown, false, judgement.Own_Cells};
+            ++surprises_;
+            Count_Own_Changes(frame);
+        }
         // Commands judged lost that the frame shows taken after all go back
         // in flight, before the others, and are taken with them: their round
         // trip is the line's.
@@ -440,7 +507,8 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
             // command that leaves fields open, "J" among them, fits any frame
             // at once: that says nothing of the line.)
             const Ecu_Prediction& before = predictions_[static_cast<size_t>(i)];
-            if (Differs(before, predictions_[static_cast<size_t>(i + 1)]) && !before.Fits(frame, true)) {
+            if (Differs(before, predictions_[static_cast<size_t>(i + 1)])
+                && !Open_Own_Cells(before, frame).Fits(frame, true)) {
                 round_trip_ms_ = std::max<int64_t>(now_ms - sent.At_Ms, 1);
                 // The ECU carries commands out in order: those judged lost
                 // before this one will not show any more.
@@ -482,27 +550,9 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
 
 int Ecu_Model::Shown_Despite_Own_Cells(std::string_view frame) const
 {
-    // The cells every prediction leaves as the last frame showed them: no
-    // command in flight acts on them.
-    std::bitset<Frame_Cells> untouched;
-    const Ecu_Prediction& now = predictions_.front();
-    for (int c = 0; c < Frame_Cells; ++c) {
-        const auto cell = static_cast<size_t>(c);
-        bool same = now.Cells_Known.test(cell);
-        for (const Ecu_Prediction& p : predictions_)
-            same = same && p.Cells_Known.test(cell) && p.Cells[cell] == now.Cells[cell];
-        untouched.set(cell, same);
-    }
-    for (size_t k = 0; k < predictions_.size(); ++k) {
-        Ecu_Prediction p = predictions_[k];
-        for (int c = 0; c < Frame_Cells; ++c) {
-            const auto cell = static_cast<size_t>(c);
-            if (untouched.test(cell) && At(frame, c) != p.Cells[cell])
-                p.Cells_Known.reset(cell);
-        }
-        if (p.Fits(frame))
+    for (size_t k = 0; k < predictions_.size(); ++k)
+        if (Open_Own_Cells(predictions_[k], frame).Fits(frame))
             return static_cast<int>(k);
-    }
     return -1;
 }
 

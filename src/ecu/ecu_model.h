@@ -75,6 +75,11 @@ enum class Frame_Fit {
     None,  // no prefix of the commands in flight explains it
     Open,  // it fits, where some field was open
     Whole, // it fits a prediction known in every field
+    // It fits a prediction known in every field but a few cells no command in
+    // flight acts on, which the ECU changed by itself (a chip writing its log
+    // on the page shown): the place and the cells the commands act on show
+    // exactly what was foretold.
+    Own_Cells,
 };
 
 struct Frame_Judgement {
@@ -83,6 +88,7 @@ struct Frame_Judgement {
     // How many commands judged lost it shows taken after all (a line slower
     // than the settle time allowed): they came before those in flight.
     int Late_Shown = 0;
+    int Own_Cells = 0; // Fit Own_Cells: the cells the ECU changed by itself
 };
 
 // What became of a command.
@@ -96,6 +102,10 @@ enum class Command_Outcome : uint8_t {
 };
 
 // A frame the ECU showed of its own accord: what the program had expected and what came.
+// A frame fits so (Frame_Fit::Own_Cells) with at most this many cells changed
+// by the ECU itself: more is a different page, or a read that is no frame.
+constexpr int Own_Cells_At_Most = 4;
+
 struct Ecu_Surprise {
     Ecu_Place Expected; // the place the newest prediction held (its known fields)
     Ecu_Place Shown;
@@ -159,6 +169,12 @@ public:
     // changed, or cells the commands act on): not cells changing by themselves.
     uint64_t Moves() const { return moves_; }
     const Ecu_Surprise& Last_Surprise() const { return last_surprise_; }
+    // Frames taken that showed cell `cell` (0-63) of the page shown changed by
+    // the ECU itself (0 for any other number).
+    uint64_t Own_Changes_Of(int cell) const
+    {
+        return cell >= 0 && cell < Frame_Cells ? own_changes_[static_cast<size_t>(cell)] : 0;
+    }
     // Commands judged lost, less those a frame showed late after all.
     uint64_t Lost_Commands() const { return lost_; }
 
@@ -184,10 +200,14 @@ private:
     };
     void Predict() const;
     void Set_Outcome(uint64_t id, Command_Outcome outcome);
+    // Counts the cells no command acts on that `frame` shows otherwise than the last frame.
+    void Count_Own_Changes(std::string_view frame);
     Ecu_Prediction Known_Now() const;
     // How many commands in flight a frame of the same place shows taken, when
     // only cells no command acts on differ; -1 when none explains it so.
     int Shown_Despite_Own_Cells(std::string_view frame) const;
+    // `p` with the cells no command acts on opened where `frame` shows them otherwise.
+    Ecu_Prediction Open_Own_Cells(Ecu_Prediction p, std::string_view frame, int* changed = nullptr) const;
 
     bool started_ = false;
     bool chip_commands_switch_ = false;
@@ -216,6 +236,9 @@ private:
     mutable std::vector<Ecu_Prediction> predictions_;
     mutable std::vector<Ecu_Prediction> late_predictions_;
     mutable bool predictions_due_ = true;
+    // The cells every prediction (the late ones among them) knows and leaves
+    // as the last frame showed them: no command in flight acts on them.
+    mutable std::bitset<Frame_Cells> untouched_;
 
     // Outcomes of the newest commands, by number.
     static constexpr size_t Outcomes_Kept = 1024;
@@ -223,6 +246,7 @@ private:
     uint64_t surprises_ = 0;
     uint64_t moves_ = 0;
     Ecu_Surprise last_surprise_;
+    std::array<uint64_t, Frame_Cells> own_changes_{};
     uint64_t lost_ = 0;
     int64_t round_trip_ms_ = 0;
 };

@@ -464,7 +464,11 @@ std::string Take_Waiting_Frame()
         const std::string read = end.Peek(skip + Frame_Length).substr(static_cast<size_t>(skip));
         const uint64_t read_end = Position() + static_cast<uint64_t>(skip) + Frame_Length;
         const Frame_Judgement judgement = Model().Judge(read, read_end);
-        if (judgement.Fit == Frame_Fit::Whole && Model().Could_Be_Frame(read)) {
+        // (Cells the ECU changes by itself, a few that no command in flight
+        // acts on, leave the rest foretold: the read is no less the frame at
+        // its place, and a page that changes every frame is followed as it comes.)
+        const bool foretold = judgement.Fit == Frame_Fit::Whole || judgement.Fit == Frame_Fit::Own_Cells;
+        if (foretold && Model().Could_Be_Frame(read)) {
             end.Input(skip + Frame_Length);
             Frame_Taken(read, read_end, judgement);
             return read;

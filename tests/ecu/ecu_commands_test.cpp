@@ -40,16 +40,22 @@ private:
     int64_t leap_ms_ = 0;
 };
 
-// Real time; each yield after a stepping burst puts a frame on the line that
-// shows the cell at the target, the frames after it the ECU's own value.
+// Real time; a yield puts a frame on the line that shows the cell at the
+// target, followed by the ECU's own frame with its own value: a yield before
+// that frame went out puts none (on a busy machine several yields may come
+// within one frame time, and two such frames in a row would show the target twice).
 class Target_Shown_Once_Clock final : public Real_Time_Clock {
 public:
     Target_Shown_Once_Clock(Test_Ecu& ecu, int cell, uint8_t target) : ecu_(ecu), cell_(cell), target_(target) {}
     void Yield_Events() override
     {
-        std::string frame = ecu_.Current_Frame();
-        frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
-        ecu_.Insert_Before_Next_Frame(frame);
+        if (ecu_.Frames_Sent() != frames_at_insert_) {
+            std::string frame = ecu_.Current_Frame();
+            frame[static_cast<size_t>(cell_)] = static_cast<char>(target_);
+            ecu_.Insert_Before_Next_Frame(frame);
+            // Counted after: a frame that went out meanwhile without it is not the one it precedes.
+            frames_at_insert_ = ecu_.Frames_Sent();
+        }
         Real_Time_Clock::Yield_Events();
     }
 
@@ -57,6 +63,7 @@ private:
     Test_Ecu& ecu_;
     const int cell_;
     const uint8_t target_;
+    int64_t frames_at_insert_ = -1;
 };
 
 // Real time; the first wait on the line 100 ms after the ECU received

@@ -62,6 +62,7 @@ const char* Name(Frame_Fit fit)
     case Frame_Fit::None: return "None";
     case Frame_Fit::Open: return "Open";
     case Frame_Fit::Whole: return "Whole";
+    case Frame_Fit::Own_Cells: return "Own_Cells";
     }
     return "?";
 }
@@ -197,6 +198,10 @@ Step Selecting(bool selecting)
 {
     return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Selecting(), selecting); });
 }
+Step Moves(uint64_t moves)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Moves(), moves); });
+}
 Step No_Surprise()
 {
     return Check([](const Ecu_Model& m) { EXPECT_EQ(m.Surprises(), 0u); });
@@ -302,7 +307,7 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
          Chip_Fuel,
          base,
          {Settle(1000), Send("I"), Show(base, Whole, 0, 11), Outcome_Is(1, In_Flight), Show(base, Whole, 0),
-          Outcome_Is(1, Lost), Lost_Count(1), Flying(0), Peek(Stepped(5, 2), None), Peek(Stepped(6, 1), None),
+          Outcome_Is(1, Lost), Lost_Count(1), Flying(0), Peek(Stepped(5, 2), None), Peek(Stepped(6, 1), Own_Cells),
           Peek(Look{.Cursor = 6}, None)}},
 
         // Before the line's round trip is measured its settle time is the
@@ -336,7 +341,7 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
          Chip_Fuel,
          base,
          {Send("I"), Show(base, Whole, 0, 12), Outcome_Is(1, Lost), Send("R"), Show(Look{.Cursor = 6}, Whole, 1),
-          Show(Stepped(5, 1, Look{.Cursor = 6}), None, 0), Outcome_Is(1, Lost), Lost_Count(1),
+          Show(Stepped(5, 1, Look{.Cursor = 6}), Own_Cells, 0), Outcome_Is(1, Lost), Lost_Count(1),
           Surprised({.Place_Changed = false, .Cells_Changed = 1, .Expected = Look{.Cursor = 6},
                      .Shown = Look{.Cursor = 6}})}},
 
@@ -363,15 +368,29 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
         {"the ECU changes cells by itself",
          Chip_Fuel,
          base,
-         {Show(Look{.Cell_Deltas = {{10, 3}, {11, -2}, {40, 1}}}, None, 0),
-          Surprised({.Place_Changed = false, .Cells_Changed = 3, .Expected = base, .Shown = base}),
-          Show(Look{.Cell_Deltas = {{10, 3}, {11, -2}, {40, 1}}}, Whole, 0)}},
+         {Show(Look{.Cell_Deltas = {{10, 3}, {11, -2}, {40, 1}}}, Own_Cells, 0),
+          Surprised({.Place_Changed = false, .Cells_Changed = 3, .Expected = base, .Shown = base}), Moves(0),
+          Show(Look{.Cell_Deltas = {{10, 3}, {11, -2}, {40, 1}}}, Whole, 0),
+          Peek(Look{.Cell_Deltas = {{10, 4}, {11, -1}, {40, 2}, {41, 1}, {42, 1}}}, None)}},
+
+        // The cells the commands act on still show exactly what they foretell.
+        {"cells changing by themselves while commands are in flight",
+         Chip_Fuel,
+         base,
+         {Send("I"), Show(Look{.Cell_Deltas = {{5, 1}, {20, 1}, {21, 1}}}, Own_Cells, 1), Outcome_Is(1, Shown),
+          Round_Trip(Frame_Ms), Surprised({.Place_Changed = false, .Cells_Changed = 2, .Expected = base, .Shown = base}),
+          Send("I"), Peek(Look{.Cell_Deltas = {{5, 3}, {20, 2}, {21, 2}}}, None),
+          Peek(Look{.Cell_Deltas = {{5, 2}, {20, 2}, {21, 2}, {22, 1}, {23, 1}, {24, 1}}}, None),
+          Peek(Look{.Cursor = 6, .Cell_Deltas = {{5, 2}, {20, 2}, {21, 2}}}, None),
+          Show(Look{.Cell_Deltas = {{5, 1}, {20, 2}, {21, 2}}}, Own_Cells, 0), Flying(1), Send("R"),
+          Show(Look{.Cursor = 6, .Cell_Deltas = {{5, 2}, {20, 3}, {21, 3}}}, Own_Cells, 2), Flying(0),
+          Outcome_Is(2, Shown), Outcome_Is(3, Shown), Moves(0), At(Look{.Cursor = 6})}},
 
         {"lures: a read two bytes into the frames, values no command in flight causes",
          Chip_Fuel,
          lure_ready,
          {Send("I"), Peek(Look{.Lure_Ready = true, .Shift = 2}, None), Peek(Stepped(5, 2, lure_ready), None),
-          Peek(Stepped(5, -1, lure_ready), None), Peek(Stepped(6, 1, lure_ready), None),
+          Peek(Stepped(5, -1, lure_ready), None), Peek(Stepped(6, 1, lure_ready), Own_Cells),
           Peek(Look{.Cursor = 6, .Lure_Ready = true}, None), Show(Stepped(5, 1, lure_ready), Whole, 1), No_Surprise()}},
 
         {"chip and page commands on a three-chip ECU",
@@ -508,6 +527,9 @@ TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
     // From the first frame to the next, more cells change than an ECU changes between two frames.
     const Look moved_busy{.Cursor = 9, .Cell_Deltas = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}};
     const size_t no_place = Frame_Length;
+    const Look own_cells{.Cell_Deltas = {{20, 1}, {21, 1}}};
+    const Look lure_own_cells{.Cell_Deltas = {{20, 1}, {21, 1}}, .Lure_Ready = true};
+    const Look busy_cells{.Cell_Deltas = {{20, 1}, {21, 1}, {22, 1}, {23, 1}, {24, 1}}};
 
     const std::vector<Window_Case> cases = {
         {"known frames in step", base, "", base, {}, 0, 2, 0, Take, 0, 0, 1},
@@ -525,6 +547,13 @@ TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
         {"a step judged lost shows late, in step", base, "I", Stepped(5, 1), {}, 0, 2, 0, Take, 0, 0, 1, 12, 1},
         {"a step judged lost shows late, nowhere held", base, "I", Stepped(5, 1), {}, 3, 2, no_place, Take, 3, 0, 1, 12, 1},
         {"a step judged lost, then the ECU moved its cursor", base, "I", Stepped(5, 1, moved), {}, 0, 2, 0, Adopt, 0, 0, 1, 12},
+        {"cells changing by themselves, in step", base, "", own_cells, {}, 0, 2, 0, Take, 0, 0, 1},
+        {"a step shows while cells change by themselves, nowhere held", base, "I", Stepped(5, 1, own_cells), {}, 3, 2,
+         no_place, Take, 3, 1, 1},
+        {"cells changing by themselves beside a lure", lure_ready, "", lure_own_cells, {}, 0, 2, 0, Take, 0, 0, 2},
+        {"cells changing by themselves beside a lure, nowhere held", lure_ready, "", lure_own_cells, {}, 3, 2, no_place,
+         Take, 3, 0, 2},
+        {"more cells changed than the ECU changes by itself", base, "", busy_cells, {}, 0, 2, 0, Adopt, 0, 0, 1},
     };
 
     for (const Window_Case& c : cases) {

@@ -313,11 +313,8 @@ TEST_F(Tuner_Ramp_Test, ARampTheEcuCutsShortSaysWhatEachCellItChangedHolds)
             mover = std::thread([&] {
                 if (!ecu.Wait_For_Received(third_d, 30000))
                     return;
-                // On the changing page the link takes frames a couple late:
-                // the move comes a frame after the step, and the frame that
-                // shows it waits while the one that showed the step is taken.
-                if (cut == Cut::Cursor_Moved_On_A_Changing_Page)
-                    ecu.Wait_For_Frames(1, 2000);
+                // (On the changing page too the link takes each frame as it
+                // comes: the move comes with the step, as on a still page.)
                 ecu.Set_Cursor(20);
             });
         const bool ended = Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000);
