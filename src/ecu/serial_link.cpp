@@ -275,8 +275,12 @@ std::string Judge_Waiting_Window()
         case Stream_Verdict::Kind::None_Here:
             // No frame can be taken from these bytes: on by a frame, the
             // window small again, so that lost or extra bytes are not kept in it.
+            // Nothing held at the link's place either: the frames may stand
+            // anywhere now, and a lone alignment that passes further on is no
+            // more in step with the frames taken before than any other.
             end.Input(Frame_Length);
             Place().Frames_In_Window = Least_Frames_In_A_Row;
+            Place().Locked = false;
             continue;
         }
     }
