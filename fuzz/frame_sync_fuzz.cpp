@@ -150,11 +150,13 @@ void Short_Layout(FuzzedDataProvider& in)
 // cursor selected a while ago, then frames of a map page whose cells hold
 // chip codes followed by 84 and whose live values are drawn from what passes
 // every field check (the page and cursor among them), with lost, extra and
-// burst bytes. Read as the link reads (at the frames' place, else a hunt that
-// grows its window while alignments pass alike and moves on by a frame while
-// none does), no read lying within whole frames may be a shifted frame, and
-// after a fault with whole frames behind it the true frame is back within two
-// frames. A read over a damaged frame is waived: frames carry no checksum, so
+// burst bytes; now and then the ECU changes a few cells of the page by itself,
+// or more than a few. Read as the link reads (at the frames' place, else a
+// hunt that grows its window while alignments pass alike and moves on by a
+// frame while none does, with no place once it moved on), no read lying
+// within whole frames may be a shifted frame, and after a fault with whole
+// frames behind it the true frame is back within two frames (where the ECU
+// changed no more than a few cells by itself meanwhile). A read over a damaged frame is waived: frames carry no checksum, so
 // a damaged read whose fields happen to pass cannot be told from a frame.
 void Expected_Stream(FuzzedDataProvider& in)
 {
@@ -184,6 +186,14 @@ void Expected_Stream(FuzzedDataProvider& in)
     const int count = in.ConsumeIntegralInRange<int>(12, 60);
     int next_fault = 4;
     for (int k = 0; k < count; ++k) {
+        // Now and then the ECU changes a few cells by itself (a chip writing
+        // its log on the page shown), now and then more than a few.
+        if (k > 0 && in.remaining_bytes() > 0 && in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+            const int most = in.ConsumeBool() ? Own_Cells_At_Most : Own_Cells_At_Most + 2;
+            const int cells_to_change = in.ConsumeIntegralInRange<int>(1, most);
+            for (int i = 0; i < cells_to_change; ++i)
+                cells[in.ConsumeIntegralInRange<size_t>(0, Frame_Cells - 1)] = static_cast<char>(value(255));
+        }
         std::string frame = cells + std::string(Frame_Length - Frame_Cells, '\0');
         for (int position = Frame_Byte::Load_Site; position < Frame_Byte::Chip_Code; ++position)
             frame[static_cast<size_t>(position)] = static_cast<char>(value(64));
@@ -231,6 +241,7 @@ void Expected_Stream(FuzzedDataProvider& in)
     model.Set_Baud(115200);
     const int64_t now = 1000;
     std::vector<size_t> taken;
+    std::vector<std::string> taken_reads; // as taken, of each frame in `taken`
     auto take = [&](size_t at, const Frame_Judgement& judgement) {
         const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
         size_t k = 0;
@@ -248,6 +259,7 @@ void Expected_Stream(FuzzedDataProvider& in)
             if (!taken.empty() && k <= taken.back())
                 Fail("a frame was taken out of order", at);
             taken.push_back(k);
+            taken_reads.emplace_back(read);
         }
         model.Take(read, at + Frame_Length, now, judgement);
     };
@@ -275,11 +287,13 @@ void Expected_Stream(FuzzedDataProvider& in)
         size_t window_at = pos;
         if (locked) {
             // In step, a read is taken as the link's fast path takes it: when
-            // the model foretells it in every field.
+            // the model foretells it in every field, or in all but a few cells
+            // no command in flight acts on.
             const size_t at = pos + (phase + Frame_Length - pos % Frame_Length) % Frame_Length;
             const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
             const Frame_Judgement judgement = model.Judge(read, at + Frame_Length);
-            if (judgement.Fit == Frame_Fit::Whole && model.Could_Be_Frame(read)) {
+            const bool foretold = judgement.Fit == Frame_Fit::Whole || judgement.Fit == Frame_Fit::Own_Cells;
+            if (foretold && model.Could_Be_Frame(read)) {
                 take(at, judgement);
                 pos = at + Frame_Length;
                 continue;
@@ -287,7 +301,7 @@ void Expected_Stream(FuzzedDataProvider& in)
             window_at = at; // the refused read begins the hunt's window
         }
         int frames_in_window = Least_Frames_In_A_Row;
-        const size_t held_at = locked ? 0 : Frame_Length;
+        size_t held_at = locked ? 0 : Frame_Length;
         locked = false;
         while (window_at + reserve <= stream.size()) {
             const std::string_view window = std::string_view(stream).substr(window_at, Stream_Window_Bytes(frames_in_window));
@@ -305,6 +319,7 @@ void Expected_Stream(FuzzedDataProvider& in)
             }
             window_at += Frame_Length;
             frames_in_window = Least_Frames_In_A_Row;
+            held_at = Frame_Length; // nothing held at the place: the link has none now
         }
         if (!locked)
             break;
@@ -325,11 +340,31 @@ void Expected_Stream(FuzzedDataProvider& in)
         }
         return false;
     };
+    // The true frames fit the model once more only where the ECU changed no
+    // more than a few cells by itself since the frame taken last before the
+    // fault, and two in a row fit so; else they are its own change, which a
+    // stream that moved shows over more frames before it is taken.
+    auto few_changed = [&](std::string_view before, std::string_view frame) {
+        int changed = 0;
+        for (size_t c = 0; c < Frame_Cells; ++c)
+            changed += before[c] != frame[c] ? 1 : 0;
+        return changed <= Own_Cells_At_Most;
+    };
+    auto fits_again = [&](size_t after) {
+        const auto last = std::lower_bound(taken.begin(), taken.end(), after);
+        if (last == taken.begin())
+            return true; // nothing taken before: nothing to fit
+        const std::string_view shown = taken_reads[static_cast<size_t>(last - taken.begin()) - 1];
+        for (size_t k = after; k <= after + 1; ++k)
+            if (few_changed(shown, frames[k]) && few_changed(frames[k], frames[k + 1]))
+                return true;
+        return false;
+    };
     for (size_t f = 0; f < faults.size(); ++f) {
         const size_t after = faults[f];
         const bool isolated = (f + 1 == faults.size() || faults[f + 1] > after + 3) && (f == 0 || faults[f - 1] + 3 < after);
         if (!isolated || after + 3 >= frames.size() || taken.empty() || after > taken.back() || ambiguous_near(after)
-            || model.In_Flight())
+            || model.In_Flight() || !fits_again(after))
             continue;
         const auto next = std::lower_bound(taken.begin(), taken.end(), after);
         if (next == taken.end() || *next > after + 2)
