@@ -288,11 +288,12 @@ void Expected_Stream(FuzzedDataProvider& in)
         if (locked) {
             // In step, a read is taken as the link's fast path takes it: when
             // the model foretells it in every field, or in all but a few cells
-            // no command in flight acts on.
+            // no command in flight acts on where no read a few bytes off fits so.
             const size_t at = pos + (phase + Frame_Length - pos % Frame_Length) % Frame_Length;
             const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
             const Frame_Judgement judgement = model.Judge(read, at + Frame_Length);
-            const bool foretold = judgement.Fit == Frame_Fit::Whole || judgement.Fit == Frame_Fit::Own_Cells;
+            const bool foretold = judgement.Fit == Frame_Fit::Whole
+                                  || (judgement.Fit == Frame_Fit::Own_Cells && model.Own_Cells_Lure_Proof(read, judgement));
             if (foretold && model.Could_Be_Frame(read)) {
                 take(at, judgement);
                 pos = at + Frame_Length;

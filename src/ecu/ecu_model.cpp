@@ -409,6 +409,13 @@ Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
     return {};
 }
 
+bool Ecu_Model::Own_Cells_Lure_Proof(std::string_view frame, const Frame_Judgement& judgement) const
+{
+    if (judgement.Fit != Frame_Fit::Own_Cells || frame.size() != static_cast<size_t>(Frame_Length))
+        return false;
+    return Open_Own_Cells(Prediction(judgement), frame).Lure_Proof();
+}
+
 void Ecu_Model::Count_Own_Changes(std::string_view frame)
 {
     const Ecu_Prediction& now = predictions_.front();

@@ -136,6 +136,11 @@ public:
     // How `frame`, ending at stream position `end`, fits what is known and in
     // flight (commands sent after it ended are not asked).
     Frame_Judgement Judge(std::string_view frame, uint64_t end) const;
+    // Whether no read some bytes into a stream of frames can fit what a frame
+    // judged Fit Own_Cells fits, its changed cells left open: only then is it
+    // taken at the link's place on its own. (A page shaped as frames lets a
+    // read shifted by a few bytes fit all but a few cells.)
+    bool Own_Cells_Lure_Proof(std::string_view frame, const Frame_Judgement& judgement) const;
     // The frame is the ECU's: as judged, or (Fit None) its own change.
     void Take(std::string_view frame, uint64_t end, int64_t now_ms, const Frame_Judgement& judgement);
 

@@ -470,8 +470,11 @@ std::string Take_Waiting_Frame()
         const Frame_Judgement judgement = Model().Judge(read, read_end);
         // (Cells the ECU changes by itself, a few that no command in flight
         // acts on, leave the rest foretold: the read is no less the frame at
-        // its place, and a page that changes every frame is followed as it comes.)
-        const bool foretold = judgement.Fit == Frame_Fit::Whole || judgement.Fit == Frame_Fit::Own_Cells;
+        // its place, and a page that changes every frame is followed as it
+        // comes; unless the rest is shaped so that a read a few bytes off,
+        // after lost or extra bytes, would fit it as well.)
+        const bool foretold = judgement.Fit == Frame_Fit::Whole
+                              || (judgement.Fit == Frame_Fit::Own_Cells && Model().Own_Cells_Lure_Proof(read, judgement));
         if (foretold && Model().Could_Be_Frame(read)) {
             end.Input(skip + Frame_Length);
             Frame_Taken(read, read_end, judgement);

@@ -593,3 +593,51 @@ TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
         }
     }
 }
+
+// A read at the link's place that fits but for a few cells the ECU changed by
+// itself is taken there alone only where no read a few bytes off could fit so:
+// on a page of chip codes each before an 84, a frame that lost two bytes among
+// its cells reads as the page with its last two cells changed, and every read
+// after it, two bytes into the true frames, as that frame again.
+TEST(Ecu_Model, OwnCellsTakenAloneOnlyWhereNoShiftedReadFits)
+{
+    struct Case {
+        const char* Name;
+        bool Frame_Shaped_Page;
+        int Lost_At; // where the read lost two bytes; -1: none, two cells changed instead
+        bool Lure_Proof;
+    };
+    const Case cases[] = {
+        {"an ordinary page, two cells changed", false, -1, true},
+        {"a page shaped as frames, two cells changed", true, -1, true},
+        {"a page shaped as frames, two bytes lost among its cells", true, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string frame = Frame_Of(Look{});
+        if (c.Frame_Shaped_Page) {
+            for (int cell = 0; cell < Frame_Cells; ++cell)
+                frame[static_cast<size_t>(cell)] = cell % 2 == 0 ? static_cast<char>(Chip_Fuel) : End_Marker_Char;
+            // Two bytes on from each field, what the field shows.
+            for (const int field : {Frame_Byte::Load_Site, Frame_Byte::Page_Echo, Frame_Byte::Range_Mode, Frame_Byte::Cursor_Cell})
+                frame[static_cast<size_t>(field + 2)] = frame[static_cast<size_t>(field)];
+        }
+        Ecu_Model model;
+        model.Set_Baud(Baud);
+        model.Start(Chip_Fuel);
+        model.Take(frame, 1000, 1000, model.Judge(frame, 1000));
+        std::string read = frame;
+        if (c.Lost_At >= 0) {
+            read.erase(static_cast<size_t>(c.Lost_At), 2);
+            read += frame.substr(0, 2);
+        } else {
+            read[20] = static_cast<char>(read[20] + 1);
+            read[40] = static_cast<char>(read[40] + 1);
+        }
+        ASSERT_TRUE(model.Could_Be_Frame(read));
+        const Frame_Judgement judgement = model.Judge(read, 1000 + Frame_Length);
+        EXPECT_STREQ(Name(judgement.Fit), "Own_Cells");
+        EXPECT_EQ(judgement.Own_Cells, 2);
+        EXPECT_EQ(model.Own_Cells_Lure_Proof(read, judgement), c.Lure_Proof);
+    }
+}
