@@ -17,7 +17,7 @@ sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
 ctest --test-dir build-test -j "$test_jobs" --output-on-failure
 
 # Optimised, as the sanitizers are meant to run: the suite takes half the time.
-sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF" -j "$jobs"
+sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF -DOSTREVANE_TEST_GROUPS=ON" -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -j "$test_jobs" --output-on-failure
 

@@ -289,7 +289,8 @@ void frm_Tuner::Page_Down_Key()
                 target = 0;
             Send_Page(target);
             if (Live_Frame.Cursor_Cell > 31 && target > 52) {
-                Sleep_Ms(300);
+                // The ECU takes its commands in turn: the half switch goes
+                // behind the page command without holding the screen up.
                 Send_Half_Switch();
             }
         }
@@ -313,7 +314,8 @@ void frm_Tuner::Page_Up_Key()
                 target = echo < 52 ? echo + 2 : 52;
             Send_Page(target);
             if (Live_Frame.Cursor_Cell > 31 && echo > 49) {
-                Sleep_Ms(300);
+                // The ECU takes its commands in turn: the half switch goes
+                // behind the page command without holding the screen up.
                 Send_Half_Switch();
             }
         }

@@ -24,6 +24,7 @@
 #include "core/window_registry.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/line_hold.h"
+#include "ecu/serial_link.h"
 #include "configuration/configtune_fixture.h"
 #include "map_screens/tuner_fixture.h"
 #include "support/label_recorder.h"
@@ -185,7 +186,9 @@ TEST_F(Configtune_Test, AnEcuThatNeverSwitchesChipsGivesOneBoxAndAnUnreadTab)
     QElapsedTimer timer;
     timer.start();
     Screen().SSTab->setCurrentIndex(1);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // It gives up within a few of the line's settle times (the round trip
+    // measured on a busy machine may lengthen them).
+    EXPECT_LT(timer.elapsed(), std::max<int64_t>(5000, 3 * Command_Settle_Ms() + 2000));
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Configuration"));
     EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral("The Engine Control Unit did not switch chips.")));

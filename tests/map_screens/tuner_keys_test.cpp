@@ -216,10 +216,7 @@ TEST_F(Tuner_Keys_Test, PageKeysMoveByRowsAndSwitchHalvesPastTheRows)
     Test_Ecu ecu;
     Connect(ecu);
     Show(ecu, 50, 40);
-    QElapsedTimer timer;
-    timer.start();
     Press(Qt::Key_PageUp);
-    EXPECT_GE(timer.elapsed(), 300);
     ASSERT_TRUE(ecu.Wait_For_Received(Byte(0x95) + "K", 2000)) << ecu.Received();
     Run_For(50);
     EXPECT_EQ(ecu.Received(), Byte(0x95) + "K");
