@@ -33,7 +33,6 @@
 #include <vector>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -42,13 +41,13 @@
 #include "ecu/serial_link.h"
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
+#include "support/bench_application.h"
 #include "support/bench_events.h"
 #include "support/bench_program.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
 #include "support/real_time_clock.h"
 #include "support/test_ecu.h"
-#include "support/test_environment.h"
 
 namespace {
 
@@ -491,10 +490,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    Prepare_Test_Environment(home.path());
-    QApplication app(argc, argv);
-    Install_Test_Seams();
+    Bench_Application app(argc, argv);
     const int seconds = Env_Int("OSTREVANE_STALL_SECONDS", 8, 1, 3600);
     const auto seed = static_cast<uint32_t>(Env_Int("OSTREVANE_STALL_SEED", 1, 0, 1 << 30));
     const int babble_runs = Env_Int("OSTREVANE_BABBLE_RUNS", 4, 1, 100);

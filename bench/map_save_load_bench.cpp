@@ -25,19 +25,18 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
 #include "shell/frm_main.h"
 #include "shell/startup.h"
+#include "support/bench_application.h"
 #include "support/bench_events.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
 #include "support/median.h"
 #include "support/test_ecu.h"
-#include "support/test_environment.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
 
@@ -78,10 +77,7 @@ int main(int argc, char** argv)
         return all ? 0 : 1;
     }
     const int baud = std::atoi(argv[1]);
-    QTemporaryDir home;
-    Prepare_Test_Environment(home.path());
-    QApplication app(argc, argv);
-    Install_Test_Seams();
+    Bench_Application app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
     bool ok = true;
@@ -101,7 +97,7 @@ int main(int argc, char** argv)
         std::vector<double> saves, loads;
         bool saved = true;
         for (int run = 1; run <= 3; ++run) {
-            const QString base = home.filePath(QStringLiteral("maps%1/run%2").arg(baud).arg(run));
+            const QString base = QDir(Test_Root()).filePath(QStringLiteral("maps%1/run%2").arg(baud).arg(run));
             saves.push_back(Run_Dialog(frm_File_Save::Instance(), base));
             saved = saved && QFile::exists(base + ".kvt") && QFile::exists(base + ".kvf") && QFile::exists(base + ".kva");
             Run_Events_Until(Settled, 10000);

@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,12 +41,12 @@
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
 #include "shell/startup.h"
+#include "support/bench_application.h"
 #include "support/bench_events.h"
 #include "support/bench_program.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
 #include "support/test_ecu.h"
-#include "support/test_environment.h"
 #include "support/thread_cpu.h"
 
 namespace {
@@ -131,10 +130,7 @@ void Print_Not_Measured(const std::string& view, int baud, const char* why)
 // The program at one line speed, measured in the views asked for.
 int Run_At_Speed(int argc, char** argv, int baud, int seconds, const std::string& only)
 {
-    QTemporaryDir home;
-    Prepare_Test_Environment(home.path());
-    QApplication app(argc, argv);
-    Install_Test_Seams();
+    Bench_Application app(argc, argv);
 
     Test_Ecu_Options options;
     options.Baud = baud;

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTemporaryDir>
 
 #include "core/link_window.h"
 #include "core/window_registry.h"
@@ -29,12 +28,12 @@
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
 #include "shell/startup.h"
+#include "support/bench_application.h"
 #include "support/bench_events.h"
 #include "support/bench_program.h"
 #include "support/com_ports.h"
 #include "support/figure_line.h"
 #include "support/test_ecu.h"
-#include "support/test_environment.h"
 #include "support/thread_cpu.h"
 
 namespace {
@@ -83,10 +82,7 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    Prepare_Test_Environment(home.path());
-    QApplication app(argc, argv);
-    Install_Test_Seams();
+    Bench_Application app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     Test_Ecu_Options options;

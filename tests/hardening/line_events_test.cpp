@@ -24,6 +24,7 @@
 #include "ecu/line_hold.h"
 #include "map_screens/load_follow.h"
 #include "support/dialog_test_support.h"
+#include "support/map_files.h"
 #include "platform/text_file.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
@@ -65,6 +66,7 @@ public:
     using Configtune_Fixture::Screen;
     using Configtune_Fixture::Show;
     using Configtune_Fixture::Shown;
+    using Configtune_Fixture::Type;
 
     // A configuration the setup read finds sound, with every Setup item
     // inside its range.
@@ -90,15 +92,6 @@ public:
         expected[1][Config_Page * 32 + 4] = static_cast<char>(245);
     }
 
-    // A key as the user types it: to whichever widget has the keyboard.
-    static void Type(Qt::Key key)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeWindow();
-        ASSERT_NE(target, nullptr) << "no window of the program has the keyboard";
-        QTest::keyClick(target, key);
-    }
 
     // Marks cells 3 and 7 of page 2 for a ramp, the cells between far from
     // the line; R then ramps them to 10 12 15 18 20.
@@ -297,11 +290,8 @@ const Operation Load_F3{
         for (int chip = 0; chip < 3; ++chip) {
             std::string& image = expected[static_cast<size_t>(chip)];
             ASSERT_EQ(std::count(image.begin(), image.end(), Load_Trigger), chip == 1 ? 1 : 0);
-            QFile file(t.dir.filePath(QStringLiteral("load") + Map_File_Extension(kinds[chip])));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-            for (char& c : image) // what the ECU keeps of it
-                c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+            Write_Map_File(t.dir.filePath(QStringLiteral("load") + Map_File_Extension(kinds[chip])), image);
+            image = As_Stored_By_Ecu(image);
         }
     },
     [](Line_Events_Test& t, Test_Ecu&) {

@@ -35,6 +35,7 @@
 #include "map_screens/frm_tuner.h"
 #include "shell/frm_main.h"
 #include "support/log_files.h"
+#include "support/map_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 #include "ecu/sim/port_sim.h"
@@ -115,15 +116,6 @@ protected:
         Run_Until([&] { return Frame_Taken_Since(mark); }, 5000);
     }
 
-    // A key as the user types it: to whichever widget has the keyboard.
-    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeWindow();
-        if (target)
-            QTest::keyClick(target, key, modifiers);
-    }
     // A polled letter: held past one poll of the keyboard, then let go.
     static void Tap(Qt::Key key)
     {
@@ -574,11 +566,8 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
                  for (size_t a = 0; a < 62 * 32; ++a)
                      image[a] = static_cast<char>(static_cast<uint8_t>(image[a]) + 3);
                  name = Map_File_Name(name, kinds[chip]); // each from the one before, as the dialog names them
-                 QFile file(name);
-                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                 file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-                 for (char& c : image) // what the ECU stores of it
-                     c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+                 Write_Map_File(name, image);
+                 image = As_Stored_By_Ecu(image);
              }
              Type(Qt::Key_F3);
          },

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include "core/broadcasts.h"
@@ -123,6 +124,15 @@ bool Program_Fixture::Run_Until(const std::function<bool()>& condition, int time
 void Program_Fixture::Run_For(int ms)
 {
     Serve_Events_Until([] { return false; }, ms);
+}
+
+void Program_Fixture::Type(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window of the program has the keyboard";
+    QTest::keyClick(target, key, modifiers);
 }
 
 frm_Main& Program_Fixture::Main_Window() { return frm_Main::Instance(); }

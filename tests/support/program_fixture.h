@@ -6,6 +6,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 #include "support/com_ports.h"
 #include "support/dialog_script.h"
@@ -32,6 +33,9 @@ protected:
     // Serves the event loop until the condition holds or the time is up.
     static bool Run_Until(const std::function<bool()>& condition, int timeout_ms);
     static void Run_For(int ms);
+    // A key as the user types it: to whichever widget has the keyboard. Fails
+    // the test when no window of the program has it.
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     static frm_Main& Main_Window();
     // The texts the user sees: a status panel (without its two leading blanks) and the caption.

@@ -20,6 +20,7 @@
 #include "platform/text_file.h"
 #include "shell/frm_main.h"
 #include "support/dialog_test_support.h"
+#include "support/map_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 #include "transfer/frm_file_load.h"
@@ -49,13 +50,6 @@ std::string Image_Of(char seed)
     std::string image(Chip_Size, '\0');
     for (int i = 0; i < Chip_Size; ++i)
         image[static_cast<size_t>(i)] = static_cast<char>((i * 7 + seed) & 0xFF);
-    return image;
-}
-
-std::string As_Written(std::string image)
-{
-    for (char& c : image)
-        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
     return image;
 }
 
@@ -104,9 +98,7 @@ protected:
     static void Write_Map(const QString& path, const std::string& image)
     {
         QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+        Write_Map_File(path, image);
     }
 
     static QByteArray Read(const QString& path)
@@ -162,10 +154,10 @@ TEST_F(Map_File_Dialogs_Test, ThreeChipsSavedUnderOneNameLoadBackIntoABlankEcu)
     EXPECT_TRUE(script.Boxes().empty()) << (script.Boxes().empty() ? "" : script.Boxes().front().Text.toStdString());
     EXPECT_EQ(Chip_Commands(ecu.Received()).substr(0, 3), "XYW");
     // The write sends the few values the ECU would take for commands as their neighbours.
-    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Trig) == As_Written(trig));
-    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Fuel) == As_Written(fuel));
-    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Aux) == As_Written(aux));
-    EXPECT_NE(As_Written(trig), As_Written(fuel));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Trig) == As_Stored_By_Ecu(trig));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Fuel) == As_Stored_By_Ecu(fuel));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Aux) == As_Stored_By_Ecu(aux));
+    EXPECT_NE(As_Stored_By_Ecu(trig), As_Stored_By_Ecu(fuel));
     EXPECT_TRUE(recorder.Received.contains(QStringLiteral("LReset")));
     EXPECT_FALSE(frm_File_Load::Instance().Is_Loaded());
     EXPECT_EQ(Links_Used, 0);
@@ -410,7 +402,7 @@ TEST_F(Map_File_Dialogs_Test, AChipIsWrittenOnlyOnceAFrameAfterItsCommandShowsIt
     Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/run.kva"));
     EXPECT_EQ(script.Boxes().size(), 2u) << script.Box_Texts(); // the missing trig and fuel files
     EXPECT_EQ(Chip_Commands(ecu.Received()).substr(0, 1), "W");
-    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Aux) == As_Written(Image_Of(3)));
+    EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Aux) == As_Stored_By_Ecu(Image_Of(3)));
     EXPECT_TRUE(ecu.Chip_Image(Ecu_Chip::Fuel) == fuel);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/frm_main.h"
 #include "support/failing_writes.h"
 #include "support/label_recorder.h"
+#include "support/map_files.h"
 #include "support/program_fixture.h"
 #include "support/test_ecu.h"
 #include "transfer/frm_log_data.h"
@@ -81,6 +82,13 @@ protected:
         std::copy(std::begin(awkward), std::end(awkward), image.begin());
         return image;
     }
+    // A map file of that image; returns what the ECU stores of it.
+    static std::string Write_Awkward_Image(const QString& path)
+    {
+        const std::string image = Image_With_Awkward_Bytes();
+        Write_Map_File(path, image);
+        return As_Stored_By_Ecu(image);
+    }
     QTemporaryDir dir;
 };
 
@@ -127,14 +135,12 @@ TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
     const QString folders = QStringLiteral("maps of the red car/season two thousand and twenty five/after the dyno day");
     QDir(dir.path()).mkpath(folders);
     const QString path = dir.filePath(folders + QStringLiteral("/chip.kvf"));
-    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    Write_Map_File(path, image);
 
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
 
     EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
-    std::string sent = image;
-    for (char& c : sent)
-        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+    const std::string sent = As_Stored_By_Ecu(image);
     EXPECT_EQ(sent.substr(5, 7), std::string({86, 86, 90, 73, 86, 90, 73}));
     EXPECT_TRUE(Wait_For_Run(ecu, "O" + sent + "TC"));
     const std::string received = ecu.Received();
@@ -160,12 +166,8 @@ TEST_F(Transfer_Test, AChipWriteIsASuccessOnlyOnceTheChipReadsBackAsWritten)
 {
     Test_Ecu ecu(Ecu_At_115200());
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
-    const std::string image = Image_With_Awkward_Bytes();
     const QString path = dir.filePath("chip.kvf");
-    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-    std::string sent = image;
-    for (char& c : sent)
-        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+    const std::string sent = Write_Awkward_Image(path);
 
     // Read back after the write: "G" and a "." for each byte and the end.
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
@@ -199,12 +201,8 @@ TEST_F(Transfer_Test, TheCheckAfterAWriteWaitsForTheEcuToStoreItsImage)
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     // Silent for a while after the "T", deaf to the "C" and to anything else.
     ecu.Store_After_Write(400);
-    const std::string image = Image_With_Awkward_Bytes();
     const QString path = dir.filePath("chip.kvf");
-    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-    std::string sent = image;
-    for (char& c : sent)
-        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+    const std::string sent = Write_Awkward_Image(path);
 
     Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
 
@@ -285,7 +283,7 @@ TEST_F(Transfer_Test, AQuestionLostOnItsWayIsAskedAgainAndTheTransferStaysExact)
     // check finds the chip as written.
     std::string other = image;
     std::reverse(other.begin(), other.end());
-    Write_All(path, Byte_Lines_Text(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
+    Write_Map_File(path, other);
     ecu.Clear_Received();
     std::thread drop([&] {
         ecu.Wait_For_Received([](const std::string& r) { return r.find('O') != std::string::npos && r.size() > 900; },
@@ -296,9 +294,7 @@ TEST_F(Transfer_Test, AQuestionLostOnItsWayIsAskedAgainAndTheTransferStaysExact)
     drop.join();
     EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     EXPECT_EQ(frm_Pro_Load::Instance().Last_Outcome(), Transfer_Window::Outcome::Completed);
-    for (char& c : other)
-        c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
-    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), other);
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), As_Stored_By_Ecu(other));
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
@@ -449,10 +445,9 @@ TEST_P(Transfer_Hang_Up_Test, LeavesTheFileAndTheEcuAndTheProgramReconnects)
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
     const std::string memory = ecu.Chip_Image(Ecu_Chip::Fuel);
     // The file on the path: the map file written, or an old one a read would replace.
-    const std::string image = Image_With_Awkward_Bytes();
-    const QByteArray file = Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size());
     const QString path = dir.filePath(QStringLiteral("old.kvf"));
-    Write_All(path, file);
+    const std::string sent = Write_Awkward_Image(path);
+    const QByteArray file = Read_All(path);
     ecu.Clear_Received();
     std::thread hang([&] {
         ecu.Wait_For_Received(
@@ -479,8 +474,7 @@ TEST_P(Transfer_Hang_Up_Test, LeavesTheFileAndTheEcuAndTheProgramReconnects)
     EXPECT_EQ(ecu.Log_Buffer(), log);
     const std::string now = ecu.Chip_Image(Ecu_Chip::Fuel);
     for (size_t i = 0; i < now.size(); ++i) {
-        const char sent = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(image[i])));
-        ASSERT_TRUE(now[i] == memory[i] || (hang_up.Mode == Bulk_Mode::Chip_Write && now[i] == sent)) << i;
+        ASSERT_TRUE(now[i] == memory[i] || (hang_up.Mode == Bulk_Mode::Chip_Write && now[i] == sent[i])) << i;
     }
     EXPECT_EQ(Connection.Connection_State, State_Lost);
     // The loss is told until the search that follows it tries the port, which

@@ -16,6 +16,7 @@
 #include "map_screens/tuner_fixture.h"
 #include "platform/text_file.h"
 #include "support/dialog_test_support.h"
+#include "support/map_files.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
 #include "transfer/frm_log_save.h"
@@ -66,15 +67,6 @@ protected:
         Dialog_Test_Support::Clear_Recent();
     }
 
-    // A key as the user types it: to whichever widget has the keyboard.
-    static void Type(Qt::Key key)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeWindow();
-        ASSERT_NE(target, nullptr) << "no window of the program has the keyboard";
-        QTest::keyClick(target, key);
-    }
 
     // The dialog the action opened: a click into its name box, the name
     // typed, then Enter; back once the dialog has closed and let go of the line.
@@ -119,11 +111,8 @@ TEST_F(Transfer_End_Test, AfterTheTransferUpStepsTheCellTheTuningScreenShows)
                  for (size_t a = 0; a < 62 * 32; ++a)
                      image[a] = static_cast<char>(static_cast<uint8_t>(image[a]) + 3);
                  name = Map_File_Name(name, kinds[chip]);
-                 QFile file(name);
-                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                 file.write(Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-                 for (char& c : image) // what the ECU keeps of it
-                     c = static_cast<char>(frm_Pro_Load::Substitute(static_cast<uint8_t>(c)));
+                 Write_Map_File(name, image);
+                 image = As_Stored_By_Ecu(image);
              }
              Type(Qt::Key_F3);
              Enter_Name(frm_File_Load::Instance(), name);
