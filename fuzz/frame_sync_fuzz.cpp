@@ -156,8 +156,9 @@ void Short_Layout(FuzzedDataProvider& in)
 // frame while none does, with no place once it moved on), no read lying
 // within whole frames may be a shifted frame, and after a fault with whole
 // frames behind it the true frame is back within two frames (where the ECU
-// changed no more than a few cells by itself meanwhile). A read over a damaged frame is waived: frames carry no checksum, so
-// a damaged read whose fields happen to pass cannot be told from a frame.
+// changed no more than a few cells by itself meanwhile). A read over a
+// damaged frame is waived: frames carry no checksum, so a damaged read whose
+// fields happen to pass cannot be told from a frame.
 void Expected_Stream(FuzzedDataProvider& in)
 {
     const auto page = static_cast<uint8_t>(in.ConsumeIntegralInRange<int>(0, 63));

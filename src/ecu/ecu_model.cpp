@@ -386,19 +386,19 @@ Frame_Judgement Ecu_Model::Judge(std::string_view frame, uint64_t end) const
     // Cells the ECU changed by itself (a few, none a command acts on) where
     // the rest is foretold in every field: the frames stand where the
     // program put them, with the same fewest-then-further rule as above.
-    auto own_fit = [&](int k, int* changed) {
+    // Every prediction leaves those cells alike, so they are counted once.
+    int changed = 0;
+    Open_Own_Cells(predictions_.front(), frame, &changed);
+    if (changed > Own_Cells_At_Most)
+        return {};
+    auto own_fit = [&](int k) {
         const Ecu_Prediction& p = predictions_[static_cast<size_t>(k)];
-        int n = 0;
-        const bool fits = p.Whole() && Open_Own_Cells(p, frame, &n).Fits(frame) && n <= Own_Cells_At_Most;
-        if (changed)
-            *changed = n;
-        return fits;
+        return p.Whole() && Open_Own_Cells(p, frame).Fits(frame);
     };
     for (int k = 0; k <= shown_at_most; ++k) {
-        int changed = 0;
-        if (!own_fit(k, &changed))
+        if (!own_fit(k))
             continue;
-        while (k < shown_at_most && own_fit(k + 1, &changed))
+        while (k < shown_at_most && own_fit(k + 1))
             ++k;
         Frame_Judgement judgement;
         judgement.Fit = Frame_Fit::Own_Cells;
@@ -419,11 +419,9 @@ bool Ecu_Model::Own_Cells_Lure_Proof(std::string_view frame, const Frame_Judgeme
 void Ecu_Model::Count_Own_Changes(std::string_view frame)
 {
     const Ecu_Prediction& now = predictions_.front();
-    for (int c = 0; c < Frame_Cells; ++c) {
-        const auto cell = static_cast<size_t>(c);
-        if (untouched_.test(cell) && now.Cells_Known.test(cell) && At(frame, c) != now.Cells[cell])
-            ++own_changes_[cell];
-    }
+    const std::bitset<Frame_Cells> changed = now.Cells_Known & ~Open_Own_Cells(now, frame).Cells_Known;
+    for (size_t cell = 0; cell < changed.size(); ++cell)
+        own_changes_[cell] += changed.test(cell) ? 1 : 0;
 }
 
 Ecu_Prediction Ecu_Model::Open_Own_Cells(Ecu_Prediction p, std::string_view frame, int* changed) const
