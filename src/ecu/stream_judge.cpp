@@ -13,11 +13,12 @@ std::string_view Read_At(std::string_view window, size_t alignment, int k)
     return window.substr(alignment + static_cast<size_t>(k) * Length, Length);
 }
 
-// Whether every read of the alignment passes every field, all of one chip.
-bool Passes(std::string_view window, size_t alignment, int frames, const Ecu_Model& model)
+// Whether every read of the alignment from `from` on (`frames` of them)
+// passes every field, all of one chip.
+bool Passes(std::string_view window, size_t alignment, int frames, const Ecu_Model& model, int from = 0)
 {
-    const std::string_view first = Read_At(window, alignment, 0);
-    for (int k = 0; k < frames; ++k) {
+    const std::string_view first = Read_At(window, alignment, from);
+    for (int k = from; k < from + frames; ++k) {
         const std::string_view read = Read_At(window, alignment, k);
         if (read.size() != Length || !model.Could_Be_Frame(read)
             || read[Frame_Byte::Chip_Code] != first[Frame_Byte::Chip_Code])
@@ -103,6 +104,26 @@ bool Agree_Among_Themselves(std::string_view window, size_t alignment, int frame
             return false;
     }
     return true;
+}
+
+// Whether another alignment passes every read that lies within the stretch
+// of the window the given one covers, two or more of them: it fails only
+// where it reads past that stretch, where the line may have damaged a frame
+// (a lure in the cells of a page and the true frames pass alike until a
+// damaged frame breaks one of them at the window's edge).
+bool Rival_Over_Its_Stretch(std::string_view window, size_t alignment, int frames, const Ecu_Model& model)
+{
+    const int within = frames - 1; // the other alignment's reads within the stretch
+    if (within < Least_Frames_In_A_Row)
+        return false;
+    for (size_t other = 0; other < Length; ++other) {
+        if (other == alignment)
+            continue;
+        const int from = other < alignment ? 1 : 0;
+        if (Passes(window, other, within, model, from))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -223,6 +244,10 @@ Stream_Verdict Judge_Stream(std::string_view window, uint64_t window_start, int 
     }
     if (verdict.Passing == 0)
         return verdict;
+    if (Rival_Over_Its_Stretch(window, *passing_at, frames, model)) {
+        verdict.What = Stream_Verdict::Kind::Ambiguous;
+        return verdict;
+    }
     // One alignment alone holds, and the model explains none: the ECU changed
     // by itself. Where the stream also moved, a damaged frame of the true
     // alignment may be what makes this one alone: more frames must agree.

@@ -594,6 +594,56 @@ TEST(Stream_Judge, WindowsJudgedAtEveryAlignment)
     }
 }
 
+// Frames carry no checksum: where the cells of a page make a read two bytes
+// into the true frames pass every field, the true frames and that lure pass
+// alike until the line damages a true frame. A damaged frame at the window's
+// edge breaks the true alignment there alone; over the stretch both cover,
+// both still pass, and neither is adopted as the ECU's own change.
+TEST(Stream_Judge, LureNotAdoptedWhereADamagedFrameBreaksTheTrueOneAtTheEdge)
+{
+    struct Case {
+        const char* Name;
+        size_t Offset;   // where the first whole true frame starts in the window
+        int Damaged;     // the true frame the line damaged
+        bool Lose_Byte;  // a byte lost inside it, else its chip code garbled
+        size_t Lure_At;  // the lure's alignment in the window
+    };
+    const Case cases[] = {
+        // The lure reads from the frame before the first whole one: its reads end
+        // two bytes into each true frame, before the byte the line lost.
+        {"the window's last true frame lost a byte", Frame_Length - 2, 3, true, 0},
+        // The lure reads two bytes on: the first true frame's chip code lies in one of its cells.
+        {"the window's first true frame garbled", 3, 0, false, 5},
+    };
+    const int frames = Most_Frames_In_A_Row - 2;
+    const Look known_page{.Lure_Ready = true};
+    // The ECU changed more cells by itself than the model explains.
+    const std::string frame = Frame_Of(Look{.Cell_Deltas = {{20, 1}, {21, 1}, {22, 1}, {23, 1}, {24, 1}}, .Lure_Ready = true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ecu_Model model;
+        model.Set_Baud(Baud);
+        model.Start(Chip_Fuel);
+        const std::string known = Frame_Of(known_page);
+        model.Take(known, 20000, 1000, model.Judge(known, 20000));
+
+        std::string stream = frame.substr(Frame_Length - c.Offset);
+        for (int k = 0; k <= frames; ++k) {
+            std::string shown = frame;
+            if (k == c.Damaged && c.Lose_Byte)
+                shown.erase(10, 1);
+            else if (k == c.Damaged)
+                shown[Frame_Byte::Chip_Code] = static_cast<char>(Chip_Trig);
+            stream += shown;
+        }
+        const std::string window = stream.substr(0, Stream_Window_Bytes(frames));
+        ASSERT_TRUE(model.Could_Be_Frame(window.substr(c.Lure_At + Frame_Length, Frame_Length))) << "the lure passes";
+
+        const Stream_Verdict v = Judge_Stream(window, 20000 + Frame_Length, frames, Frame_Length, model, 1000 + Frame_Ms);
+        EXPECT_EQ(static_cast<int>(v.What), static_cast<int>(Stream_Verdict::Kind::Ambiguous)) << "taken at " << v.Start;
+    }
+}
+
 // A read at the link's place that fits but for a few cells the ECU changed by
 // itself is taken there alone only where no read a few bytes off could fit so:
 // on a page of chip codes each before an 84, a frame that lost two bytes among
