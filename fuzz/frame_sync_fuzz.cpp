@@ -243,6 +243,7 @@ void Expected_Stream(FuzzedDataProvider& in)
     const int64_t now = 1000;
     std::vector<size_t> taken;
     std::vector<std::string> taken_reads; // as taken, of each frame in `taken`
+    std::vector<bool> flying_after;       // a command still in flight once each frame in `taken` was taken
     auto take = [&](size_t at, const Frame_Judgement& judgement) {
         const std::string_view read = std::string_view(stream).substr(at, Frame_Length);
         size_t k = 0;
@@ -263,6 +264,8 @@ void Expected_Stream(FuzzedDataProvider& in)
             taken_reads.emplace_back(read);
         }
         model.Take(read, at + Frame_Length, now, judgement);
+        if (flying_after.size() < taken.size())
+            flying_after.push_back(model.In_Flight());
     };
 
     bool locked = false;
@@ -345,7 +348,10 @@ void Expected_Stream(FuzzedDataProvider& in)
     // The true frames fit the model once more only where the ECU changed no
     // more than a few cells by itself since the frame taken last before the
     // fault, and two in a row fit so; else they are its own change, which a
-    // stream that moved shows over more frames before it is taken.
+    // stream that moved shows over more frames before it is taken. While a
+    // command is in flight, a cell it acts on that changes is no cell the ECU
+    // changed by itself for certain: nothing fits then, the frames are taken
+    // as its own change.
     auto few_changed = [&](std::string_view before, std::string_view frame) {
         int changed = 0;
         for (size_t c = 0; c < Frame_Cells; ++c)
@@ -356,7 +362,10 @@ void Expected_Stream(FuzzedDataProvider& in)
         const auto last = std::lower_bound(taken.begin(), taken.end(), after);
         if (last == taken.begin())
             return true; // nothing taken before: nothing to fit
-        const std::string_view shown = taken_reads[static_cast<size_t>(last - taken.begin()) - 1];
+        const auto before = static_cast<size_t>(last - taken.begin()) - 1;
+        if (flying_after[before])
+            return false;
+        const std::string_view shown = taken_reads[before];
         for (size_t k = after; k <= after + 1; ++k)
             if (few_changed(shown, frames[k]) && few_changed(frames[k], frames[k + 1]))
                 return true;

@@ -21,5 +21,7 @@ sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SA
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -j "$test_jobs" --output-on-failure
 
-# The fuzz targets, each for a few seconds.
-sh tools/fuzz.sh
+# The fuzz targets, each for a few seconds, from a fixed seed: what a run
+# here finds, the same run on a developer's machine finds too (longer runs
+# with fresh seeds are for sh tools/fuzz.sh <seconds>).
+FUZZ_SEED=1 sh tools/fuzz.sh
