@@ -106,7 +106,7 @@ TEST_F(Aux_Maps_Test, F8OpensTheModesGroupAndEveryActivationGoesBackToItsFirstMa
     Aux().Show_Window();
     EXPECT_FALSE(Aux().Stopped);
     Expect_Page(ecu, 32);
-    EXPECT_EQ(ecu.Cursor(), 5);
+    EXPECT_TRUE(Run_Until([&] { return ecu.Cursor() == 5; }, 3000)) << "the cursor is on cell " << ecu.Cursor();
 
     // The mode flags pick the group at each activation.
     const struct {

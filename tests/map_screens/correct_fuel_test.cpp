@@ -70,11 +70,12 @@ protected:
         Wait_For_Frame(ecu);
     }
 
+    // What the ECU shows is asked afresh each time (see the tuner fixture's wait).
     void Wait_For_Frame(Test_Ecu& ecu)
     {
-        const std::string expected = ecu.Current_Frame();
         ASSERT_TRUE(Run_Until(
             [&] {
+                const std::string expected = ecu.Current_Frame();
                 return std::string(reinterpret_cast<const char*>(Live_Frame.Bytes()), 65) == expected.substr(0, 65)
                        && Live_Frame.Page_Echo == static_cast<uint8_t>(expected[65])
                        && Live_Frame.Cursor_Cell == static_cast<uint8_t>(expected[80])

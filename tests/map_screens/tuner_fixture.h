@@ -111,17 +111,19 @@ protected:
         Wait_For_Frame(ecu);
     }
 
-    // Waits until the frame record shows what the ECU shows now, in a frame
+    // Waits until the frame record shows what the ECU shows, in a frame
     // that ended after now (plus one more frame, so the screen has drawn it),
     // then clears the wire record. Frames still waiting from before a chip
     // switch may show the same page of the other chip, and a screen judges
-    // its keys by frames after its commands.
+    // its keys by frames after its commands. What the ECU shows is asked
+    // afresh each time: on a busy machine a command the program sends a
+    // little later (the cursor it puts back) may still change it.
     void Wait_For_Frame(Test_Ecu& ecu)
     {
         const uint64_t since = Stream_Mark();
-        const std::string expected = ecu.Current_Frame();
         ASSERT_TRUE(Run_Until(
             [&] {
+                const std::string expected = ecu.Current_Frame();
                 const Ecu_Frame& f = Live_Frame;
                 return std::string(reinterpret_cast<const char*>(f.Bytes()), 65) == expected.substr(0, 65)
                        && f.Page_Echo == static_cast<uint8_t>(expected[65])
