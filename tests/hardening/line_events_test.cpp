@@ -92,7 +92,6 @@ public:
         expected[1][Config_Page * 32 + 4] = static_cast<char>(245);
     }
 
-
     // Marks cells 3 and 7 of page 2 for a ramp, the cells between far from
     // the line; R then ramps them to 10 12 15 18 20.
     void Mark_Ramp(Test_Ecu& ecu)
