@@ -7,6 +7,7 @@
 #include "ecu/ecu_frame.h"
 #include "map_screens/tuner_fixture.h"
 #include "support/manual_clock.h"
+#include "support/wait_bound.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ TEST_F(Config_Chip_Switch_Test, AnEcuThatNeverSwitchesIsGivenUpOnAndALostLineAtO
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(Show_Config_Page_Of({Chip_Trig}, "X"), Config_Switch::Gave_Up);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Given up on, not tried for ever: a bound on a wait of the program, which
+    // runs slower under the sanitizers and on a busy machine as every wait does.
+    EXPECT_LT(timer.elapsed(), Wait_Bound(5000));
     const std::string sent = ecu.Received();
     EXPECT_LE(std::count(sent.begin(), sent.end(), 'X'), 10) << sent;
     EXPECT_TRUE(script.Boxes().empty()); // the caller says what went wrong, once
