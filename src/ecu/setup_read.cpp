@@ -23,6 +23,8 @@ constexpr int Trigger_Degrees_Byte = 47;
 constexpr int Ignition_Divide_Byte = 1;
 constexpr float Repaired_Trigger_Degrees = 40;
 constexpr uint8_t Repaired_Ignition_Divide = 1;
+// A chip command the ECU's own moves overtook is sent again, this often at most.
+constexpr int Chip_Command_Sends = 3;
 
 // An RPM setting byte in engine RPM, to the hundred.
 float Rpm_From_Setting(uint8_t value)
@@ -135,16 +137,24 @@ void Decode_Configuration(const Ecu_Frame& config)
 // has the command judged lost before it shows: it is waited for as long
 // again, and its late effect measures the line for the commands after it.
 // A chip the ECU lacks never shows: the "C" then shows the chip it stayed on.
+// Frames that show the ECU moved by itself before the command showed (frames
+// still waiting from before it was sent, a reset) leave its fate unknown: it
+// is sent again from where the ECU stands now; a chip command sent twice
+// selects the same chip.
 void Select_Chip(const std::string& command)
 {
-    const uint64_t id = Send_Tracked(command);
-    if (id == 0)
-        return;
-    Command_Outcome outcome = Wait_For_Outcome(id, Settle_Deadline_Ms());
-    const Deadline late = Deadline::At(Settle_Deadline_Ms());
-    while (outcome == Command_Outcome::Lost && !late.Passed() && !Called_Off()) {
-        Process_Frame(Read_Frame());
-        outcome = Link_Model().Outcome(id);
+    for (int sends = 0; sends < Chip_Command_Sends && !Called_Off(); ++sends) {
+        const uint64_t id = Send_Tracked(command);
+        if (id == 0)
+            return;
+        Command_Outcome outcome = Wait_For_Outcome(id, Settle_Deadline_Ms());
+        const Deadline late = Deadline::At(Settle_Deadline_Ms());
+        while (outcome == Command_Outcome::Lost && !late.Passed() && !Called_Off()) {
+            Process_Frame(Read_Frame());
+            outcome = Link_Model().Outcome(id);
+        }
+        if (outcome != Command_Outcome::Overtaken)
+            return;
     }
 }
 

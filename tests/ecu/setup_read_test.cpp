@@ -1,7 +1,8 @@
 // The setup read against Test_Ecu over a real pseudo-terminal: the commands
 // on the wire, the values decoded, the repairs and the boxes the user sees.
+#include <cstring>
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -30,6 +31,13 @@ protected:
 
     void SetUp() override
     {
+        // A sound configuration: nothing to repair. Before the port opens:
+        // every frame the program reads of these pages shows it.
+        Config(Ecu_Chip::Fuel, 1, 1);
+        Config(Ecu_Chip::Fuel, 47, 40);
+        for (int k = 0; k < 8; ++k)
+            Config(Ecu_Chip::Trig, 24 + k, static_cast<uint8_t>(50 + k));
+
         Serial_Fixture::SetUp();
         ::Setup = Ecu_Setup{};
         Current_Lambda = Lambda_Type{};
@@ -40,12 +48,6 @@ protected:
         Connection.Ecu_Variant_Name = Variant_Long_Frames;
         Connection.Comm_Busy = true;
         Connection.Tuner_Opened = true; // only the test of the tuning screen opens it
-
-        // A sound configuration: nothing to repair.
-        Config(Ecu_Chip::Fuel, 1, 1);
-        Config(Ecu_Chip::Fuel, 47, 40);
-        for (int k = 0; k < 8; ++k)
-            Config(Ecu_Chip::Trig, 24 + k, static_cast<uint8_t>(50 + k));
     }
     void TearDown() override
     {
@@ -89,6 +91,13 @@ protected:
 
 };
 
+Test_Ecu_Options On_Fuel_Page(int page)
+{
+    Test_Ecu_Options options;
+    options.Start_Page = page;
+    return options;
+}
+
 Test_Ecu_Options Single_Chip(int code)
 {
     Test_Ecu_Options options;
@@ -109,9 +118,14 @@ protected:
 
 } // namespace
 
-TEST_F(Setup_Read_Test, ReadsTheAlarmsFromTheTrigChipAndTheConfigurationFromTheFuelChip)
+// The ECU on a page of its fuel chip from its first frame on.
+class Setup_Read_On_Page_5 : public Setup_Read_Test {
+protected:
+    Setup_Read_On_Page_5() : Setup_Read_Test(On_Fuel_Page(5)) {}
+};
+
+TEST_F(Setup_Read_On_Page_5, ReadsTheAlarmsFromTheTrigChipAndTheConfigurationFromTheFuelChip)
 {
-    ecu.Select_Page(5);
     Load_ECU_Setup();
     EXPECT_EQ(Wire(5), "XCYCC");
     EXPECT_EQ(::Setup.Alarm_Limits, (std::array<int32_t, 8>{50, 51, 52, 53, 54, 55, 56, 57}));
@@ -122,31 +136,56 @@ TEST_F(Setup_Read_Test, ReadsTheAlarmsFromTheTrigChipAndTheConfigurationFromTheF
     EXPECT_EQ(ecu.Page(), 62);
 }
 
-// The ECU carries commands out later than the shortest settle time (ms), and
-// no round trip was measured on the line yet, as at a connection; it stands
-// on a page of its fuel chip, or already on the fuel chip's configuration
-// page, where a "C" judged without its chip command would show at once.
-class Late_Setup_Read : public Setup_Read_Test, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+// The ECU carries commands out later than the shortest settle time, and no
+// round trip was measured on the line yet, as at a connection; it stands on a
+// page of its fuel chip, or already on the fuel chip's configuration page,
+// where a "C" judged without its chip command would show at once. Where it
+// moved there in frames the program had not read yet (from page 0), those
+// frames overtake the first chip command, which goes again.
+struct Late_Setup_Case {
+    int Lag_Ms;
+    int Page;
+    bool Moved_Unread;
+    const char* Wire;
+};
+void PrintTo(const Late_Setup_Case& c, std::ostream* out)
+{
+    *out << c.Lag_Ms << " ms late, page " << c.Page << (c.Moved_Unread ? ", moved in unread frames" : "");
+}
+
+class Late_Setup_Read : public Setup_Read_Test, public ::testing::WithParamInterface<Late_Setup_Case> {
+protected:
+    Late_Setup_Read() : Setup_Read_Test(On_Fuel_Page(GetParam().Moved_Unread ? 0 : GetParam().Page))
+    {
+        Config(Ecu_Chip::Fuel, 0, 13); // before the port opens
+    }
+};
 
 TEST_P(Late_Setup_Read, ReadsTheAlarmsAndTheConfigurationOnALineNotMeasuredYet)
 {
-    const auto [lag_ms, page] = GetParam();
-    ecu.Select_Page(page);
-    Config(Ecu_Chip::Fuel, 0, 13);
+    const Late_Setup_Case& c = GetParam();
+    if (c.Moved_Unread) {
+        ASSERT_TRUE(ecu.Wait_For_Frames(5, 3000));
+        ecu.Select_Page(c.Page);
+    }
     ASSERT_TRUE(ecu.Wait_For_Frames(3, 3000));
     ASSERT_EQ(Link_Model().Round_Trip_Ms(), 0);
-    ecu.Set_Lag_Ms(lag_ms);
+    ecu.Set_Lag_Ms(c.Lag_Ms);
     Load_ECU_Setup();
-    EXPECT_EQ(Wire(5), "XCYCC");
+    EXPECT_EQ(Wire(strlen(c.Wire)), c.Wire);
     EXPECT_EQ(::Setup.Alarm_Limits, (std::array<int32_t, 8>{50, 51, 52, 53, 54, 55, 56, 57}));
     EXPECT_EQ(::Setup.Cylinder_Count, 8);
     EXPECT_FALSE(::Setup.Setup_Repaired);
     EXPECT_TRUE(script.Boxes().empty()) << Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lagging, Late_Setup_Read, ::testing::Combine(::testing::Values(1200, 1500), ::testing::Values(5, 62)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return std::to_string(std::get<0>(info.param)) + "ms_page" + std::to_string(std::get<1>(info.param));
+INSTANTIATE_TEST_SUITE_P(Lagging, Late_Setup_Read,
+                         ::testing::Values(Late_Setup_Case{1200, 5, false, "XCYCC"}, Late_Setup_Case{1200, 62, false, "XCYCC"},
+                                           Late_Setup_Case{1500, 5, false, "XCYCC"}, Late_Setup_Case{1500, 62, false, "XCYCC"},
+                                           Late_Setup_Case{1500, 5, true, "XXCYCC"}, Late_Setup_Case{1500, 62, true, "XXCYCC"}),
+                         [](const ::testing::TestParamInfo<Late_Setup_Case>& info) {
+                             return std::to_string(info.param.Lag_Ms) + "ms_page" + std::to_string(info.param.Page)
+                                    + (info.param.Moved_Unread ? "_moved_unread" : "");
                          });
 
 TEST_F(Setup_Read_Test, DecodesTheConfiguration)

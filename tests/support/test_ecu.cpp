@@ -105,6 +105,7 @@ Test_Ecu::Test_Ecu(Test_Ecu_Options options)
 {
     if (kind_ != Ecu_Kind::Single_Chip)
         chip_ = options.Start_Chip;
+    page_ = std::clamp(options.Start_Page, 0, Max_Cell_Command);
     if (symlink(pty_->Slave_Path().c_str(), device_path_.c_str()) != 0) {
         const int error = errno;
         rmdir(device_folder_.c_str());

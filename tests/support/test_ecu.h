@@ -40,6 +40,7 @@ struct Test_Ecu_Options {
     // unknown model (it streams that code and steps like a non-fuel chip).
     int Single_Chip_Code = Chip_Single_A;
     Ecu_Chip Start_Chip = Ecu_Chip::Fuel;
+    int Start_Page = 0;                   // 0-64: every frame from the first shows it
     bool Paced = true;                    // false: as fast as the pty takes
     bool Streaming = true;
     // Other_Stream: the repeating bytes. Empty: a period of 173 bytes with "T"
