@@ -15,8 +15,10 @@
 
 namespace {
 
-// As long as a chip selection may take.
+// As long as a chip selection may take: on the clock, and in frames on the line.
 constexpr int Return_Limit_Ms = 5000;
+// Whatever the line carried meanwhile, the return ends after this many limits.
+constexpr int Return_Limit_Stretch = 6;
 
 // The program's end counts as the connection's: the ECU is brought back
 // nowhere by a program that ends.
@@ -97,8 +99,16 @@ bool Transfer_Dialog::Back_At(const Ecu_Place& place)
 void Transfer_Dialog::Return_To(const Ecu_Place& place)
 {
     // On the connection the dialog was opened on only: a new one starts afresh.
+    // The limit passes once the line too has carried that long a stretch of
+    // frames: a machine too busy to serve the line at its speed (ours, or the
+    // ECU's far end) is no reason to leave the user on another page.
+    const uint64_t start = Stream_Mark();
     const Deadline until = Deadline::In(Return_Limit_Ms);
-    while (Connected() && Connection.Connection_Count == connection_ && !Back_At(place) && !until.Passed())
+    const Deadline latest = Deadline::In(int64_t{Return_Limit_Stretch} * Return_Limit_Ms);
+    auto gave_up = [&] {
+        return latest.Passed() || (until.Passed() && Frame_Taken_Since(start + Line_Bytes_In_Ms(Return_Limit_Ms)));
+    };
+    while (Connected() && Connection.Connection_Count == connection_ && !Back_At(place) && !gave_up())
         Serve_Frames();
 }
 

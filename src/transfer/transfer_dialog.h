@@ -59,8 +59,9 @@ private:
     // on the configuration page, another chip's maybe, and an ECU may put its
     // cursor home): its chip, then its page, then its cursor, each sent once
     // the frames show the one before, until a frame shows all three with
-    // nothing on its way. Gives up after a few seconds or once the dialog's
-    // connection is gone.
+    // nothing on its way. Gives up after a few seconds in which the line
+    // carried frames for as long (half a minute at most), or once the
+    // dialog's connection is gone.
     void Return_To(const Ecu_Place& place);
     // One look: whether the newest frame shows `place` with nothing on its
     // way; otherwise the next command that takes the ECU there is sent,
