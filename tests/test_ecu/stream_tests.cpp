@@ -76,9 +76,13 @@ TEST(Test_Ecu_Stream, Frames_Are_Paced_At_The_Line_Speed_Unless_Fast)
     ASSERT_FALSE(port.Next_Frame(2000).empty());
 
     // 86 bytes take 14.9 ms at 57600 baud: 500 ms carry about 3350 bytes.
-    // A busy machine only reads fewer, so the bound holds however late.
+    // Bounded by the time the reading really took, which a busy machine
+    // stretches; a few frames more come from the ECU catching up a little.
+    const auto read_start = std::chrono::steady_clock::now();
     const std::string paced = port.Read_For(500);
-    EXPECT_LE(paced.size(), 3350u + 4 * Frame_Length) << "faster than the line allows";
+    const double read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - read_start).count();
+    EXPECT_LE(static_cast<double>(paced.size()), read_ms * 57600 / 10 / 1000 + 4 * Frame_Length)
+        << "faster than the line allows: " << paced.size() << " bytes in " << read_ms << " ms";
     EXPECT_EQ(port.Read(600, 10000).size(), 600u) << "the frames stopped";
 
     // Unpaced, more comes than the line would carry in the time taken, with
