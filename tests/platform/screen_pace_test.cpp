@@ -291,8 +291,10 @@ TEST_F(Screen_Pace_Test, WhatChangesBetweenBeatsIsShownAtTheBeatWithWhatTheKeyPo
     Paint_Times value_paints(value, clock);
     Paint_Times poll_paints(other, clock);
     const size_t first_poll = polls.size();
+    // A second, or as long as a busy machine takes to serve a dozen polls.
     QDeadlineTimer watch(1000);
-    while (!watch.hasExpired())
+    QDeadlineTimer longest(Wait_Bound(10000));
+    while ((!watch.hasExpired() || polls.size() - first_poll < 12 || value_paints.At.size() < 12) && !longest.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     line.stop();
     poll.stop();

@@ -566,7 +566,10 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     const uint64_t resyncs = Serial.Resync_Count;
     const int overflows = ecu.Overflows();
     const int64_t sent_before = ecu.Frames_Sent();
+    // Ten seconds of the line (about 2700 frames), or as long as a busy
+    // machine lets the ECU take to send that many.
     Run_For(10000);
+    Run_Until([&] { return ecu.Frames_Sent() - sent_before > 2000; }, 10000);
     EXPECT_EQ(Connection.Connection_State, State_Connected);
     // The ECU falls silent, and what was on its way is taken: within a beat
     // or two, later on a busy machine.

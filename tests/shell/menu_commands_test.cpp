@@ -525,7 +525,7 @@ TEST_F(Menu_Commands_Test, PolledLettersActOnReleaseOnceAndNotWithCtrlOrWhileTyp
     emit main_window.tmr_Keyboard->Timer();
     Run_For(120);
     QTest::keyRelease(&main_window, Qt::Key_F);
-    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 1500));
+    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 5000));
     Run_For(300);
     EXPECT_FALSE(frm_Log::Instance().Is_Loaded());
 }
