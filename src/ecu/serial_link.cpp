@@ -653,3 +653,8 @@ void Know_Chip(uint8_t chip_code)
 uint64_t Stream_Mark() { return Position() + static_cast<uint64_t>(std::max(Live_End().Bytes_Waiting(), 0)); }
 
 bool Frame_Taken_Since(uint64_t mark) { return Model().Frame_Known() && Model().Last_Frame_End() > mark; }
+
+bool Passed_On_Line(int64_t since_ms, uint64_t mark, int64_t ms)
+{
+    return Now_Monotonic_Ms() - since_ms >= ms && Frame_Taken_Since(mark + Line_Bytes_In_Ms(ms));
+}

@@ -183,3 +183,7 @@ void Know_Chip(uint8_t chip_code);
 uint64_t Stream_Mark();
 // Whether a frame taken ended after `mark` (a Stream_Mark).
 bool Frame_Taken_Since(uint64_t mark);
+// Whether `ms` have passed since `since_ms` on the clock and the line has
+// carried as long since `mark` (a Stream_Mark then): frames that waited while
+// the program was held up were sent before, and do not end the span.
+bool Passed_On_Line(int64_t since_ms, uint64_t mark, int64_t ms);

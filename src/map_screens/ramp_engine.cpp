@@ -428,9 +428,7 @@ void Ramp_Engine::Step()
     // program was held up were sent before it ran out.
     if (burst_pending_) {
         const bool shown = value == burst_result_ && agreed;
-        const int64_t settle_ms = Command_Settle_Ms();
-        const bool settled = Now_Monotonic_Ms() - burst_sent_ms_ >= settle_ms
-            && Frame_Taken_Since(burst_mark_ + Line_Bytes_In_Ms(settle_ms));
+        const bool settled = Passed_On_Line(burst_sent_ms_, burst_mark_, Command_Settle_Ms());
         if (!shown && !settled)
             return;
         if (!agreed)

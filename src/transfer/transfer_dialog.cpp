@@ -102,12 +102,10 @@ void Transfer_Dialog::Return_To(const Ecu_Place& place)
     // The limit passes once the line too has carried that long a stretch of
     // frames: a machine too busy to serve the line at its speed (ours, or the
     // ECU's far end) is no reason to leave the user on another page.
+    const int64_t start_ms = Now_Monotonic_Ms();
     const uint64_t start = Stream_Mark();
-    const Deadline until = Deadline::In(Return_Limit_Ms);
     const Deadline latest = Deadline::In(int64_t{Return_Limit_Stretch} * Return_Limit_Ms);
-    auto gave_up = [&] {
-        return latest.Passed() || (until.Passed() && Frame_Taken_Since(start + Line_Bytes_In_Ms(Return_Limit_Ms)));
-    };
+    auto gave_up = [&] { return latest.Passed() || Passed_On_Line(start_ms, start, Return_Limit_Ms); };
     while (Connected() && Connection.Connection_Count == connection_ && !Back_At(place) && !gave_up())
         Serve_Frames();
 }
