@@ -151,6 +151,7 @@ TEST_P(Interrupted_Save_Test, AnUploadedLogThatCannotBeWrittenKeepsTheOldKvl)
 {
     Test_Ecu_Options options;
     options.Baud = 115200;
+    options.Bulk_Timeout_Ms = 15000; // an ECU that waits for a program a busy machine holds up
     Test_Ecu ecu(options);
     ecu.Set_Log_Buffer(std::string(1000, '\x41'));
     ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));

@@ -15,6 +15,7 @@
 #include "panel_fixture.h"
 #include "platform/numeric.h"
 #include "platform/vb_timer.h"
+#include "support/wait_bound.h"
 
 namespace {
 
@@ -144,10 +145,10 @@ TEST_F(Panel_Test, TheTimerTicksFirstAfter250MsThenEvery50AndAfterARestartAfter2
     QElapsedTimer clock;
     clock.start();
     timer.Set_Enabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel->Tick_Runs == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel->Tick_Runs == 1; }, Wait_Bound(2000)));
     EXPECT_GE(clock.elapsed(), 240);
     EXPECT_EQ(timer.Interval(), 50);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel->Tick_Runs >= 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel->Tick_Runs >= 3; }, Wait_Bound(2000)));
 
     // What the screen does before a value step and on a graph click.
     const int ticks = panel->Tick_Runs;
@@ -155,7 +156,7 @@ TEST_F(Panel_Test, TheTimerTicksFirstAfter250MsThenEvery50AndAfterARestartAfter2
     timer.Set_Enabled(false);
     timer.Set_Enabled(true);
     clock.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Tick_Runs > ticks; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Tick_Runs > ticks; }, Wait_Bound(2000)));
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_EQ(timer.Interval(), 50);
     timer.Set_Enabled(false);

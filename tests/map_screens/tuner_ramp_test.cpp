@@ -304,23 +304,14 @@ TEST_F(Tuner_Ramp_Test, ARampTheEcuCutsShortSaysWhatEachCellItChangedHolds)
         ecu.Clear_Received();
         if (cut == Cut::Reset)
             ecu.Power_Cycle_On_Received('D', 3, 500);
+        // (On the changing page too the link takes each frame as it comes:
+        // the move comes with the step, as on a still page.)
+        else
+            ecu.Move_Cursor_After('D', 3, 20);
         ASSERT_NO_FATAL_FAILURE(Ramp_Between_Three_And_Seven(ecu));
         if (cut == Cut::Cursor_Moved_On_A_Changing_Page)
             ecu.Set_Self_Changing_Cells(Ecu_Chip::Fuel, 2, 2);
-        const auto third_d = [](const std::string& sent) { return std::count(sent.begin(), sent.end(), 'D') >= 3; };
-        std::thread mover;
-        if (cut != Cut::Reset)
-            mover = std::thread([&] {
-                if (!ecu.Wait_For_Received(third_d, 30000))
-                    return;
-                // (On the changing page too the link takes each frame as it
-                // comes: the move comes with the step, as on a still page.)
-                ecu.Set_Cursor(20);
-            });
-        const bool ended = Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000);
-        if (mover.joinable())
-            mover.join();
-        ASSERT_TRUE(ended) << "the ramp never ended";
+        ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 30000)) << "the ramp never ended";
         Run_Frames(ecu, 5);
         ecu.Set_Self_Changing_Cells(Ecu_Chip::Fuel, 2, 0);
 

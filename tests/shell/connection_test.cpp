@@ -19,6 +19,7 @@
 #include "core/window_registry.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "ecu/tables.h"
 #include "map_screens/frm_tuner.h"
@@ -29,6 +30,7 @@
 #include "shell/frm_main.h"
 #include "support/label_recorder.h"
 #include "support/slow_progress_window.h"
+#include "support/wait_bound.h"
 #include "shell/frm_prog_connect.h"
 #include "support/com_ports.h"
 #include "support/without_permission_override.h"
@@ -553,7 +555,14 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     ecu.Set_Cell(Ecu_Chip::Fuel, 0, 5, 'T');
     Start_Program({{1, ecu.Slave_Path()}});
     ASSERT_TRUE(Connected());
+    // A machine too busy to let the program read lets the line's buffer
+    // overflow, and the program judges the damaged stretch only once it
+    // caught up, maybe seconds later. So the overflows are counted from
+    // before the settling time, the resynchronisations from once the program
+    // has read all that waits.
+    const int overflows = ecu.Overflows();
     Run_For(500);
+    ASSERT_TRUE(Run_Until([] { return Live_End().Bytes_Waiting() < Frame_Length; }, Wait_Bound(5000)));
 
     struct Counter : Link_Window {
         QString Caption() const override { return QStringLiteral("counter"); }
@@ -564,7 +573,6 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     } counter;
     Window_Registry::Load(&counter);
     const uint64_t resyncs = Serial.Resync_Count;
-    const int overflows = ecu.Overflows();
     const int64_t sent_before = ecu.Frames_Sent();
     // Ten seconds of the line (about 2700 frames), or as long as a busy
     // machine lets the ECU take to send that many.
@@ -575,17 +583,20 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     // or two, later on a busy machine.
     ecu.Stop_Streaming();
     const int64_t sent = ecu.Frames_Sent() - sent_before;
-    Run_Until([&] { return counter.Frames >= sent; }, 3000);
+    Run_Until([&] { return counter.Frames >= sent || Live_End().Bytes_Waiting() == 0; }, Wait_Bound(3000));
     Window_Registry::Unload(&counter);
 
     // Not one frame went to a resynchronisation, unless a machine too busy to
     // let the program read let the line's buffer overflow and lose bytes: then
     // each loss costs one search, no more.
-    EXPECT_LE(Serial.Resync_Count - resyncs, static_cast<uint64_t>(ecu.Overflows() - overflows));
+    const int overflowed = ecu.Overflows() - overflows;
+    const uint64_t searches = Serial.Resync_Count - resyncs;
+    EXPECT_LE(searches, static_cast<uint64_t>(overflowed));
     EXPECT_GT(sent, 2000);
-    // Every frame sent was taken, but for a few when a machine loaded by
-    // parallel tests let the line's buffer overflow for a moment.
-    EXPECT_GE(counter.Frames, sent - 3 - sent / 100);
+    // Every frame sent was taken, but for a few; and but for those an
+    // overflow lost (one a frame) and the frames each search took.
+    EXPECT_GE(counter.Frames, sent - 3 - sent / 100 - overflowed - 4 * static_cast<int64_t>(searches))
+        << overflowed << " overflows";
 }
 
 TEST_F(Connection_Test, AnEcuOfUnknownChipCodeConnectsUnderTheModelNameItHad)

@@ -628,7 +628,12 @@ TEST_F(Screen_Joints_Test, KeysAndMenusDuringALongOperation)
     };
     for (const During_Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        Test_Ecu ecu;
+        // The keys and menus served between a transfer's bytes may hold the
+        // program up for seconds on a busy machine: an ECU that waits for
+        // its next question that long.
+        Test_Ecu_Options options;
+        options.Bulk_Timeout_Ms = 15000;
+        Test_Ecu ecu(options);
         Start(ecu);
         if (Connection.Connection_State != State_Connected || !frm_Tuner::Instance().Display_On)
             return; // no row can run without a connection

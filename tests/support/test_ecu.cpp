@@ -336,6 +336,10 @@ void Test_Ecu::Drain_Queue()
         const uint8_t value = queue_.front().Value;
         queue_.pop_front();
         Execute(value);
+        if (value == move_command_ && move_left_ > 0 && --move_left_ == 0) {
+            move_command_ = -1;
+            cursor_ = move_to_;
+        }
     }
 }
 
@@ -955,6 +959,14 @@ void Test_Ecu::Power_Cycle_On_Received(char command, int nth, int off_ms)
     cycle_command_ = nth >= 1 ? static_cast<uint8_t>(command) : -1;
     cycle_left_ = std::max(nth, 0);
     cycle_off_ms_ = off_ms;
+}
+
+void Test_Ecu::Move_Cursor_After(char command, int nth, int cell)
+{
+    std::lock_guard lock(mutex_);
+    move_command_ = nth >= 1 ? static_cast<uint8_t>(command) : -1;
+    move_left_ = std::max(nth, 0);
+    move_to_ = std::clamp(cell, 0, Frame_Cells - 1);
 }
 
 int Test_Ecu::Power_Cycles() const

@@ -108,6 +108,10 @@ public:
     // that byte and what follows while it is off are not carried out. Once
     // armed, it fires once; nth < 1 disarms.
     void Power_Cycle_On_Received(char command, int nth, int off_ms);
+    // Moves the cursor to `cell` by itself right after it carried out the
+    // nth `command` byte counted from this call, before its next frame. Once
+    // armed, it fires once; nth < 1 disarms.
+    void Move_Cursor_After(char command, int nth, int cell);
     int Power_Cycles() const; // power cycles so far, either way
 
     // --- the line
@@ -281,6 +285,9 @@ private:
     int cycle_command_ = -1; // the byte that power-cycles; -1: none
     int cycle_left_ = 0;     // such bytes still to come, the last one included
     int cycle_off_ms_ = 0;
+    int move_command_ = -1; // the byte after which the cursor moves by itself; -1: none
+    int move_left_ = 0;
+    int move_to_ = 0;
     int store_ms_ = 0;
     Clock::time_point stored_at_; // the end of the storing under way
 

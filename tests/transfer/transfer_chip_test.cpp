@@ -214,6 +214,7 @@ TEST_F(Transfer_Test, TheCheckAfterAWriteWaitsForTheEcuToStoreItsImage)
     const std::string received = ecu.Received();
     const size_t write = received.find('O');
     ASSERT_NE(write, std::string::npos);
+    ASSERT_GE(received.size(), write + 2049);
     EXPECT_EQ(received.substr(write + 2049, 2053), "TCG" + std::string(2049, '.') + "C");
     EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
 }
