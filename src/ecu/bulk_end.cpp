@@ -31,6 +31,7 @@ Serial_End& Own_End()
 Bulk_Line* Substitute_Line() { return Serial.End ? Lines()[Serial.End] : nullptr; }
 
 Bulk_Line* taken_line = nullptr;
+Ecu_Port* taken_end = nullptr; // the taken line's bulk end
 
 } // namespace
 
@@ -53,8 +54,10 @@ Ecu_Port* Take_Bulk_End(QString* why)
             return nullptr;
         }
         Ecu_Port* end = line->Open_Bulk_End(why);
-        if (end)
+        if (end) {
             taken_line = line;
+            taken_end = end;
+        }
         return end;
     }
     // Only the connected ECU's port: after a loss the search may be probing
@@ -82,11 +85,19 @@ Ecu_Port* Take_Bulk_End(QString* why)
     return &Own_End();
 }
 
+Ecu_Port* Bulk_End_In_Use()
+{
+    if (taken_line)
+        return taken_end;
+    return Own_Port().PortOpen() ? &Own_End() : nullptr;
+}
+
 void Release_Bulk_End()
 {
     if (taken_line) {
         Bulk_Line* line = taken_line;
         taken_line = nullptr;
+        taken_end = nullptr;
         line->Close_Bulk_End();
     }
     if (Own_Port().PortOpen())

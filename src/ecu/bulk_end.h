@@ -22,6 +22,8 @@ void Register_Bulk_Line(const Ecu_Port* live_end, Bulk_Line* line);
 // Closes the main port and opens the transfer's own end with the main port's
 // settings. Null, and why, when it cannot be opened (the main port stays closed).
 Ecu_Port* Take_Bulk_End(QString* why);
+// The transfer's own end while it is open; null otherwise.
+Ecu_Port* Bulk_End_In_Use();
 // Closes the transfer's own end, if open; the main port stays as it is.
 void Release_Bulk_End();
 // Reopens the main port after the transfer; false when it did not open.

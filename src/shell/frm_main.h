@@ -7,6 +7,7 @@
 
 #include "core/link_window.h"
 #include "core/shell_services.h"
+#include "ecu/line_watch.h"
 
 class QAction;
 class Sim_End;
@@ -107,6 +108,7 @@ public:
     Vb_Timer* tmr_Auto_Detect = nullptr;
     Vb_Timer* tmr_PortActivetyCheck = nullptr;
     Vb_Timer* tmr_Status = nullptr;
+    Line_Watch Status_Watch; // the watchdog's last look before it calls the line lost
     Vb_Timer* tmr_Log = nullptr;
 
     // Menu entries, named as the program names them.

@@ -9,6 +9,7 @@
 #include "core/shutdown.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_port.h"
+#include "ecu/line_watch.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "ecu/tables.h"
@@ -239,6 +240,12 @@ void frm_Main::tmr_Status_Timer()
     // Only a live connection can be lost.
     if (Scan_Running || Serial.Offline_Mode || Connection.Connection_State != State_Connected)
         return;
+    // A program held up by a busy machine finds the line's bytes waiting:
+    // the line is judged again a span later, once it has read them.
+    if (!Status_Watch.Lost_Now(Look_At_Line())) {
+        tmr_Status->Restart();
+        return;
+    }
     tmr_Status->Set_Enabled(false);
     Set_Status_Text(QString(), 2, 2);
     End_Connection(State_Lost);
@@ -268,7 +275,11 @@ void frm_Main::End_Connection(int state)
     Close_Port();
 }
 
-void frm_Main::NoComm_Status_Reset() { tmr_Status->Restart(); }
+void frm_Main::NoComm_Status_Reset()
+{
+    tmr_Status->Restart();
+    Status_Watch.Reset();
+}
 
 void frm_Main::submnu_Connect_Click()
 {

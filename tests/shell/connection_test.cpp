@@ -250,6 +250,40 @@ TEST_F(Connection_Test, ALostConnectionClosesTheWindowsAndIsFoundAgain)
     EXPECT_EQ(Panel_Text(1), QStringLiteral("KV Corvantis Zelt V1.2, COM1 57600,N,8,1"));
 }
 
+TEST_F(Connection_Test, AProgramHeldUpPastTheWatchdogIsLostOnlyIfItReadsNothingMore)
+{
+    // The program is held up (a machine too busy to run it) for longer than
+    // the watchdog's span while the ECU streams on: when the watchdog looks,
+    // the frames wait unread. The silence was the program's: the line is
+    // judged again once it has read them. A program that reads nothing more
+    // by the next look has nobody reading the line: lost then.
+    for (const bool reads_meanwhile : {true, false}) {
+        SCOPED_TRACE(reads_meanwhile ? "reads between the looks" : "reads nothing between the looks");
+        Test_Ecu ecu;
+        Sound_Setup(ecu);
+        Start_Program({{1, ecu.Slave_Path()}});
+        ASSERT_TRUE(Connected());
+        ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, Wait_Bound(3000)));
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(Watchdog_Ms + 500));
+        Main_Window().tmr_Status_Timer();
+        EXPECT_EQ(Connection.Connection_State, State_Connected);
+        if (reads_meanwhile) {
+            // The frames it reads now keep the connection, and a line
+            // fallen silent is lost.
+            Run_For(Watchdog_Ms + 500);
+            EXPECT_EQ(Connection.Connection_State, State_Connected);
+            EXPECT_TRUE(frm_Tuner::Instance().Is_Loaded());
+            ecu.Stop_Streaming();
+            EXPECT_TRUE(Run_Until([] { return Connection.Connection_State == State_Lost; }, Wait_Bound(5000)));
+        } else {
+            Main_Window().tmr_Status_Timer();
+            EXPECT_EQ(Connection.Connection_State, State_Lost);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(Connection_Test, F2DisconnectsAndNoSearchRunsUntilF1)
 {
     Test_Ecu ecu;

@@ -124,6 +124,41 @@ TEST_F(Transfer_Test, ChipReadFillsTheMapFileInLockStep)
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
+TEST_F(Transfer_Test, AProgramHeldUpPastTheWatchdogDuringAChipReadEndsItWhole)
+{
+    // Half way through the read the program is held up (a machine too busy
+    // to run it) for longer than the watchdog's span; the ECU's answer waits
+    // unread meanwhile, and the ECU waits for the next question. The read
+    // goes on and ends whole: the silence was the program's, not the line's.
+    struct Hold_Up_Once : QObject {
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (!Held && event->type() == QEvent::Paint && static_cast<QLabel*>(object)->text() == "50%") {
+                Held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(Watchdog_Ms + 500));
+            }
+            return false;
+        }
+        bool Held = false;
+    } hold_up;
+    Test_Ecu_Options options = Ecu_At_115200();
+    options.Bulk_Timeout_Ms = 10000; // an ECU that waits for the program that long
+    Test_Ecu ecu(options);
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const std::string image = ecu.Chip_Image(Ecu_Chip::Fuel);
+    const QString path = dir.filePath("chip.kvf");
+    frm_Pro_Save::Instance().lbl_Pro_Val->installEventFilter(&hold_up);
+
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    frm_Pro_Save::Instance().lbl_Pro_Val->removeEventFilter(&hold_up);
+
+    EXPECT_TRUE(hold_up.Held);
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(Read_All(path), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    EXPECT_EQ(Connection.Connection_State, State_Connected);
+}
+
 TEST_F(Transfer_Test, ChipWriteSendsTheFileWithTheCommandValuesReplaced)
 {
     Test_Ecu ecu(Ecu_At_115200());
