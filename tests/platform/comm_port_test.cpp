@@ -316,7 +316,12 @@ TEST(Comm_Port, AVanishedDeviceClosesThePortAtOnceWhereverItIsNoticedAndSaysSo)
             EXPECT_EQ(clock.Monotonic_Ms(), 0);
         }
         EXPECT_EQ(gone, 1);
-        EXPECT_FALSE(port.Set_PortOpen(true)); // the device is not there to open
+        // The device is not there to open. (Its name is free again: a test
+        // running beside this one may have got it for a pseudo-terminal of
+        // its own, which is not to be touched.)
+        if (::access(pty.Slave_Path().c_str(), F_OK) != 0) {
+            EXPECT_FALSE(port.Set_PortOpen(true));
+        }
         EXPECT_TRUE(port.Set_PortOpen(false));
     }
 }
