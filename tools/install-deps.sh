@@ -2,7 +2,7 @@
 # Installs what building Ostrevane needs on Debian 12, when run as root;
 # otherwise names the packages to install.
 set -e
-packages="cmake ninja-build g++ ccache qt6-base-dev libgtest-dev fonts-liberation clang libclang-rt-14-dev python3"
+packages="cmake ninja-build g++ ccache qt6-base-dev libgtest-dev fonts-liberation clang libclang-rt-14-dev python3 xvfb openbox libx11-dev libxtst-dev"
 # One query for them all: a start of the program pays for it every time.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' $packages 2>/dev/null | awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
 missing=""

@@ -17,6 +17,7 @@
 #include "core/link_table.h"
 #include "ecu/connection.h"
 #include "ecu/ecu_frame.h"
+#include "platform/dialogs.h"
 #include "platform/picture_box.h"
 #include "platform/screen_pace.h"
 #include "platform/vb_color.h"
@@ -235,7 +236,7 @@ bool frm_Configtune::eventFilter(QObject* watched, QEvent* event)
     // The screen sees its keys before any editor does.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress && widget && (widget == this || isAncestorOf(widget))) {
-        if (Key(static_cast<QKeyEvent*>(event)->key()))
+        if (Key(*static_cast<QKeyEvent*>(event)))
             return true;
     }
     return Program_Window::eventFilter(watched, event);
@@ -255,11 +256,15 @@ void frm_Configtune::Mdi_Activated(QMdiSubWindow* window)
         Activate_Screen();
 }
 
-bool frm_Configtune::Key(int key)
+bool frm_Configtune::Key(const QKeyEvent& key)
 {
-    if (writing_)
-        return true; // nothing starts while a write runs
-    switch (key) {
+    if (writing_) {
+        // Nothing starts while a write runs: the key is refused, and told.
+        if (!key.isAutoRepeat())
+            Beep();
+        return true;
+    }
+    switch (key.key()) {
     case Qt::Key_Escape: Cancel(); return true;
     case Qt::Key_D: Quick_Write(); return true;
     default: return false;

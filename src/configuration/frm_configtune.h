@@ -18,6 +18,7 @@ class Key_Desc;
 class key_Cust;
 class key_Lambda;
 class Picture_Box;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -186,7 +187,7 @@ private:
 
     void Activate_Screen();
     void Pause_Screen();
-    bool Key(int key);
+    bool Key(const QKeyEvent& key);
 
     std::map<QString, Editor> editors_;
     std::map<QString, QLabel*> labels_;

@@ -1,6 +1,7 @@
 #include "core/file_dialog_frame.h"
 
 #include <QDir>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -245,13 +246,18 @@ bool File_Dialog_Frame::eventFilter(QObject* watched, QEvent* event)
     if (lst_Recent && watched == lst_Recent->viewport() && event->type() == QEvent::Resize)
         for (int i = 0; i < lst_Recent->count(); ++i)
             Shorten_Entry(lst_Recent, lst_Recent->item(i));
-    if (watched == cmb_Recent) {
+    if (watched == cmb_Recent && event->type() == QEvent::FocusIn) {
         // The main window must not take the letters typed here. A focus event
         // that comes late, after the dialog closed, must not leave the keys off.
-        if (event->type() == QEvent::FocusIn && Is_Loaded() && isVisible())
+        if (Is_Loaded() && isVisible())
             Disable_Keyboard_Timer();
-        else if (event->type() == QEvent::FocusOut)
-            Enable_Keyboard_Timer();
+        // As a combo box's edit field on every desktop, the box selects its
+        // text when it gets the keys, so that a typed name replaces the name
+        // shown. A click places the cursor where it is made.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            cmb_Recent->selectAll();
+    } else if (watched == cmb_Recent && event->type() == QEvent::FocusOut) {
+        Enable_Keyboard_Timer();
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -267,7 +273,10 @@ void File_Dialog_Frame::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (!action_running_)
+        // While its action runs the dialog stays: the key is refused, and told.
+        if (action_running_)
+            Beep();
+        else
             Unload();
         break;
     case Qt::Key_Return:

@@ -106,6 +106,13 @@ void Program_Window::Unload()
     On_Unload();
     last_active_ = nullptr;
     Frame_Widget()->hide();
+    // An owned window lets its window-system window go with it. Shown and
+    // hidden again before the window manager had mapped it, it would still
+    // be mapped (and take the focus) once the window manager got round to
+    // it; and a closed window the window system still names as focused
+    // would take the keys.
+    if (kind_ == Window_Kind::Tool_Window && testAttribute(Qt::WA_WState_Created))
+        destroy();
     Window_Registry::Unload(this);
     loaded_ = false;
     unloading_ = false;

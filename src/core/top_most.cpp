@@ -1,29 +1,30 @@
 #include "core/top_most.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #include "core/shell_services.h"
-#include "platform/key_focus.h"
 
 namespace {
 
 void Set_Stays_On_Top(QWidget* window, bool on_top)
 {
-    if (!window || window->testAttribute(Qt::WA_WState_Created) == false) {
-        if (window)
-            window->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+    if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top)
+        return;
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on_top);
+    QWindow* native = window->windowHandle();
+    if (!native) {
+        window->setWindowFlags(flags); // nothing on the screen yet: only noted
         return;
     }
-    // Changing a flag hides a shown window; show it again where it was, with
-    // the keys where they were.
-    const Key_Focus::Keys_Kept keys;
-    const bool was_visible = window->isVisible();
-    const QRect geometry = window->geometry();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
-    if (was_visible) {
-        window->setGeometry(geometry);
-        window->show();
-    }
+    // The window system changes the layer of a window on the screen where it
+    // stands. Through QWidget the flag would hide the window and show it anew;
+    // on a desktop the window manager then maps it again after the program
+    // has hidden it for good and hands it the keys, and a hidden window holds
+    // them.
+    window->overrideWindowFlags(flags);
+    native->setFlags(flags);
 }
 
 } // namespace

@@ -94,6 +94,11 @@ void Focus_Into(QWidget* widget)
             return;
         }
     }
+    // Nothing here takes the keys (the main window with no screen open): they
+    // go to the window itself, not to a widget of a window that has closed,
+    // which would still get them and refuse them.
+    if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isVisible() && Inside(focus, widget))
+        focus->clearFocus();
 }
 
 void Give_Keys(QWidget* target, const QWidget* leaving)

@@ -1,8 +1,10 @@
 #include "support/wait_bound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -38,4 +40,15 @@ int Wait_Bound(int ms)
     if (ms <= 0)
         return ms;
     return ms > std::numeric_limits<int>::max() / Scale() ? std::numeric_limits<int>::max() : ms * Scale();
+}
+
+bool Wait_Until(const std::function<bool()>& condition, int timeout_ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Wait_Bound(timeout_ms));
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

@@ -398,11 +398,12 @@ TEST_F(File_Dialogs_Test, EachOpeningPutsTheKeysInThePathBoxWhateverHadThemBefor
             ASSERT_TRUE(Run_Until([&] { return window.isActiveWindow(); }, 5000)) << where;
             Run_For(20);
             EXPECT_EQ(QApplication::focusWidget(), window.cmb_Recent) << where;
-            // Typed text goes to the box, not to the list's search.
+            // Typed text goes to the box, not to the list's search, and
+            // replaces the newest name, which the box shows selected.
             QWidget* keys = QApplication::focusWidget();
             ASSERT_NE(keys, nullptr) << where;
             QTest::keyClicks(keys, QStringLiteral("z"));
-            EXPECT_EQ(window.Path_Text().toStdString(), "/m/az") << where;
+            EXPECT_EQ(window.Path_Text().toStdString(), "z") << where;
             if (opening == 0 || opening == 2)
                 window.lst_Recent->setFocus(Qt::MouseFocusReason);
             if (opening >= 1) {
