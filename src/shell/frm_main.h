@@ -39,8 +39,9 @@ public:
     // Menu entries that need a connection, and the transfer windows' wider switch.
     void Disable_Menus();
     void Enable_Menus();
-    void Disable_all_Menus();
-    void Enable_all_Menus();
+    void Disable_all_Menus() override;
+    void Enable_all_Menus() override;
+    void Enable_Main_Window(bool enabled) override;
 
     // Menu commands.
     void submnu_Load_Click();

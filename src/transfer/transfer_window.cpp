@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 
 #include "controls/cnt_pro.h"
 #include "core/link_table.h"
@@ -70,19 +68,6 @@ QLabel* Make_Label(QWidget* parent, const QRect& twips, bool bold)
     label->setFont(Vb_Font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"), 8.25, bold));
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
-}
-
-// The main window's menus and work area: what a user could reach while a
-// transfer holds the line. Its own child windows (this one) stay enabled.
-void Enable_Main_Window(bool enabled)
-{
-    auto* main = qobject_cast<QMainWindow*>(Shell().Main_Widget());
-    if (!main)
-        return;
-    if (main->menuBar())
-        main->menuBar()->setEnabled(enabled);
-    if (main->centralWidget())
-        main->centralWidget()->setEnabled(enabled);
 }
 
 } // namespace
@@ -169,7 +154,7 @@ void Transfer_Window::Process_Link_Data()
     Load();
     Centre_Over_Main_Window(this);
     Show_Window();
-    Enable_Main_Window(false);
+    Shell().Enable_Main_Window(false);
     Set_Top_Most(this);
 
     Show_Caption(QString());
@@ -185,7 +170,7 @@ void Transfer_Window::Process_Link_Data()
         Shell().Enable_all_Menus();
 
     Set_Not_Top_Most(this);
-    Enable_Main_Window(true);
+    Shell().Enable_Main_Window(true);
     Enable_Keyboard_Timer();
     Unload();
 }
@@ -226,8 +211,8 @@ void Transfer_Window::Start_Progress()
 
 Transfer_Window::Outcome Transfer_Window::Take_Port(const QString& left_if_ended)
 {
-    // A loss served while the ECU's frames were awaited: the port stays as
-    // the end of the connection left it.
+    // A Disconnect or a loss served while the ECU's frames were awaited: the
+    // port stays as the end of the connection left it.
     if (Connection.Connection_State != State_Connected || End_Requested()) {
         Interrupt(left_if_ended);
         return Outcome::Interrupted;
@@ -502,8 +487,11 @@ void Transfer_Window::Interrupt(const QString& left, Ecu_Left ecu)
     Set_Not_Top_Most(this);
     if (End_Requested())
         return;
-    QString text = QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") + look_.Second_Line
-                   + (left.isEmpty() ? QString() : QStringLiteral(" ") + left);
+    // The user's own Disconnect is told as such.
+    QString text = Connection.Connection_State == State_Disconnected
+                       ? QStringLiteral("Disconnected from Control Unit.\r\n")
+                       : QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n");
+    text += look_.Second_Line + (left.isEmpty() ? QString() : QStringLiteral(" ") + left);
     if (ecu == Ecu_Left::In_Write)
         text += QStringLiteral("\r\nSwitch the Engine Control Unit off and on again (until then it waits for the rest "
                                "of the write and cannot be found), then load the file again.");
