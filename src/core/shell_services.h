@@ -22,9 +22,13 @@ public:
     // The 50 ms key-polling timer, stopped while a text field of a dialog has the keys.
     virtual void Set_Keyboard_Timer(bool /*enabled*/) {}
     // Every menu entry that needs a connection, with "Exit", "Connect" and
-    // "Show Logged Data - S": off while a transfer holds the line.
+    // "Show Logged Data - S": off while a transfer holds the line. Disconnect
+    // stays on: it ends the transfer with the connection.
     virtual void Disable_all_Menus() {}
     virtual void Enable_all_Menus() {}
+    // The main window's menus and work area, off while a transfer holds the
+    // line; Disconnect stays within reach. Its tool windows stay enabled.
+    virtual void Enable_Main_Window(bool /*enabled*/) {}
     // The area the screens are placed in, and the window that owns the dialogs.
     virtual QMdiArea* Mdi_Area() { return nullptr; }
     virtual QWidget* Main_Widget() { return nullptr; }

@@ -8,6 +8,13 @@
 // The holder speaks only while its code acts on the stack, at the event
 // nesting where it acts: a key, a timer or a menu command served in one of
 // its yields, or between two steps of a ramp, speaks for nobody.
+//
+// A hold belongs to the connection it was taken on. Once a new connection has
+// been made (the search found the ECU again while the exchange still showed
+// its box about the loss), the old hold holds nothing: the new connection's
+// setup read and screens go on, and the old exchange's code, when it
+// resumes, sends nothing and takes no line.
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <QPointer>
@@ -48,7 +55,9 @@ private:
     friend QString Line_Holder();
     friend bool Exchange_On_Stack();
     friend void Note_Refused_Send(const std::string& text);
+    friend class Holds;
     QString what_;
+    uint32_t connection_ = 0; // the connection it was taken on (Connection_Count)
     QPointer<QWidget> window_;
     std::vector<int> acting_at_; // the event nestings where its code acts, innermost last
     bool refusals_logged_ = false;

@@ -281,6 +281,17 @@ void frm_Main::Disable_all_Menus()
     Disable_Menus();
     for (QAction* entry : {submnu_Exit, submnu_Connect, submnu_View_Log})
         entry->setEnabled(false);
+    // Disconnect still ends the connection, and the transfer with it.
+    submnu_Disconnect->setEnabled(true);
+}
+
+void frm_Main::Enable_Main_Window(bool enabled)
+{
+    // A menu that is off takes its shortcuts with it: the one holding
+    // Disconnect stays on, its other entries off by their own switches.
+    for (QAction* menu : menuBar()->actions())
+        menu->setEnabled(enabled || (menu->menu() && menu->menu()->actions().contains(submnu_Disconnect)));
+    centralWidget()->setEnabled(enabled);
 }
 
 void frm_Main::Enable_all_Menus()

@@ -39,8 +39,9 @@ public:
     // Menu entries that need a connection, and the transfer windows' wider switch.
     void Disable_Menus();
     void Enable_Menus();
-    void Disable_all_Menus();
-    void Enable_all_Menus();
+    void Disable_all_Menus() override;
+    void Enable_all_Menus() override;
+    void Enable_Main_Window(bool enabled) override;
 
     // Menu commands.
     void submnu_Load_Click();
@@ -162,6 +163,10 @@ private:
     // The main port's device went away (unplugged, hung up).
     void Main_Port_Gone();
     void tmr_PortActivetyCheck_Timer();
+    // The listened port is silent where an ECU was left inside a read: asks
+    // for the rest of it. True when the port stays open for the frames that
+    // follow.
+    bool Finish_Cut_Read_Here();
     void tmr_Keyboard_Timer();
     // Letters typed into a text field or a dialog are no key commands.
     void Watch_Key_Taps();

@@ -8,6 +8,7 @@
 #include "core/shell_services.h"
 #include "core/shutdown.h"
 #include "ecu/connection.h"
+#include "ecu/cut_read.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_watch.h"
 #include "ecu/serial_link.h"
@@ -126,10 +127,17 @@ void frm_Main::tmr_PortActivetyCheck_Timer()
 
     Port_Listening = false;
     if (PORT().InBufferCount() == 0) {
-        Close_Port();
+        if (Finish_Cut_Read_Here()) {
+            Port_Listening = true; // its frames, next tick
+        } else {
+            Close_Port();
+        }
         tmr_PortActivetyCheck->Set_Enabled(true);
         return;
     }
+    // It streams: whatever read was left there has ended.
+    if (Cut_Read_On(Scan_Port_Index))
+        Forget_Cut_Read();
     PORT().Clear_Input();
     Scan_Port(Scan_Port_Index);
     // A port that talks but is no ECU must not hold the search: the next one
@@ -137,6 +145,15 @@ void frm_Main::tmr_PortActivetyCheck_Timer()
     search_start_after_ = Connection.Connection_State == State_Connected ? 0 : Scan_Port_Index;
     Scan_Running = false;
     tmr_Auto_Detect->Set_Enabled(true);
+}
+
+bool frm_Main::Finish_Cut_Read_Here()
+{
+    if (!Cut_Read_On(Scan_Port_Index))
+        return false;
+    Show_Connection_Status(QStringLiteral("Ending the read the ECU was left in..."));
+    const Read_Finish finish = Finish_Cut_Read();
+    return PORT().PortOpen() && (finish == Read_Finish::Finished || finish == Read_Finish::Streaming);
 }
 
 void frm_Main::Scan_Port(int port)
@@ -174,6 +191,7 @@ void frm_Main::Scan_Port(int port)
         }
         Clear_Input();
         if (Identify_ECU() == 0) {
+            Forget_Cut_Read(); // an ECU streams here: none is left inside a read
             Connection.Baud_Rate = baud;
             Connection.Port_Number = static_cast<int16_t>(port);
             setWindowTitle(QStringLiteral("Zelt(Version 1.0), Comms with ") + Connection.Ecu_Model_Name);

@@ -82,13 +82,13 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
     std::copy(image->begin(), image->end(), Chip_Image.begin() + 1);
 
     Start_Progress();
-    if (!Take_Port())
-        return Outcome::Failed;
+    if (const Outcome taken = Take_Port(); taken != Outcome::None)
+        return taken;
     Clear_Own_Input();
     Send_Own("O");
     if (!Wait_For_Char('M', Accept_Wait_Ms)) {
         if (Line_Cut()) {
-            Interrupt(); // nothing reached the chip
+            Interrupt(QStringLiteral("Nothing was written to %1.").arg(Chip_Name().toLower()), Ecu_Left::Write_Asked);
             return Outcome::Interrupted;
         }
         Fail(QStringLiteral("The Engine Control Unit did not accept the write (no answer to the write request)."), true);
@@ -103,7 +103,7 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
     Send_Image_Byte(1);
     const Outcome written = Transfer_Loop([this] { return Byte_Count >= Chip_Image_Size; });
     if (written == Outcome::Interrupted) {
-        Interrupt(Chip_Name() + QStringLiteral(" is incomplete."));
+        Interrupt(Chip_Name() + QStringLiteral(" may be incomplete."), Ecu_Left::In_Write);
         return Outcome::Interrupted;
     }
     if (written == Outcome::Failed) {
@@ -134,8 +134,9 @@ Transfer_Window::Outcome frm_Pro_Load::Read_Back()
         ~Done() { Flag = false; }
     } done{reading_back_};
     Set_Progress(0);
-    if (!Take_Port())
-        return Outcome::Failed;
+    const QString unchecked_cut = chip + QStringLiteral(" was written but not checked: it may be incomplete.");
+    if (const Outcome taken = Take_Port(unchecked_cut); taken != Outcome::None)
+        return taken;
     // An ECU still busy with the write's end may miss the letter: its
     // frames go on, and the letter goes once more.
     bool quiet = false;
@@ -146,7 +147,7 @@ Transfer_Window::Outcome frm_Pro_Load::Read_Back()
     const QString unchecked = chip + QStringLiteral(" was written but could not be read back to check it");
     if (!quiet) {
         if (Line_Cut()) {
-            Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
+            Interrupt_Read(Chip_Image_Size + 1, unchecked_cut);
             return Outcome::Interrupted;
         }
         Fail(unchecked + QStringLiteral(" (its frames never stopped). ") + chip + QStringLiteral(" may be incomplete."),
@@ -159,7 +160,7 @@ Transfer_Window::Outcome frm_Pro_Load::Read_Back()
     Ask(".");
     const Outcome read = Transfer_Loop([this] { return Byte_Count > Chip_Image_Size; });
     if (read == Outcome::Interrupted) {
-        Interrupt(chip + QStringLiteral(" was written but not checked: it may be incomplete."));
+        Interrupt_Read(Answers_Left(), unchecked_cut);
         return Outcome::Interrupted;
     }
     if (read == Outcome::Failed) {

@@ -7,15 +7,16 @@ Read_Window::Read_Window(const Look& look, const Read_Plan& plan) : Transfer_Win
 Transfer_Window::Outcome Read_Window::Run_Transfer()
 {
     Start_Progress();
-    if (!Take_Port())
-        return Outcome::Failed;
+    if (const Outcome taken = Take_Port(); taken != Outcome::None)
+        return taken;
     // On the window's own port: a letter written just before the main port
     // closes may never reach the line.
     Send_Own(plan_.Letter);
     // The answer to the letter, whatever it holds, and the frames still on their way.
     if (!Wait_For_Quiet_Line()) {
         if (Line_Cut()) {
-            Interrupt();
+            // The ECU may have taken the letter: all of it is still to come.
+            Interrupt_Read(plan_.Length + 1);
             return Outcome::Interrupted;
         }
         Fail(QStringLiteral("The Engine Control Unit did not start the %1 (its frames never stopped).").arg(plan_.Action),
@@ -28,7 +29,7 @@ Transfer_Window::Outcome Read_Window::Run_Transfer()
     Ask(".");
     const Outcome outcome = Transfer_Loop([this] { return Byte_Count > plan_.Length; });
     if (outcome == Outcome::Interrupted) {
-        Interrupt();
+        Interrupt_Read(Answers_Left());
         return Outcome::Interrupted;
     }
     if (outcome == Outcome::Failed) {

@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 
 #include "controls/cnt_pro.h"
 #include "core/link_table.h"
@@ -17,9 +15,11 @@
 #include "core/top_most.h"
 #include "ecu/bulk_end.h"
 #include "ecu/connection.h"
+#include "ecu/cut_read.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
+#include "platform/comm_port.h"
 #include "platform/dialogs.h"
 #include "platform/fitted_text.h"
 #include "platform/numeric.h"
@@ -68,19 +68,6 @@ QLabel* Make_Label(QWidget* parent, const QRect& twips, bool bold)
     label->setFont(Vb_Font(bold ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"), 8.25, bold));
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
-}
-
-// The main window's menus and work area: what a user could reach while a
-// transfer holds the line. Its own child windows (this one) stay enabled.
-void Enable_Main_Window(bool enabled)
-{
-    auto* main = qobject_cast<QMainWindow*>(Shell().Main_Widget());
-    if (!main)
-        return;
-    if (main->menuBar())
-        main->menuBar()->setEnabled(enabled);
-    if (main->centralWidget())
-        main->centralWidget()->setEnabled(enabled);
 }
 
 } // namespace
@@ -167,7 +154,7 @@ void Transfer_Window::Process_Link_Data()
     Load();
     Centre_Over_Main_Window(this);
     Show_Window();
-    Enable_Main_Window(false);
+    Shell().Enable_Main_Window(false);
     Set_Top_Most(this);
 
     Show_Caption(QString());
@@ -183,7 +170,7 @@ void Transfer_Window::Process_Link_Data()
         Shell().Enable_all_Menus();
 
     Set_Not_Top_Most(this);
-    Enable_Main_Window(true);
+    Shell().Enable_Main_Window(true);
     Enable_Keyboard_Timer();
     Unload();
 }
@@ -222,17 +209,27 @@ void Transfer_Window::Start_Progress()
     Show_Progress();
 }
 
-bool Transfer_Window::Take_Port()
+Transfer_Window::Outcome Transfer_Window::Take_Port(const QString& left_if_ended)
 {
+    // A Disconnect or a loss served while the ECU's frames were awaited: the
+    // port stays as the end of the connection left it.
+    if (Connection.Connection_State != State_Connected || End_Requested()) {
+        Interrupt(left_if_ended);
+        return Outcome::Interrupted;
+    }
+    const bool serial_line = !Serial.End;
+    taken_port_ = serial_line ? PORT().CommPort() : 0;
+    taken_device_ = serial_line ? PORT().Device_Path() : std::string();
+    taken_settings_ = serial_line ? PORT().Settings() : std::string();
     QString why;
     Own_End = Take_Bulk_End(&why);
     if (!Own_End) {
         Fail(QStringLiteral("The serial port could not be opened for the transfer: %1.").arg(why), true);
-        return false;
+        return Outcome::Failed;
     }
     connect(Own_End, &Ecu_Port::Data_Arrived, this, &Transfer_Window::On_Receive, Qt::UniqueConnection);
     Shell().NoComm_Status_Reset();
-    return true;
+    return Outcome::None;
 }
 
 bool Transfer_Window::Send_Own(const std::string& bytes) { return Own_End && Own_End->Output(bytes); }
@@ -478,17 +475,37 @@ QString Transfer_Window::Fault_Reason() const
     return QString();
 }
 
-void Transfer_Window::Interrupt(const QString& left)
+void Transfer_Window::Interrupt(const QString& left, Ecu_Left ecu)
 {
     Data_Phase = false;
     Release_Bulk_End();
     Own_End = nullptr;
+    // An ECU inside its write takes any byte into the chip: no read is to be
+    // finished there.
+    if (ecu == Ecu_Left::Write_Asked || ecu == Ecu_Left::In_Write)
+        Forget_Cut_Read();
     Set_Not_Top_Most(this);
     if (End_Requested())
         return;
-    Message_Box(QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n") + look_.Second_Line
-                    + (left.isEmpty() ? QString() : QStringLiteral(" ") + left),
-                Box_Buttons::Ok, Box_Icon::Critical);
+    // The user's own Disconnect is told as such.
+    QString text = Connection.Connection_State == State_Disconnected
+                       ? QStringLiteral("Disconnected from Control Unit.\r\n")
+                       : QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n");
+    text += look_.Second_Line + (left.isEmpty() ? QString() : QStringLiteral(" ") + left);
+    if (ecu == Ecu_Left::In_Write)
+        text += QStringLiteral("\r\nSwitch the Engine Control Unit off and on again (until then it waits for the rest "
+                               "of the write and cannot be found), then load the file again.");
+    else if (ecu == Ecu_Left::Write_Asked)
+        text += QStringLiteral("\r\nSwitch the Engine Control Unit off and on again: until then it may wait for the "
+                               "write and cannot be found.");
+    Message_Box(text, Box_Buttons::Ok, Box_Icon::Critical);
+}
+
+void Transfer_Window::Interrupt_Read(int64_t answers_left, const QString& left)
+{
+    if (taken_port_ > 0)
+        Note_Cut_Read({taken_port_, taken_device_, taken_settings_, answers_left});
+    Interrupt(left);
 }
 
 void Transfer_Window::Give_Back_After_Read()

@@ -94,8 +94,11 @@ protected:
     // Max 100, 0 drawn, shown.
     void Start_Progress();
 
-    // Closes the main port and opens the own end; on refusal says so and gives the port back.
-    bool Take_Port();
+    // Closes the main port and opens the own end: None when taken. Failed: it
+    // was refused, the user told and the port given back. Interrupted: the
+    // connection ended meanwhile, the port left closed and the user told
+    // (with `left_if_ended`, as Interrupt tells it).
+    Outcome Take_Port(const QString& left_if_ended = QString());
     bool Send_Own(const std::string& bytes);
     void Clear_Own_Input();
     // Drains the line until it falls quiet (the ECU has stopped its frames);
@@ -112,10 +115,23 @@ protected:
     // Serves the event queue until `complete` holds (Completed), the
     // connection is lost (Interrupted) or the exchange has a fault (Failed).
     Outcome Transfer_Loop(const std::function<bool()>& complete);
-    // The connection was lost: own end closed, main port left closed, the box
-    // (with `left`, what the cut leaves behind, after its second line); none
-    // while the program ends.
-    void Interrupt(const QString& left = QString());
+    // Where the cut of a write leaves the ECU.
+    enum class Ecu_Left {
+        As_It_Was,   // in none of its bulk modes
+        Write_Asked, // maybe inside its write, no data sent yet
+        In_Write,    // inside its write, the chip part written
+    };
+    // The connection was lost or the user disconnected: own end closed, main
+    // port left closed, the box (with `left`, what the cut leaves behind,
+    // after its second line, and what the user must do about an ECU left
+    // inside its write); none while the program ends.
+    void Interrupt(const QString& left = QString(), Ecu_Left ecu = Ecu_Left::As_It_Was);
+    // The same for a cut read that left the ECU inside it, with at most
+    // `answers_left` characters to send: the search asks for them once the
+    // port is back (on the serial line).
+    void Interrupt_Read(int64_t answers_left, const QString& left = QString());
+    // Characters the exchange under way has still to come.
+    int64_t Answers_Left() const { return expected_answers_ - answers_; }
     // The order after a read or an upload: own end closed, main port
     // reopened, "C"; after a write: "T" first, then the same.
     void Give_Back_After_Read();
@@ -163,6 +179,11 @@ private:
     void Take_Data(int most = INT32_MAX);
 
     Look look_;
+    // The serial line the transfer took, for a read it leaves cut (port 0:
+    // another end, the simulated ECU's).
+    int taken_port_ = 0;
+    std::string taken_device_;
+    std::string taken_settings_;
     int64_t last_byte_ms_ = 0;
     // The lock step of the data phase.
     bool exchange_ = false;

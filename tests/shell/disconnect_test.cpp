@@ -1,9 +1,14 @@
 // Disconnect while the connection is still being set up: during the setup
 // read and during the tuning screen's first page select, both of which let
-// the user's commands run.
+// the user's commands run; and during the long exchanges, which it ends.
+#include <algorithm>
+#include <thread>
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "ecu/connection.h"
@@ -12,12 +17,12 @@
 #include "platform/vb_timer.h"
 #include "ecu/serial_link.h"
 #include "shell/frm_main.h"
-#include "support/program_fixture.h"
 #include "support/test_ecu.h"
+#include "support/user_exchanges.h"
 
 namespace {
 
-class Disconnect_Test : public Program_Fixture {
+class Disconnect_Test : public User_Exchanges {
 protected:
     // Connected, then F1: the search runs again with Disconnect enabled, as
     // it is while connected.
@@ -98,3 +103,82 @@ TEST_F(Disconnect_Test, DuringTheTuningScreensFirstPageSelect)
     Expect_Disconnected();
     EXPECT_TRUE(script.Boxes().empty());
 }
+
+namespace {
+
+// A long exchange the user disconnects from part way.
+struct Disconnected_Exchange {
+    const char* Name;
+    // Starts it as the user does; returns once it has ended.
+    void (*Run)(Test_Ecu& ecu, const QString& folder);
+    // F2 goes once `Bytes` bytes have followed `Letter` on the line.
+    char Letter;
+    long Bytes;
+    Bulk_Mode Mode; // where the ECU is left
+    const char* Told; // the box
+};
+
+void PrintTo(const Disconnected_Exchange& row, std::ostream* out) { *out << row.Name; }
+
+class Disconnect_During_Exchange_Test : public Disconnect_Test,
+                                        public ::testing::WithParamInterface<Disconnected_Exchange> {};
+
+} // namespace
+
+// Disconnect ends a transfer as it ends any exchange. The ECU stays where the
+// transfer left it: inside its read, which the next Connect finishes before
+// it finds the ECU, or inside its write, which only switching it off and on
+// ends (the box says so, and nothing is sent into it meanwhile).
+TEST_P(Disconnect_During_Exchange_Test, EndsItAndConnectFindsTheEcuAgain)
+{
+    const Disconnected_Exchange& row = GetParam();
+    Test_Ecu ecu(Real_Ecu_Options(115200));
+    const std::string log = Sample_Log();
+    ecu.Set_Log_Buffer(log);
+    ASSERT_NO_FATAL_FAILURE(Connect_Then_Search_Again(ecu));
+    ASSERT_TRUE(Run_Until([] { return frm_Tuner::Instance().Is_Loaded(); }, 5000));
+    const std::string fuel = ecu.Chip_Image(Ecu_Chip::Fuel);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ecu.Clear_Received();
+    std::thread press([&] {
+        Wait_For_Bytes_After(ecu, row.Letter, row.Bytes);
+        QMetaObject::invokeMethod(qApp, [] { QTest::keyClick(&Main_Window(), Qt::Key_F2); }, Qt::QueuedConnection);
+    });
+    row.Run(ecu, dir.path());
+    press.join();
+    Run_For(300);
+
+    ASSERT_FALSE(script.Boxes().empty());
+    EXPECT_EQ(script.Boxes()[0].Text, QString::fromLatin1(row.Told));
+    Expect_Disconnected();
+    EXPECT_EQ(ecu.Bulk(), row.Mode);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("save*"), QStringLiteral("log*")}, QDir::Files).isEmpty());
+
+    const size_t sent_before_connect = ecu.Received().size();
+    Main_Window().submnu_Connect->trigger();
+    if (row.Mode == Bulk_Mode::Chip_Write) {
+        Run_For(3000); // searches, and nothing goes into the write
+        EXPECT_EQ(ecu.Received().substr(sent_before_connect), "");
+        EXPECT_EQ(ecu.Bulk(), Bulk_Mode::Chip_Write);
+        ecu.Power_Cycle(300);
+    }
+    EXPECT_TRUE(Connected(60000)) << Panel_Text(1).toStdString();
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), fuel);
+    EXPECT_EQ(ecu.Log_Buffer(), log);
+    if (row.Mode != Bulk_Mode::Chip_Write) {
+        EXPECT_EQ(ecu.Bulk_Completed(row.Mode), 1);
+        EXPECT_LE(ecu.Command_Count('.'), 1); // the rest asked for, and no more
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchanges, Disconnect_During_Exchange_Test,
+    ::testing::Values(
+        Disconnected_Exchange{"LogUpload", User_Exchanges::Upload_Log, 'P', 20000, Bulk_Mode::Log_Upload,
+                              "Disconnected from Control Unit.\r\nControl Unit data was not saved to file."},
+        Disconnected_Exchange{"MapLoad", User_Exchanges::Load_Maps, 'O', 1000, Bulk_Mode::Chip_Write,
+                              "Disconnected from Control Unit.\r\nCould not write file data to Control Unit. The trig "
+                              "chip may be incomplete.\r\nSwitch the Engine Control Unit off and on again (until then "
+                              "it waits for the rest of the write and cannot be found), then load the file again."}),
+    [](const ::testing::TestParamInfo<Disconnected_Exchange>& info) { return std::string(info.param.Name); });

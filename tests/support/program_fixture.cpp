@@ -6,14 +6,17 @@
 #include <QTimer>
 
 #include "core/broadcasts.h"
+#include "core/file_dialog_frame.h"
 #include "core/link_table.h"
 #include "core/program_window.h"
 #include "core/shell_services.h"
 #include "core/shutdown.h"
 #include "core/window_registry.h"
 #include "ecu/connection.h"
+#include "ecu/cut_read.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/lambda_types.h"
+#include "ecu/line_hold.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "platform/comm_port.h"
@@ -41,6 +44,7 @@ void Reset_Program_State()
     Reset_Shutdown_State();
     Reset_Serial_Link();
     Connection = Connection_Info{};
+    Forget_Cut_Read();
     Live_Frame = Ecu_Frame{};
     ::Setup = Ecu_Setup{};
     Current_Lambda = Lambda_Type{};
@@ -133,6 +137,16 @@ void Program_Fixture::Type(Qt::Key key, Qt::KeyboardModifiers modifiers)
         target = QApplication::activeWindow();
     ASSERT_NE(target, nullptr) << "no window of the program has the keyboard";
     QTest::keyClick(target, key, modifiers);
+}
+
+void Program_Fixture::Enter_File_Name(File_Dialog_Frame& dialog, const QString& name)
+{
+    ASSERT_TRUE(Run_Until([&] { return dialog.isActiveWindow(); }, 5000));
+    QTest::mouseClick(dialog.cmb_Recent, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.cmb_Recent);
+    QTest::keyClicks(dialog.cmb_Recent, name);
+    Type(Qt::Key_Return);
+    ASSERT_TRUE(Run_Until([&] { return !dialog.Is_Loaded() && !Line_Held(); }, 120000));
 }
 
 frm_Main& Program_Fixture::Main_Window() { return frm_Main::Instance(); }

@@ -11,6 +11,7 @@
 #include "support/com_ports.h"
 #include "support/dialog_script.h"
 
+class File_Dialog_Frame;
 class frm_Main;
 class Test_Ecu;
 
@@ -36,6 +37,11 @@ protected:
     // A key as the user types it: to whichever widget has the keyboard. Fails
     // the test when no window of the program has it.
     static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // A file dialog the program opened: a click into its name box, the name
+    // typed, then Enter; back once the dialog has closed and let go of the
+    // line (the sequence it started has ended).
+    static void Enter_File_Name(File_Dialog_Frame& dialog, const QString& name);
 
     static frm_Main& Main_Window();
     // The texts the user sees: a status panel (without its two leading blanks) and the caption.

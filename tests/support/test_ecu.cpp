@@ -88,6 +88,15 @@ uint32_t Noise_Start(uint32_t seed)
 }
 } // namespace
 
+Test_Ecu_Options Real_Ecu_Options(int baud)
+{
+    Test_Ecu_Options options;
+    options.Baud = baud;
+    options.Bulk_Timeout_Ms = 0;
+    options.Bulk_Lasts_Through_Line = true;
+    return options;
+}
+
 Test_Ecu::Test_Ecu(Test_Ecu_Options options)
     : pty_(std::make_unique<Pty_Pair>()),
       device_folder_(Make_Device_Folder()),
@@ -95,7 +104,8 @@ Test_Ecu::Test_Ecu(Test_Ecu_Options options)
       kind_(options.Kind),
       single_chip_code_(options.Single_Chip_Code),
       pattern_(options.Pattern.empty() ? Default_Pattern() : options.Pattern),
-      bulk_timeout_(std::max(1, options.Bulk_Timeout_Ms)),
+      bulk_timeout_(std::max(0, options.Bulk_Timeout_Ms)),
+      bulk_lasts_through_line_(options.Bulk_Lasts_Through_Line),
       garbage_every_byte_(options.Garbage_Holds_Every_Byte),
       log_(Ecu_Log_Size, '\0'),
       baud_(options.Baud > 0 ? options.Baud : 57600),
@@ -203,7 +213,9 @@ void Test_Ecu::Run()
             // The upload's "P" comes on the main port, which the program closes
             // right after it: that hang-up is the hand-over, not an end.
             const bool hand_over = bulk_ == Bulk_Mode::Log_Upload && !bulk_started_;
-            if ((!slave_open_ && !hand_over) || now - bulk_last_byte_ > bulk_timeout_)
+            const bool closed = !slave_open_ && !hand_over && !bulk_lasts_through_line_;
+            const bool timed_out = bulk_timeout_.count() > 0 && now - bulk_last_byte_ > bulk_timeout_;
+            if (closed || timed_out)
                 End_Bulk(false);
         }
 
@@ -901,7 +913,12 @@ void Test_Ecu::Unplug()
         plugged_in_ = false;
         // The device node goes first: from now on nobody opens it.
         unlink(device_path_.c_str());
-        Forget_Work_Under_Way();
+        if (bulk_lasts_through_line_) {
+            replies_.clear(); // on their way on a line nobody reads
+            pending_.clear();
+        } else {
+            Forget_Work_Under_Way();
+        }
         pty_->Close();
         ++line_generation_;
         slave_open_ = false;
@@ -933,7 +950,10 @@ void Test_Ecu::Plug_In()
         pty_ = std::move(fresh);
         plugged_in_ = true;
         ++line_generation_;
-        Power_On();
+        if (bulk_lasts_through_line_)
+            next_deadline_ = Clock::now(); // streams at once, unless inside a bulk mode
+        else
+            Power_On();
     }
     Wake();
 }

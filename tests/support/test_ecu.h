@@ -47,7 +47,15 @@ struct Test_Ecu_Options {
     // at positions 86 and 173 (counted from 1), each after a chip code, and
     // nowhere else.
     std::string Pattern;
-    int Bulk_Timeout_Ms = 3000;           // a bulk mode ends after this long without a byte
+    // A bulk mode ends after this long without a byte; 0: never, as a real
+    // ECU, which waits inside its read or write for ever.
+    int Bulk_Timeout_Ms = 3000;
+    // As a real ECU, which sees neither the program's port close nor the
+    // adapter pulled: a bulk mode lasts through both (bytes on their way are
+    // lost), and Unplug() and Plug_In() leave the ECU where it stood, since
+    // it has power of its own. Off: a closed port or Unplug() ends a bulk
+    // mode as aborted, and Plug_In() starts the ECU as after power-up.
+    bool Bulk_Lasts_Through_Line = false;
     // What comes while the program's line speed differs from the ECU's: by
     // default never a "T"; with this set any byte value, "T" included, as on
     // a real line.
@@ -56,6 +64,10 @@ struct Test_Ecu_Options {
     // one sequence every device shares.
     uint32_t Garbage_Seed = 0;
 };
+
+// The options of an ECU as a real one behaves: its bulk modes outlast any
+// silence, the program's port closing and the adapter pulled.
+Test_Ecu_Options Real_Ecu_Options(int baud = 57600);
 
 class Test_Ecu {
 public:
@@ -151,11 +163,13 @@ public:
     // are gone), write() fails with EIO, and opening the path again fails
     // with ENOENT. The program's Comm_Port takes the end of file (or the
     // failed write) as the device gone and closes, and refuses a reopen as
-    // Missing. A bulk transfer under way ends as aborted.
+    // Missing. A bulk transfer under way ends as aborted (unless
+    // Bulk_Lasts_Through_Line).
     void Unplug();
     // A fresh pseudo-terminal, Device_Path() pointing at it again (its slave
-    // may have another name), the ECU streaming as after power-up with its memory
-    // kept. Nothing while plugged in or after Hang_Up().
+    // may have another name), the ECU streaming as after power-up with its
+    // memory kept (with Bulk_Lasts_Through_Line: where it stood, a bulk mode
+    // still running). Nothing while plugged in or after Hang_Up().
     void Plug_In();
     bool Plugged_In() const;
     // While the returned lock lives the ECU neither reads nor sends, as on a
@@ -259,7 +273,8 @@ private:
     const Ecu_Kind kind_;
     const int single_chip_code_;
     const std::string pattern_;
-    const std::chrono::milliseconds bulk_timeout_;
+    const std::chrono::milliseconds bulk_timeout_; // 0: none
+    const bool bulk_lasts_through_line_;
     const bool garbage_every_byte_;
     int wake_fd_ = -1;
 

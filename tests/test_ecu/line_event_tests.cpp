@@ -159,6 +159,58 @@ TEST(Test_Ecu_Line_Events, Unplug_Hangs_Up_The_Programs_Port_And_Plug_In_Brings_
     EXPECT_FALSE(Port_Frame_Where(port, Page_Is(5), 3000).empty()) << "the new line carries commands";
 }
 
+TEST(Test_Ecu_Line_Events, As_A_Real_Ecu_A_Read_Outlasts_The_Pulled_Adapter_And_Any_Silence)
+{
+    Test_Ecu ecu(Real_Ecu_Options(230400));
+    std::string image(Chip_Size, '\0');
+    for (int i = 0; i < Chip_Size; ++i)
+        image[static_cast<size_t>(i)] = static_cast<char>(i * 7 % 256);
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, image);
+    Com_Port_Setup ports({{1, ecu.Device_Path()}});
+    Comm_Port port;
+    port.Set_CommPort(1);
+    ASSERT_TRUE(port.Set_Settings("230400,N,8,1"));
+    ASSERT_TRUE(port.Set_PortOpen(true));
+    ASSERT_FALSE(Port_Frame_Where(port, [](const std::string&) { return true; }, 3000).empty());
+
+    // Pulled after ten characters of a chip read, and left longer than the
+    // bulk time-out the other ECUs keep.
+    ASSERT_TRUE(port.Output("G"));
+    const auto end = Clock::now() + milliseconds(Wait_Bound(3000));
+    while (ecu.Bulk() != Bulk_Mode::Chip_Read && Clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(1));
+    do
+        port.Clear_Input(); // frames that were on their way
+    while (port.Wait_For_Input(30));
+    std::string answers;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(port.Output("."));
+        ASSERT_TRUE(port.Wait_For_Input(Wait_Bound(2000)));
+        answers += port.Take(1);
+    }
+    ecu.Unplug();
+    port.Wait_For_Input(100);
+    ASSERT_FALSE(port.PortOpen()) << "the port closes with its device";
+    std::this_thread::sleep_for(milliseconds(3500));
+    ecu.Plug_In();
+    EXPECT_EQ(ecu.Bulk(), Bulk_Mode::Chip_Read);
+    EXPECT_EQ(ecu.Bulk_Aborted(Bulk_Mode::Chip_Read), 0);
+
+    // Silent on the new line until asked, then the rest of the chip and the end.
+    ASSERT_TRUE(port.Set_PortOpen(true)) << port.Refusal_Text().toStdString();
+    EXPECT_FALSE(port.Wait_For_Input(200)) << "a read streams nothing";
+    for (int i = 10; i <= Chip_Size; ++i) {
+        ASSERT_TRUE(port.Output("."));
+        ASSERT_TRUE(port.Wait_For_Input(Wait_Bound(2000))) << "no answer to dot " << i + 1;
+        answers += port.Take(1);
+    }
+    EXPECT_EQ(answers.substr(0, Chip_Size), image);
+    EXPECT_EQ(answers.substr(Chip_Size), "T");
+    EXPECT_EQ(ecu.Bulk_Completed(Bulk_Mode::Chip_Read), 1);
+    EXPECT_FALSE(Port_Frame_Where(port, [](const std::string&) { return true; }, 3000).empty())
+        << "frames once the read has ended";
+}
+
 TEST(Test_Ecu_Line_Events, Cursor_And_Cells_Move_By_Themselves)
 {
     // 57600 baud: the stepping cells stay clear of "T" for the whole test.

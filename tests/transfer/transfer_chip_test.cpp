@@ -536,7 +536,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hang_Up_Case{"ChipRead", [] () -> Transfer_Window& { return frm_Pro_Save::Instance(); }, "SFile", 'G',
                      Bulk_Mode::Chip_Read, 500, "Control Unit data was not saved to file."},
         Hang_Up_Case{"ChipWrite", [] () -> Transfer_Window& { return frm_Pro_Load::Instance(); }, "LFile", 'O',
-                     Bulk_Mode::Chip_Write, 1000, "Could not write file data to Control Unit. The fuel chip is incomplete."},
+                     Bulk_Mode::Chip_Write, 1000,
+                     "Could not write file data to Control Unit. The fuel chip may be incomplete.\r\nSwitch the Engine "
+                     "Control Unit off and on again (until then it waits for the rest of the write and cannot be "
+                     "found), then load the file again."},
         Hang_Up_Case{"LogUpload", [] () -> Transfer_Window& { return frm_Log_Data::Instance(); }, "SFile", 'P',
                      Bulk_Mode::Log_Upload, 20000, "Control Unit data was not saved to file."}),
     [](const ::testing::TestParamInfo<Hang_Up_Case>& info) { return std::string(info.param.Name); });

@@ -68,18 +68,6 @@ protected:
     }
 
 
-    // The dialog the action opened: a click into its name box, the name
-    // typed, then Enter; back once the dialog has closed and let go of the line.
-    static void Enter_Name(File_Dialog_Frame& dialog, const QString& name)
-    {
-        ASSERT_TRUE(Run_Until([&] { return dialog.isActiveWindow(); }, 5000));
-        QTest::mouseClick(dialog.cmb_Recent, Qt::LeftButton);
-        ASSERT_EQ(QApplication::focusWidget(), dialog.cmb_Recent);
-        QTest::keyClicks(dialog.cmb_Recent, name);
-        Type(Qt::Key_Return);
-        ASSERT_TRUE(Run_Until([&] { return !dialog.Is_Loaded() && !Line_Held(); }, 60000));
-    }
-
 public:
     QTemporaryDir dir;
 };
@@ -98,7 +86,7 @@ TEST_F(Transfer_End_Test, AfterTheTransferUpStepsTheCellTheTuningScreenShows)
         {"F4, a three-chip save",
          [](Transfer_End_Test& test, Test_Ecu&, Images&) {
              Type(Qt::Key_F4);
-             Enter_Name(frm_File_Save::Instance(), test.dir.filePath(QStringLiteral("save")));
+             Enter_File_Name(frm_File_Save::Instance(), test.dir.filePath(QStringLiteral("save")));
          }},
         {"F3, a three-chip load",
          [](Transfer_End_Test& test, Test_Ecu&, Images& images) {
@@ -115,14 +103,14 @@ TEST_F(Transfer_End_Test, AfterTheTransferUpStepsTheCellTheTuningScreenShows)
                  image = As_Stored_By_Ecu(image);
              }
              Type(Qt::Key_F3);
-             Enter_Name(frm_File_Load::Instance(), name);
+             Enter_File_Name(frm_File_Load::Instance(), name);
          }},
         // The menu entry switches the ECU to its aux chip, which keeps the log.
         {"the ECU-log upload",
          [](Transfer_End_Test& test, Test_Ecu& ecu, Images&) {
              ecu.Set_Log_Buffer(std::string(4096, 'l'));
              Main_Window().submenu_Data_Log->trigger();
-             Enter_Name(frm_Log_Save::Instance(), test.dir.filePath(QStringLiteral("log")));
+             Enter_File_Name(frm_Log_Save::Instance(), test.dir.filePath(QStringLiteral("log")));
          }},
     };
     for (const End_Row& row : rows) {
