@@ -15,15 +15,10 @@ struct Desktop_Start {
     bool Offline = false;
     int Width = 1280;
     int Height = 1024;
-    Test_Ecu_Options Ecu = Fast_Ecu();
-
-    // The first speed the program tries: it connects at once.
-    static Test_Ecu_Options Fast_Ecu()
-    {
-        Test_Ecu_Options options;
-        options.Baud = 115200;
-        return options;
-    }
+    // As a real ECU, at the first speed the program tries: it connects at
+    // once, and a transfer the program is slow to serve on a busy machine
+    // waits for it, as a real ECU's does.
+    Test_Ecu_Options Ecu = Real_Ecu_Options(115200);
 };
 
 class Desktop_Program {

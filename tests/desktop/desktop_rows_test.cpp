@@ -296,16 +296,18 @@ void Esc_Closes_Every_Screen_Offline(Desktop_Program& program)
     Enter_Name(program, "Save to File", name);
     ASSERT_TRUE(Wait_Until([&] { return Exists(name + ".map"); }, 60000)) << program.Describe();
     ASSERT_TRUE(program.Wait_Gone("Saving File")) << program.Describe();
-    for (const char* key : {"F5", "F6", "F7", "F8"}) {
+    // The save has ended, and the line is free, once F4 opens its dialog again.
+    ASSERT_TRUE(program.Press("F4", [&] { return program.Shown("Save to File"); })) << program.Describe();
+    ASSERT_TRUE(program.Wait_Active("Save to File")) << program.Describe();
+    ASSERT_TRUE(program.Press("Escape", [&] { return !program.Shown("Save to File"); })) << program.Describe();
+    // A single-chip ECU has no aux maps: F8 opens nothing.
+    for (const char* key : {"F6", "F7", "F5"}) {
         SCOPED_TRACE(key);
-        // The screen in front closes.
-        ASSERT_TRUE(program.Press("Escape", [&] { return program.Work_Area_Empty(); })) << program.Describe();
         program.Desktop().Tap(key);
-        if (std::string(key) == "F8")
-            continue; // a single-chip ECU has no aux maps: nothing opens
         ASSERT_TRUE(Wait_Until([&] { return !program.Work_Area_Empty(); }, 10000)) << program.Describe();
+        ASSERT_TRUE(program.Press("Escape", [&] { return program.Work_Area_Empty(); })) << program.Describe();
+        ASSERT_TRUE(program.Press("f", [&] { return !program.Work_Area_Empty(); })) << program.Describe();
     }
-    ASSERT_TRUE(program.Press("f", [&] { return !program.Work_Area_Empty(); })) << program.Describe();
 }
 
 // At each opening after the first, the path box shows the newest name
@@ -336,6 +338,111 @@ void Typed_Name_Replaces_The_Recent_One(Desktop_Program& program)
         << program.Describe();
     ASSERT_TRUE(program.Wait_Gone("Loading File")) << program.Describe();
     EXPECT_FALSE(program.Shown("Ostrevane"));
+    Expect_Tuning_Keys(program);
+}
+
+// How far a transfer had gone when the adapter was pulled: the bytes the
+// program sent since it began.
+bool Part_Way(Desktop_Program& program, Bulk_Mode mode)
+{
+    return Wait_Until([&] { return program.Ecu().Bulk() == mode && program.Ecu().Received().size() > 500; }, 60000);
+}
+
+// The ECU found again once the adapter is back: it streams, and the setup
+// read asked it for its configuration page on each chip.
+bool Found_Again(Desktop_Program& program)
+{
+    return Wait_Until(
+        [&] {
+            return program.Ecu().Bulk() == Bulk_Mode::None
+                   && program.Ecu().Received().find("XCYC") != std::string::npos;
+        },
+        60000);
+}
+
+// Closes message boxes with Enter as they come, `count` of them.
+void Close_Boxes(Desktop_Program& program, int count)
+{
+    X_Window_Id box = 0;
+    for (int i = 0; i < count; ++i) {
+        box = program.Wait_Active_Other("Ostrevane", box);
+        ASSERT_NE(box, 0u) << "box " << i + 1 << " of " << count << "\n" << program.Describe();
+        program.Desktop().Tap("Return");
+    }
+    ASSERT_TRUE(program.Wait_Gone("Ostrevane")) << program.Describe();
+}
+
+std::string Images(Desktop_Program& program)
+{
+    return program.Ecu().Chip_Image(Ecu_Chip::Trig) + program.Ecu().Chip_Image(Ecu_Chip::Fuel)
+           + program.Ecu().Chip_Image(Ecu_Chip::Aux);
+}
+
+// The adapter pulled part way through a read and plugged back: the ECU left
+// inside its read is asked for the rest, found again while the box that says
+// so is open, no file is written, nothing in the ECU changed, and the keys
+// work once the boxes are closed.
+void Adapter_Pulled_During_A_Read(Desktop_Program& program, bool upload)
+{
+    const std::string before = Images(program);
+    program.Ecu().Clear_Received();
+    const std::string name = program.Folder() + "/cut";
+    if (upload) {
+        program.Desktop().Tap_With("Alt_L", "f");
+        program.Desktop().Tap("Up"); // Exit
+        program.Desktop().Tap("Up"); // Upload Datalogging
+        program.Desktop().Tap("Return");
+    } else {
+        program.Desktop().Tap("F4");
+    }
+    Enter_Name(program, "Save to File", name);
+    ASSERT_TRUE(Part_Way(program, upload ? Bulk_Mode::Log_Upload : Bulk_Mode::Chip_Read)) << program.Describe();
+    program.Ecu().Unplug();
+    ASSERT_TRUE(program.Wait_Active("Ostrevane")) << program.Describe();
+    program.Ecu().Clear_Received();
+    program.Ecu().Plug_In();
+    ASSERT_TRUE(Found_Again(program)) << program.Describe();
+    EXPECT_TRUE(program.Shown("Ostrevane")); // found while the box is still open
+    // The transfer's box, and the save's own for the chips it left out.
+    Close_Boxes(program, upload ? 1 : 2);
+    EXPECT_FALSE(Exists(name + (upload ? ".kvl" : ".kvt")));
+    EXPECT_EQ(Images(program), before);
+    Expect_Tuning_Keys(program);
+}
+
+void Adapter_Pulled_During_A_Save(Desktop_Program& program) { Adapter_Pulled_During_A_Read(program, false); }
+void Adapter_Pulled_During_An_Upload(Desktop_Program& program) { Adapter_Pulled_During_A_Read(program, true); }
+
+// The adapter pulled part way through a chip write and plugged back: the ECU
+// still waits for the rest of the chip, so nothing is sent into it; once the
+// user has switched it off and on, as the box says, it is found again and the
+// keys work. The chips after the one cut are as they were.
+void Adapter_Pulled_During_A_Load(Desktop_Program& program)
+{
+    const std::string fuel = program.Ecu().Chip_Image(Ecu_Chip::Fuel);
+    const std::string aux = program.Ecu().Chip_Image(Ecu_Chip::Aux);
+    const std::string name = program.Folder() + "/set";
+    std::string trig = program.Ecu().Chip_Image(Ecu_Chip::Trig);
+    trig[40 * 32] = 55;
+    Write_Map(name + ".kvt", trig);
+    Write_Map(name + ".kvf", fuel);
+    Write_Map(name + ".kva", aux);
+    program.Ecu().Clear_Received();
+    program.Desktop().Tap("F3");
+    Enter_Name(program, "Load File ", name);
+    ASSERT_TRUE(Part_Way(program, Bulk_Mode::Chip_Write)) << program.Describe();
+    program.Ecu().Unplug();
+    ASSERT_TRUE(program.Wait_Active("Ostrevane")) << program.Describe();
+    program.Ecu().Clear_Received();
+    program.Ecu().Plug_In();
+    // The program has the port again, at the ECU's speed, and listens.
+    ASSERT_TRUE(Wait_Until([&] { return program.Ecu().Program_Baud() == 115200; }, 30000)) << program.Describe();
+    EXPECT_EQ(program.Ecu().Received(), "");
+    program.Ecu().Power_Cycle(300);
+    ASSERT_TRUE(Found_Again(program)) << program.Describe();
+    Close_Boxes(program, 2);
+    EXPECT_EQ(program.Ecu().Chip_Image(Ecu_Chip::Fuel), fuel);
+    EXPECT_EQ(program.Ecu().Chip_Image(Ecu_Chip::Aux), aux);
     Expect_Tuning_Keys(program);
 }
 
@@ -371,6 +478,9 @@ const std::vector<Desktop_Row>& Rows()
         {"KeysAfterEscOnTheTuningScreen", {}, Keys_After_Esc_On_The_Tuning_Screen},
         {"EscClosesEveryScreenOffline", Offline(), Esc_Closes_Every_Screen_Offline},
         {"TypedNameReplacesTheRecentOne", {}, Typed_Name_Replaces_The_Recent_One},
+        {"AdapterPulledDuringASave", {}, Adapter_Pulled_During_A_Save},
+        {"AdapterPulledDuringALoad", {}, Adapter_Pulled_During_A_Load},
+        {"AdapterPulledDuringAnUpload", {}, Adapter_Pulled_During_An_Upload},
     };
     return rows;
 }
