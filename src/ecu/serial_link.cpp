@@ -14,6 +14,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
+#include "ecu/place_names.h"
 #include "ecu/serial_end.h"
 #include "ecu/stream_judge.h"
 #include "platform/clock.h"
@@ -75,26 +76,13 @@ void Note_Resync()
 
 void Restore_Probed_Cursor();
 
-QString Chip_Name(uint8_t code)
-{
-    switch (code) {
-    case Chip_Trig: return QStringLiteral("trig chip");
-    case Chip_Aux: return QStringLiteral("aux chip");
-    default: return QStringLiteral("fuel chip");
-    }
-}
-
 // The ECU showed something no command of the program explains: the user is
 // told where it stands now, and the debug log keeps each change of place.
 void Tell_Surprise(const Ecu_Surprise& surprise)
 {
     QString text;
     if (surprise.Place_Changed) {
-        const Ecu_Place& shown = surprise.Shown;
-        text = QStringLiteral("The ECU moved by itself: it shows the %1, page %2, cell %3")
-                   .arg(Chip_Name(shown.Chip))
-                   .arg(shown.Page)
-                   .arg(shown.Cursor);
+        text = Moved_By_Itself_Text(surprise.Shown);
         Debug_Log(text, true);
     } else if (surprise.Cells_Changed > 0) {
         text = QStringLiteral("The ECU changes values on its page by itself");
@@ -307,6 +295,9 @@ bool Wait_For_Waiting(int count, const Deadline& until)
 // A fresh stream: where frames start and what they show is learnt again.
 void Forget_Place()
 {
+    // What was on its way stays known for whoever tells what a cut left.
+    if (Model().Frame_Known())
+        Serial.Unconfirmed_At_Forget = Model().Unconfirmed_Commands();
     Place() = Stream_Place{};
     // The same ECU on a port opened again (after a transfer): what it is and
     // the line's round trip still hold; where it stands is learnt again.
@@ -493,6 +484,11 @@ std::string Take_Waiting_Frame()
 }
 
 std::string Last_Frame_Text() { return Serial.Last_Frame; }
+
+std::string Unconfirmed_Commands()
+{
+    return Model().Frame_Known() ? Model().Unconfirmed_Commands() : Serial.Unconfirmed_At_Forget;
+}
 
 std::string Wait_For_Next_Frame(int64_t until_ms)
 {
