@@ -27,6 +27,11 @@ QString Moved_By_Itself_Text(const Ecu_Place& place)
     return QStringLiteral("The ECU moved by itself: it shows ") + Place_Name(place);
 }
 
+QString Moved_By_Itself_Text(const Ecu_Place& went, const Ecu_Place& now)
+{
+    return QStringLiteral("The ECU moved by itself to %1; it shows %2 now").arg(Place_Name(went), Place_Name(now));
+}
+
 QString Steps_Text(std::string_view commands)
 {
     int count = 0;

@@ -13,6 +13,8 @@ QString Chip_Name(uint8_t chip_code);
 QString Place_Name(const Ecu_Place& place);
 // The status bar's word of a place the ECU moved to by itself.
 QString Moved_By_Itself_Text(const Ecu_Place& place);
+// The same once the program's own commands have moved it on to `now`.
+QString Moved_By_Itself_Text(const Ecu_Place& went, const Ecu_Place& now);
 // The step commands among `commands`, in words: "1 step of +8", "3 steps of
 // -1", "2 steps adding up to +9"; empty where there is none.
 QString Steps_Text(std::string_view commands);

@@ -84,12 +84,33 @@ void Tell_Surprise(const Ecu_Surprise& surprise)
     if (surprise.Place_Changed) {
         text = Moved_By_Itself_Text(surprise.Shown);
         Debug_Log(text, true);
+        Serial.Move_Told = {text, surprise.Shown, surprise.Shown};
     } else if (surprise.Cells_Changed > 0) {
         text = QStringLiteral("The ECU changes values on its page by itself");
     } else {
         return;
     }
     Set_Status_Text(text, 2, 0);
+}
+
+// Once the program's own commands have moved the ECU on from where it went
+// by itself, the status bar's word of the move says where it is now.
+void Update_Told_Move(const Frame_Judgement& judgement)
+{
+    Serial_Link::Told_Move& told = Serial.Move_Told;
+    if (told.Text.isEmpty())
+        return;
+    if (Status_Text(2).trimmed() != told.Text) {
+        told = {}; // something else has been said since
+        return;
+    }
+    const Ecu_Place now = Model().Place();
+    const bool moved_on = now.Chip != told.Shows.Chip || now.Page != told.Shows.Page || now.Cursor != told.Shows.Cursor;
+    if (judgement.Fit == Frame_Fit::None || !moved_on)
+        return;
+    told.Shows = now;
+    told.Text = Moved_By_Itself_Text(told.Went, now);
+    Set_Status_Text(told.Text, 2, 0);
 }
 
 // A frame was taken: the line is alive, the watchdog counts from now.
@@ -101,6 +122,8 @@ void Frame_Taken(const std::string& frame, uint64_t end, const Frame_Judgement& 
         Model().Take(frame, end, now, judgement);
         if (Model().Surprises() != surprises && Model().Frames_Taken() > 1)
             Tell_Surprise(Model().Last_Surprise());
+        else
+            Update_Told_Move(judgement);
     }
     Serial.Last_Frame_Ms = now;
     ++Serial.Frames_Taken;

@@ -85,6 +85,13 @@ struct Serial_Link {
     // Frames in step with the ones taken, whole in every field, that the
     // model did not explain (the ECU's own change, or a line that shows two things).
     uint64_t Disagreements = 0;
+    // The status bar's word of the ECU's own move while it stands: where the
+    // ECU went by itself, and where the word says it is now.
+    struct Told_Move {
+        QString Text;
+        Ecu_Place Went;
+        Ecu_Place Shows;
+    } Move_Told;
     // The commands no frame had shown when the link last forgot its place
     // (a Disconnect closes the port under an exchange).
     std::string Unconfirmed_At_Forget;
