@@ -119,11 +119,16 @@ Stray_Steps Settle_Stray_Steps(uint64_t moves_before)
     const Ecu_Surprise surprise = model.Last_Move();
     if (Steps_Text(surprise.Overtaken).isEmpty())
         return {};
-    // Until nothing more can come of the steps: the shown cells and the
-    // place alike for a whole settle time.
-    auto shown = [&model] {
-        Frame_Bytes bytes = model.Last_Frame();
-        std::fill(bytes.begin() + Frame_Cells, bytes.end(), 0);
+    // Until nothing more can come of the steps: the place and the two cells
+    // they may reach (under the cursor before the move and after it) alike
+    // for a whole settle time. Other cells changing by themselves, a page
+    // that never rests, make the judgement a guess, and do not hold it up.
+    const int cells[] = {surprise.Frame_Before[Frame_Byte::Cursor_Cell], surprise.Frame_Shown[Frame_Byte::Cursor_Cell]};
+    auto shown = [&model, &cells] {
+        Frame_Bytes bytes{};
+        for (const int cell : cells)
+            if (cell < Frame_Cells)
+                bytes[static_cast<size_t>(cell)] = model.Last_Frame()[static_cast<size_t>(cell)];
         const Ecu_Place place = model.Place();
         bytes[Frame_Byte::Chip_Code] = place.Chip;
         bytes[Frame_Byte::Page_Echo] = place.Page;
