@@ -180,7 +180,11 @@ QString Stray_Steps_Text(const Stray_Steps& stray, const QString& where)
             sent + QStringLiteral("changed %1 from %2 to %3").arg(place).arg(stray.Before).arg(stray.Landed_At);
         if (stray.Put_Back)
             return changed + QStringLiteral(": it was put back to %1.").arg(stray.Before);
-        return changed + QStringLiteral(": it was not put back, and holds %1.").arg(stray.Value);
+        if (!stray.Undoable)
+            return changed + QStringLiteral(": in its range mode a step there changes several rows, so it was not "
+                                            "put back, and holds %1.")
+                                 .arg(stray.Value);
+        return changed + QStringLiteral(": it could not be put back, and holds %1.").arg(stray.Value);
     }
     if (!stray.Cell_Shown)
         return sent + QStringLiteral("may have reached %1, which the frames do not show.").arg(place);

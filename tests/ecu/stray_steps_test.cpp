@@ -1,5 +1,6 @@
 // Where steps a move of the ECU's own overtook went, judged from the frames
 // around the move (plain bytes, no line), and the words that tell it.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,50 +131,51 @@ TEST(Stray_Steps, TheWordsForTheBoxAndTheStatusBar)
     stray.Before = 122;
     stray.Landed_At = 114;
     stray.Value = 114;
+    stray.Undoable = true;
     stray.Put_Back = true;
+    // The steps above with `change` made.
+    const auto but = [&stray](const std::function<void(Stray_Steps&)>& change) {
+        Stray_Steps s = stray;
+        change(s);
+        return s;
+    };
+    // Where the ECU went, and what one step of -8 did there.
+    const QString moved = QStringLiteral("The ECU moved by itself: it shows the fuel chip, page 14, cell ");
+    const QString changed = QStringLiteral("1 step of -8 sent before the ECU moved by itself changed the fuel chip, "
+                                           "page 14, cell 3 from 122 to 114: ");
+    const QString changed_there = QStringLiteral("3; 1 step of -8 sent before it moved changed that cell from 122 to 114");
     const struct {
         const char* Name;
         Stray_Steps Stray;
         QString Box;
         QString Status;
     } cases[] = {
-        {"put back", stray,
-         "1 step of -8 sent before the ECU moved by itself changed the fuel chip, page 14, cell 3 from 122 to 114: "
-         "it was put back to 122.",
-         "The ECU moved by itself: it shows the fuel chip, page 14, cell 3; 1 step of -8 sent before it moved changed "
-         "that cell from 122 to 114, and it was put back"},
-        {"not put back",
-         [&] {
-             Stray_Steps s = stray;
-             s.Put_Back = false;
-             return s;
-         }(),
-         "1 step of -8 sent before the ECU moved by itself changed the fuel chip, page 14, cell 3 from 122 to 114: "
-         "it was not put back, and holds 114.",
-         "The ECU moved by itself: it shows the fuel chip, page 14, cell 3; 1 step of -8 sent before it moved changed "
-         "that cell from 122 to 114, and it holds 114"},
+        {"put back", stray, changed + "it was put back to 122.", moved + changed_there + ", and it was put back"},
+        {"could not be put back", but([](Stray_Steps& s) { s.Put_Back = false; }),
+         changed + "it could not be put back, and holds 114.", moved + changed_there + ", and it holds 114"},
+        {"not put back in a range mode",
+         but([](Stray_Steps& s) {
+             s.Put_Back = s.Undoable = false;
+             s.At.Range = '2';
+         }),
+         changed + "in its range mode a step there changes several rows, so it was not put back, and holds 114.",
+         moved + changed_there + ", and it holds 114"},
         {"may have reached",
-         [&] {
-             Stray_Steps s = stray;
+         but([](Stray_Steps& s) {
              s.Landed = s.Put_Back = false;
              s.Commands = "BB";
-             return s;
-         }(),
+         }),
          "2 steps of -8 sent before the ECU moved by itself may have reached the fuel chip, page 14, cell 3: it "
          "holds 114.",
-         "The ECU moved by itself: it shows the fuel chip, page 14, cell 3; 2 steps of -8 sent before it moved may "
-         "have reached that cell, which holds 114"},
+         moved + "3; 2 steps of -8 sent before it moved may have reached that cell, which holds 114"},
         {"a cell no frame shows",
-         [&] {
-             Stray_Steps s = stray;
+         but([](Stray_Steps& s) {
              s.Landed = s.Put_Back = s.Cell_Shown = false;
              s.At.Cursor = 64;
-             return s;
-         }(),
+         }),
          "1 step of -8 sent before the ECU moved by itself may have reached the fuel chip, page 14, cell 64, which "
          "the frames do not show.",
-         "The ECU moved by itself: it shows the fuel chip, page 14, cell 64; 1 step of -8 sent before it moved may "
-         "have reached that cell, which the frames do not show"},
+         moved + "64; 1 step of -8 sent before it moved may have reached that cell, which the frames do not show"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
