@@ -25,6 +25,7 @@
 #include "ecu/ecu_port.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/line_hold.h"
+#include "ecu/place_names.h"
 #include "ecu/serial_link.h"
 #include "ecu/setup_read.h"
 #include "platform/clock.h"
@@ -325,6 +326,7 @@ bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
     written_chips_.clear();
     writing_item_.reset();
     failure_told_ = false;
+    strays_.clear();
     Send_Command_Wait_Echo("C", 3);
     if (!Is_Loaded())
         return false;
@@ -401,7 +403,28 @@ bool frm_Configtune::Write_Config_Item(const Planned_Item& item, bool silent)
     // An item the user left alone is not sent: the ECU keeps its byte.
     if (!item.Changed)
         return true;
-    return Set_Cell_Value(static_cast<int16_t>(item.Byte), static_cast<int16_t>(item.Value));
+    return Set_Item_Byte(item.Byte, item.Value);
+}
+
+bool frm_Configtune::Set_Item_Byte(int byte, int value)
+{
+    Stray_Steps stray;
+    const bool set = Set_Cell_Value(static_cast<int16_t>(byte), static_cast<int16_t>(value), &stray);
+    if (stray.Any())
+        strays_.push_back(stray);
+    return set;
+}
+
+QString frm_Configtune::Stray_Place(const Stray_Steps& stray) const
+{
+    const std::optional<Config_Chip> chip = Chip_Of(stray.At.Chip);
+    if (stray.At.Page != Config_Page || !chip || !stray.Cell_Shown)
+        return QString(); // the link's own naming: chip, page and cell
+    const QString byte = QStringLiteral("byte %1 of the %2's configuration")
+                             .arg(stray.At.Cursor)
+                             .arg(Chip_Name(stray.At.Chip));
+    const QString editor = Editor_Of_Byte(*chip, stray.At.Cursor);
+    return editor.isEmpty() ? byte : Item_Title(*chip, editor, QString()) + QStringLiteral(", ") + byte;
 }
 
 void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Planned_Item, int>>& stepped)
@@ -441,8 +464,7 @@ void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Plan
         const auto& [item, before] = *step;
         const QString title = Item_Title(chip, item.Editor, item.Name);
         const bool failed = step == stepped.rbegin();
-        const bool back = Live_End().Is_Open() && Is_Loaded()
-                          && Set_Cell_Value(static_cast<int16_t>(item.Byte), static_cast<int16_t>(before))
+        const bool back = Live_End().Is_Open() && Is_Loaded() && Set_Item_Byte(item.Byte, before)
                           && Live_Frame.Cell(item.Byte) == before;
         QString line = title;
         if (failed)
@@ -458,8 +480,11 @@ void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Plan
     }
     if (lines.isEmpty() || !Is_Loaded())
         return;
+    QString strays;
+    for (const Stray_Steps& stray : strays_)
+        strays += QStringLiteral("\r\n") + Stray_Steps_Text(stray, Stray_Place(stray));
     Message_Box(QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n  ")
-                    + lines.join(QStringLiteral("\r\n  "))
+                    + lines.join(QStringLiteral("\r\n  ")) + strays
                     + (written_chips_.empty() ? QStringLiteral("\r\nThe configuration was not saved.")
                                               : QStringLiteral("\r\nOnly the chips written before it were saved.")),
                 Box_Buttons::Ok, Box_Icon::Critical, QStringLiteral("Write Error"));
@@ -509,9 +534,15 @@ bool frm_Configtune::Told_Write_Failure()
     if (writing_item_) {
         const Config_Chip chip = Chip_Of(Live_Frame.Chip_Code).value_or(Config_Chip::Fuel);
         text += QStringLiteral(" while writing ") + Item_Title(chip, writing_item_->Editor, writing_item_->Name);
-        if (Live_Frame.Page_Echo == Config_Page)
-            text += QStringLiteral(": it was left at ") + QString::number(Live_Frame.Cell(writing_item_->Byte))
-                    + QStringLiteral(" (") + QString::number(writing_item_->Value) + QStringLiteral(" was chosen)");
+        // Steps still on their way when the line went may have landed since.
+        const QString steps = Steps_Text(Unconfirmed_Commands());
+        const QString chosen = QStringLiteral(" (%1 was chosen)").arg(writing_item_->Value);
+        const int shown = Live_Frame.Cell(writing_item_->Byte);
+        if (Live_Frame.Page_Echo == Config_Page && steps.isEmpty())
+            text += QStringLiteral(": it was left at %1").arg(shown) + chosen;
+        else if (Live_Frame.Page_Echo == Config_Page)
+            text += QStringLiteral(": the last frames showed it at %1, with %2 still unconfirmed").arg(shown).arg(steps)
+                    + chosen;
     }
     text += written_chips_.empty() ? QStringLiteral(". The configuration was not saved.")
                                    : QStringLiteral(". Only the chips written before it were saved.");

@@ -13,6 +13,7 @@
 #include "configuration/settings_snapshot.h"
 #include "core/program_window.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/stray_steps.h"
 
 class Key_Desc;
 class key_Cust;
@@ -203,6 +204,14 @@ private:
     // its failure was told already.
     std::optional<Planned_Item> writing_item_;
     bool failure_told_ = false;
+    // Steps of the last write that a move of the ECU's own overtook, and
+    // what became of them.
+    std::vector<Stray_Steps> strays_;
+    // Sets an item's byte, keeping what became of steps that went astray.
+    bool Set_Item_Byte(int byte, int value);
+    // How the user knows the cell stray steps may have reached: an item where
+    // it is a configuration byte.
+    QString Stray_Place(const Stray_Steps& stray) const;
     bool switching_tabs_ = false;
     bool writing_ = false;
     class Tab_Keys;

@@ -34,14 +34,27 @@ QString Formed_Ending(const QString& text, const QString& extension)
     return text.left(text.size() - extension.size()) + extension;
 }
 
-QString Completed_File_Name(const QString& text, const QString& extension)
+QString Kvt_Folder() { return App_Path() + QStringLiteral("Maps/Kvt/"); }
+QString Map_Folder() { return App_Path() + QStringLiteral("Maps/Map/"); }
+QString Kvl_Folder() { return App_Path() + QStringLiteral("Maps/Kvl/"); }
+
+QString Completed_File_Name(const QString& text, const QString& extension, const QString& folder)
 {
     QString name = text;
     if (Get_File_Dir(name).isEmpty())
-        name = App_Path() + name;
+        name = folder + name;
     if (!name.endsWith(extension, Qt::CaseInsensitive))
         name += extension;
     return name;
+}
+
+QString Completed_Name_To_Read(const QString& text, const QString& extension, const QString& folder)
+{
+    const QString name = Completed_File_Name(text, extension, folder);
+    if (!Get_File_Dir(text).isEmpty() || File_Exists(name))
+        return name;
+    const QString kept_before = Completed_File_Name(text, extension, App_Path());
+    return File_Exists(kept_before) ? kept_before : name;
 }
 
 bool File_Exists(const QString& path)

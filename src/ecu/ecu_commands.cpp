@@ -10,6 +10,8 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
+#include "ecu/line_server.h"
+#include "ecu/stray_steps.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -21,8 +23,6 @@ constexpr int Largest_Step = 8;
 constexpr int Set_Cell_Time_Limit_Ms = 10000;
 constexpr int Range_Mode_Resends = 3;
 constexpr int Select_Page_Time_Outs = 3;
-// A wait on the line serves the event queue at least this often.
-constexpr int Serve_Every_Ms = 20;
 // On a lagging line several commands of a burst may be on their way at once,
 // never more than this.
 constexpr int Most_In_Flight = 8;
@@ -41,33 +41,6 @@ int In_Flight_Limit()
         return 1;
     return static_cast<int>(std::clamp<int64_t>(round_trip / (2 * Frame_Time_Ms()), 1, Most_In_Flight));
 }
-
-// Takes every frame the waiting bytes decide into Live_Frame, and waits a
-// little for more, serving the event queue every few milliseconds.
-class Line_Server {
-public:
-    // True when a frame was taken.
-    bool Take_Frames()
-    {
-        bool any = false;
-        for (std::string frame = Take_Waiting_Frame(); !frame.empty(); frame = Take_Waiting_Frame()) {
-            Process_Frame(frame);
-            any = true;
-        }
-        return any;
-    }
-    void Wait()
-    {
-        Wait_On_Line(Serve_Every_Ms / 2);
-        if (Now_Monotonic_Ms() - served_ >= Serve_Every_Ms) {
-            Yield_Events(); // the watchdog may end a dead line meanwhile
-            served_ = Now_Monotonic_Ms();
-        }
-    }
-
-private:
-    int64_t served_ = Now_Monotonic_Ms();
-};
 
 void Set_Cell_Failed(const QString& title)
 {
@@ -188,22 +161,33 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
     };
     for (;;) {
         server.Take_Frames();
+        // A line that went took the model with it: what the frames showed
+        // before stays the count (the steps after it are unconfirmed).
+        if (Line_Gone())
+            return end(Burst_Result::Ending::Line_Gone);
         if (Link_Model().Moves() != moves)
             return end(Burst_Result::Ending::Ecu_Changed);
-        result.Shown = 0;
+        // Counted in full, ended by the first the frames did not show.
+        int shown = 0;
+        std::optional<Burst_Result::Ending> stop;
         for (const uint64_t id : sent) {
             switch (Link_Model().Outcome(id)) {
-            case Command_Outcome::Shown: ++result.Shown; break;
-            case Command_Outcome::Lost: return end(Burst_Result::Ending::Lost);
+            case Command_Outcome::Shown: ++shown; break;
+            case Command_Outcome::Lost:
+                stop = stop.value_or(Burst_Result::Ending::Lost);
+                break;
             case Command_Outcome::Overtaken:
-            case Command_Outcome::Unknown: return end(Burst_Result::Ending::Ecu_Changed);
+            case Command_Outcome::Unknown:
+                stop = stop.value_or(Burst_Result::Ending::Ecu_Changed);
+                break;
             case Command_Outcome::In_Flight: break;
             }
         }
+        result.Shown = shown;
+        if (stop)
+            return end(*stop);
         if (result.Shown == count)
             return end(Burst_Result::Ending::Done);
-        if (Line_Gone())
-            return end(Burst_Result::Ending::Line_Gone);
         if (until.Passed())
             return end(Burst_Result::Ending::Timed_Out);
         // Frames were read up to now: one that stays away, with no byte
@@ -314,20 +298,20 @@ int16_t Get_Frame_Cell(int& cell)
     return Live_Frame.Cell(cell);
 }
 
-bool Set_Cell_Value(int16_t cell, int16_t target)
+Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
 {
     // A cell holds a byte: a target outside 0-255 could never be reached and
     // would only send steps until the time-out.
     if (cell < 0 || cell > Last_Frame_Cell || target < 0 || target > 255)
-        return false;
+        return Cell_Write_End::Refused;
     const Line_Exchange line(QStringLiteral("cell write"));
     if (!line.Taken())
-        return false;
+        return Cell_Write_End::Refused;
     int at = cell;
     if (Get_Frame_Cell(at) == target)
-        return true;
+        return Cell_Write_End::Done;
     if (!Link_Sure() || Line_Gone())
-        return false;
+        return Cell_Write_End::Refused;
     // The write acts on the chip and page the frames show now; a frame of
     // any other place ends it.
     const Ecu_Place place = Link_Model().Place();
@@ -337,6 +321,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     const int64_t start = Now_Monotonic_Ms();
     auto give_up_at = [start] { return start + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms()); };
     auto timed_out = [&] { return Deadline::At(give_up_at()).Passed(); };
+    auto failed = [&] { return timed_out() ? Cell_Write_End::Time_Out : Cell_Write_End::Finalize; };
     if (place.Cursor != cell) {
         const uint64_t id = Send_Tracked(Cell_Command_Table[static_cast<size_t>(cell)]);
         Command_Outcome moved = id == 0 ? Command_Outcome::Unknown : Wait_For_Outcome(id, give_up_at());
@@ -344,34 +329,25 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
         if (moved == Command_Outcome::Lost && Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at()))
             && Link_Model().Place().Cursor == cell)
             moved = Command_Outcome::Shown;
-        if (moved != Command_Outcome::Shown) {
-            if (!Line_Gone())
-                Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
-            return false;
-        }
+        if (moved != Command_Outcome::Shown)
+            return failed();
     }
     Line_Server server;
     for (;;) {
         server.Take_Frames();
         if (Line_Gone())
-            return false; // the connection was lost: no step can reach the ECU now
+            return Cell_Write_End::Line_Gone; // no step can reach the ECU now
         const std::optional<int> value = Cell_At(place, cell);
-        if (!value || Link_Model().Place().Cursor != cell) {
-            Set_Cell_Failed(QStringLiteral("Finalize Error")); // the ECU shows another place
-            return false;
-        }
+        if (!value || Link_Model().Place().Cursor != cell)
+            return Cell_Write_End::Finalize; // the ECU shows another place
         // The ECU changes the cell by itself (it went back from a value a
         // frame showed): no step of the program's settles it.
-        if (Link_Model().Own_Changes_Of(cell) != own_changes_at_start) {
-            Set_Cell_Failed(QStringLiteral("Finalize Error"));
-            return false;
-        }
+        if (Link_Model().Own_Changes_Of(cell) != own_changes_at_start)
+            return Cell_Write_End::Finalize;
         if (*value == target)
             break;
-        if (timed_out()) {
-            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
-            return false;
-        }
+        if (timed_out())
+            return Cell_Write_End::Time_Out;
         // Single steps for a small gap, steps of eight for a larger one: no
         // burst passes the target, and each goes out from what the frames show.
         const bool up = *value < target;
@@ -387,10 +363,7 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
             // the steps sent: the next burst goes on from there.
             if (Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
                 continue;
-            if (Line_Gone())
-                return false;
-            Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
-            return false;
+            return failed();
         case Burst_Result::Ending::Silent:
             // Nothing more goes out blind: the frames, once they come again,
             // say where it stands (once the steps still on their way have
@@ -399,24 +372,17 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
                 if (!Link_Model().In_Flight()
                     || Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
                     continue;
-                if (Line_Gone())
-                    return false;
-                Set_Cell_Failed(timed_out() ? QStringLiteral("Time-Out Error") : QStringLiteral("Finalize Error"));
-                return false;
+                return failed();
             }
-            if (Line_Gone())
-                return false;
-            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
-            return false;
+            return Cell_Write_End::Time_Out;
         case Burst_Result::Ending::Timed_Out:
-            Set_Cell_Failed(QStringLiteral("Time-Out Error"));
-            return false;
+            return Cell_Write_End::Time_Out;
         case Burst_Result::Ending::Line_Gone:
+            return Cell_Write_End::Line_Gone;
         case Burst_Result::Ending::Refused:
-            return false;
+            return Cell_Write_End::Refused;
         case Burst_Result::Ending::Ecu_Changed:
-            Set_Cell_Failed(QStringLiteral("Finalize Error"));
-            return false;
+            return Cell_Write_End::Finalize;
         }
     }
     // The value must still hold in the next two whole frames (taken ones:
@@ -439,8 +405,27 @@ bool Set_Cell_Value(int16_t cell, int16_t target)
     }
     if (held && Link_Model().Moves() == surprises && Serial.Disagreements == disagreements
         && Link_Model().Own_Changes_Of(cell) == own_changes)
+        return Cell_Write_End::Done;
+    return Cell_Write_End::Finalize;
+}
+
+bool Set_Cell_Value(int16_t cell, int16_t target, Stray_Steps* stray)
+{
+    const Line_Exchange line(QStringLiteral("cell write"));
+    if (!line.Taken())
+        return false;
+    const uint64_t moves = Link_Model().Moves();
+    const Cell_Write_End end = Write_Cell_Value(cell, target);
+    if (end == Cell_Write_End::Done)
         return true;
-    Set_Cell_Failed(QStringLiteral("Finalize Error"));
+    // Steps the ECU's own move overtook may have landed on another cell.
+    const Stray_Steps found = Settle_Stray_Steps(moves);
+    if (stray)
+        *stray = found;
+    if (end == Cell_Write_End::Time_Out)
+        Set_Cell_Failed(QStringLiteral("Time-Out Error"));
+    else if (end == Cell_Write_End::Finalize)
+        Set_Cell_Failed(QStringLiteral("Finalize Error"));
     return false;
 }
 

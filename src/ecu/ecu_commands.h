@@ -10,6 +10,8 @@
 
 #include "ecu/ecu_model.h"
 
+struct Stray_Steps;
+
 // ---- commands confirmed by the frames
 
 // What became of a burst of commands.
@@ -86,7 +88,23 @@ int16_t Get_Frame_Cell(int& cell);
 // with the round trip measured meanwhile. A box on a time-out, when the value
 // does not hold, or when the ECU shows another place meanwhile. A cell
 // outside 0-63, or a target outside 0-255, is refused.
-bool Set_Cell_Value(int16_t cell, int16_t target);
+// Steps the ECU's own move overtook during the write (they may have landed
+// on the cell under its new cursor) are judged once they can show no more,
+// put back where the frames show them land, and told on the status bar;
+// `stray`, when given, gets what became of them.
+bool Set_Cell_Value(int16_t cell, int16_t target, Stray_Steps* stray = nullptr);
+
+// How a cell write ended.
+enum class Cell_Write_End {
+    Done,
+    Refused,   // nothing could be sent (no such cell or value, another exchange, a link not sure)
+    Time_Out,  // the value was not reached in the time allowed
+    Finalize,  // the ECU showed another place, changed the cell itself, or the value did not hold
+    Line_Gone, // the connection ended
+};
+// Set_Cell_Value's closed loop alone: no box, nothing told of steps that
+// went elsewhere.
+Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target);
 
 // Cycles the range mode from `mode` (the character code now shown, or 0 to
 // read a frame first) and returns the new code; 0 on the trig chip and after

@@ -96,14 +96,14 @@ Ecu_Prediction After(Ecu_Prediction p, uint8_t command, uint8_t start_chip)
         p.Chip_Before = before;
         return p;
     }
+    if (const int step = Step_Of_Command(text)) {
+        Step_Cell(p, step);
+        return p;
+    }
     switch (command) {
     case 'R': Move_Cursors(p, Right); return p;
     case 'L': Move_Cursors(p, Left); return p;
     case 'K': Move_Cursors(p, Other_Half); return p;
-    case 'I': Step_Cell(p, 1); return p;
-    case 'D': Step_Cell(p, -1); return p;
-    case 'U': Step_Cell(p, 8); return p;
-    case 'B': Step_Cell(p, -8); return p;
     case 'Q':
     case 'N': // how an ECU cycles its range modes is its own, but it leaves the one it had
         if (p.Range_Known) {
@@ -448,11 +448,10 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
         // The ECU's own change: what it did with the commands in flight is unknown.
         const Ecu_Prediction& before = predictions_.front();
         const Ecu_Prediction& expected = predictions_.back();
-        Ecu_Surprise surprise;
+        Ecu_Surprise surprise = Surprise_At(frame);
         surprise.Expected = Ecu_Place{expected.Chip, expected.Page,
                                       First_Cursor(expected),
                                       expected.Range};
-        surprise.Shown = Place_Of(frame);
         const Ecu_Place shown = surprise.Shown;
         surprise.Place_Changed = (expected.Chip_Known && expected.Chip != shown.Chip)
                                  || (expected.Page_Known && expected.Page != shown.Page)
@@ -464,16 +463,19 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
                                                   && before.Cells[static_cast<size_t>(c)] != At(frame, c)
                                               ? 1
                                               : 0;
-        last_surprise_ = surprise;
-        ++surprises_;
         if (!surprise.Place_Changed)
             Count_Own_Changes(frame);
         // Cells the ECU changed by itself where none of the commands in
         // flight acts (a chip writing its log on the page shown): the place
         // and the commands stand, and the frame shows how many took effect.
         const int taken = surprise.Place_Changed ? -1 : Shown_Despite_Own_Cells(frame);
+        if (taken < 0)
+            surprise.Overtaken = Unconfirmed_Commands();
+        last_surprise_ = surprise;
+        ++surprises_;
         if (taken < 0) {
             ++moves_;
+            last_move_ = surprise;
             for (const Sent& sent : flight_)
                 Set_Outcome(sent.Id, Command_Outcome::Overtaken);
             flight_.clear();
@@ -487,8 +489,10 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
         if (judgement.Fit == Frame_Fit::Own_Cells) {
             // Cells changed by the ECU itself: told, but the place and the
             // commands in flight stand.
-            const Ecu_Place shown = Place_Of(frame);
-            last_surprise_ = Ecu_Surprise{shown, shown, false, judgement.Own_Cells};
+            Ecu_Surprise surprise = Surprise_At(frame);
+            surprise.Expected = surprise.Shown;
+            surprise.Cells_Changed = judgement.Own_Cells;
+            last_surprise_ = surprise;
             ++surprises_;
             Count_Own_Changes(frame);
         }
@@ -553,6 +557,16 @@ void Ecu_Model::Take(std::string_view frame, uint64_t end, int64_t now_ms, const
     predictions_due_ = true;
 }
 
+Ecu_Surprise Ecu_Model::Surprise_At(std::string_view frame) const
+{
+    Ecu_Surprise surprise;
+    surprise.Shown = Place_Of(frame);
+    surprise.Before_Known = frame_known_;
+    surprise.Frame_Before = last_frame_;
+    std::copy(frame.begin(), frame.end(), surprise.Frame_Shown.begin());
+    return surprise;
+}
+
 int Ecu_Model::Shown_Despite_Own_Cells(std::string_view frame) const
 {
     for (size_t k = 0; k < predictions_.size(); ++k)
@@ -565,6 +579,15 @@ Ecu_Place Ecu_Model::Place() const
 {
     const std::string_view frame(reinterpret_cast<const char*>(last_frame_.data()), last_frame_.size());
     return Place_Of(frame);
+}
+
+std::string Ecu_Model::Unconfirmed_Commands() const
+{
+    std::string commands;
+    for (const std::deque<Sent>* list : {&lost_flight_, &flight_})
+        for (const Sent& sent : *list)
+            commands.push_back(static_cast<char>(sent.Command));
+    return commands;
 }
 
 Command_Outcome Ecu_Model::Outcome(uint64_t id) const
@@ -610,6 +633,19 @@ uint8_t Chip_Of_Command(std::string_view text)
     case 'X': return Chip_Trig;
     case 'Y': return Chip_Fuel;
     case 'W': return Chip_Aux;
+    default: return 0;
+    }
+}
+
+int Step_Of_Command(std::string_view text)
+{
+    if (text.size() != 1)
+        return 0;
+    switch (text[0]) {
+    case 'I': return 1;
+    case 'D': return -1;
+    case 'U': return 8;
+    case 'B': return -8;
     default: return 0;
     }
 }

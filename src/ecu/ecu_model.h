@@ -25,6 +25,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -111,6 +112,14 @@ struct Ecu_Surprise {
     Ecu_Place Shown;
     bool Place_Changed = false;
     int Cells_Changed = 0; // cells known before that the frame shows otherwise
+    // The commands a move overtook, oldest first (those judged lost before
+    // those in flight): the ECU may have carried any of them out before it
+    // moved, after it, or not at all.
+    std::string Overtaken;
+    // The last frame taken before it (when one was), and the frame that showed it.
+    bool Before_Known = false;
+    std::array<uint8_t, Frame_Length> Frame_Before{};
+    std::array<uint8_t, Frame_Length> Frame_Shown{};
 };
 
 class Ecu_Model {
@@ -156,6 +165,9 @@ public:
     uint64_t Last_Sent() const { return next_id_ - 1; }
     bool In_Flight() const { return !flight_.empty(); }
     int Commands_In_Flight() const { return static_cast<int>(flight_.size()); }
+    // The commands no frame has shown yet, oldest first: those judged lost
+    // (a frame may still show them) and those in flight.
+    std::string Unconfirmed_Commands() const;
     // How many commands in flight go up to and include `id`; 0 when it is not in flight.
     int Flight_Through(uint64_t id) const;
     Command_Outcome Outcome(uint64_t id) const;
@@ -174,6 +186,9 @@ public:
     // changed, or cells the commands act on): not cells changing by themselves.
     uint64_t Moves() const { return moves_; }
     const Ecu_Surprise& Last_Surprise() const { return last_surprise_; }
+    // The newest of the surprises that were moves (cells changing by
+    // themselves since do not replace it).
+    const Ecu_Surprise& Last_Move() const { return last_move_; }
     // Frames taken that showed cell `cell` (0-63) of the page shown changed by
     // the ECU itself (0 for any other number).
     uint64_t Own_Changes_Of(int cell) const
@@ -208,6 +223,8 @@ private:
     // Counts the cells no command acts on that `frame` shows otherwise than the last frame.
     void Count_Own_Changes(std::string_view frame);
     Ecu_Prediction Known_Now() const;
+    // A surprise shown by `frame`, with the frames on either side of it.
+    Ecu_Surprise Surprise_At(std::string_view frame) const;
     // How many commands in flight a frame of the same place shows taken, when
     // only cells no command acts on differ; -1 when none explains it so.
     int Shown_Despite_Own_Cells(std::string_view frame) const;
@@ -251,6 +268,7 @@ private:
     uint64_t surprises_ = 0;
     uint64_t moves_ = 0;
     Ecu_Surprise last_surprise_;
+    Ecu_Surprise last_move_;
     std::array<uint64_t, Frame_Cells> own_changes_{};
     uint64_t lost_ = 0;
     int64_t round_trip_ms_ = 0;
@@ -258,6 +276,9 @@ private:
 
 // The chip code a command selects (10, 30, 40); 0 for any other command.
 uint8_t Chip_Of_Command(std::string_view text);
+// What a step command adds to the cell under the cursor: "I" 1, "D" -1, "U" 8,
+// "B" -8; 0 for any other command.
+int Step_Of_Command(std::string_view text);
 // The page echo a command asks for: n for page command n, 62 for "C"; -1 for any other.
 int Page_Of_Command(std::string_view text);
 // Whether a frame showing chip code `shown` shows the chip `selected`: the

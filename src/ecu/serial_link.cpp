@@ -14,6 +14,7 @@
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/line_hold.h"
+#include "ecu/place_names.h"
 #include "ecu/serial_end.h"
 #include "ecu/stream_judge.h"
 #include "platform/clock.h"
@@ -75,33 +76,41 @@ void Note_Resync()
 
 void Restore_Probed_Cursor();
 
-QString Chip_Name(uint8_t code)
-{
-    switch (code) {
-    case Chip_Trig: return QStringLiteral("trig chip");
-    case Chip_Aux: return QStringLiteral("aux chip");
-    default: return QStringLiteral("fuel chip");
-    }
-}
-
 // The ECU showed something no command of the program explains: the user is
 // told where it stands now, and the debug log keeps each change of place.
 void Tell_Surprise(const Ecu_Surprise& surprise)
 {
     QString text;
     if (surprise.Place_Changed) {
-        const Ecu_Place& shown = surprise.Shown;
-        text = QStringLiteral("The ECU moved by itself: it shows the %1, page %2, cell %3")
-                   .arg(Chip_Name(shown.Chip))
-                   .arg(shown.Page)
-                   .arg(shown.Cursor);
+        text = Moved_By_Itself_Text(surprise.Shown);
         Debug_Log(text, true);
+        Serial.Move_Told = {text, surprise.Shown, surprise.Shown};
     } else if (surprise.Cells_Changed > 0) {
         text = QStringLiteral("The ECU changes values on its page by itself");
     } else {
         return;
     }
     Set_Status_Text(text, 2, 0);
+}
+
+// Once the program's own commands have moved the ECU on from where it went
+// by itself, the status bar's word of the move says where it is now.
+void Update_Told_Move(const Frame_Judgement& judgement)
+{
+    Serial_Link::Told_Move& told = Serial.Move_Told;
+    if (told.Text.isEmpty())
+        return;
+    if (Status_Text(2).trimmed() != told.Text) {
+        told = {}; // something else has been said since
+        return;
+    }
+    const Ecu_Place now = Model().Place();
+    const bool moved_on = now.Chip != told.Shows.Chip || now.Page != told.Shows.Page || now.Cursor != told.Shows.Cursor;
+    if (judgement.Fit == Frame_Fit::None || !moved_on)
+        return;
+    told.Shows = now;
+    told.Text = Moved_By_Itself_Text(told.Went, now);
+    Set_Status_Text(told.Text, 2, 0);
 }
 
 // A frame was taken: the line is alive, the watchdog counts from now.
@@ -113,6 +122,8 @@ void Frame_Taken(const std::string& frame, uint64_t end, const Frame_Judgement& 
         Model().Take(frame, end, now, judgement);
         if (Model().Surprises() != surprises && Model().Frames_Taken() > 1)
             Tell_Surprise(Model().Last_Surprise());
+        else
+            Update_Told_Move(judgement);
     }
     Serial.Last_Frame_Ms = now;
     ++Serial.Frames_Taken;
@@ -307,6 +318,9 @@ bool Wait_For_Waiting(int count, const Deadline& until)
 // A fresh stream: where frames start and what they show is learnt again.
 void Forget_Place()
 {
+    // What was on its way stays known for whoever tells what a cut left.
+    if (Model().Frame_Known())
+        Serial.Unconfirmed_At_Forget = Model().Unconfirmed_Commands();
     Place() = Stream_Place{};
     // The same ECU on a port opened again (after a transfer): what it is and
     // the line's round trip still hold; where it stands is learnt again.
@@ -493,6 +507,11 @@ std::string Take_Waiting_Frame()
 }
 
 std::string Last_Frame_Text() { return Serial.Last_Frame; }
+
+std::string Unconfirmed_Commands()
+{
+    return Model().Frame_Known() ? Model().Unconfirmed_Commands() : Serial.Unconfirmed_At_Forget;
+}
 
 std::string Wait_For_Next_Frame(int64_t until_ms)
 {

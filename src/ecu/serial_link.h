@@ -85,6 +85,16 @@ struct Serial_Link {
     // Frames in step with the ones taken, whole in every field, that the
     // model did not explain (the ECU's own change, or a line that shows two things).
     uint64_t Disagreements = 0;
+    // The status bar's word of the ECU's own move while it stands: where the
+    // ECU went by itself, and where the word says it is now.
+    struct Told_Move {
+        QString Text;
+        Ecu_Place Went;
+        Ecu_Place Shows;
+    } Move_Told;
+    // The commands no frame had shown when the link last forgot its place
+    // (a Disconnect closes the port under an exchange).
+    std::string Unconfirmed_At_Forget;
     // Judgements of the stream at every alignment since start (the
     // benchmarks and tests read it).
     uint64_t Resync_Count = 0;
@@ -162,6 +172,9 @@ std::string Synchronize_Frames();
 std::string Read_Comm_Frame();
 // The newest frame taken, as its text (empty before any).
 std::string Last_Frame_Text();
+// The commands the frames have not confirmed, oldest first: those on their
+// way now, or, once the port was closed under them, those on their way then.
+std::string Unconfirmed_Commands();
 
 // What the identification's hunt saw: the layout of the frames found (0 when
 // none), the first of them, and whether the line brought bytes at all.

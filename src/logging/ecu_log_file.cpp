@@ -18,7 +18,7 @@ constexpr qint64 Read_Limit = 4 * 1024 * 1024;
 QString Ecu_Log_File_Name(const QString& text)
 {
     const QString extension = QStringLiteral(".kvl");
-    return Completed_File_Name(Formed_Ending(text, extension), extension);
+    return Completed_Name_To_Read(Formed_Ending(text, extension), extension, Kvl_Folder());
 }
 
 std::optional<Ecu_Log_Bytes> Parse_Ecu_Log_Text(const QByteArray& text, QString* why)

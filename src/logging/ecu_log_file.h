@@ -9,7 +9,8 @@
 
 constexpr int Ecu_Log_Size = 53248;
 
-// The completed ".kvl" name of an uploaded ECU log built from `text`.
+// The completed ".kvl" name of an uploaded ECU log built from `text`, to be
+// read: a bare name is looked for in Kvl_Folder() (see Completed_Name_To_Read).
 QString Ecu_Log_File_Name(const QString& text);
 
 // Element 0 is not part of the log and is always 0; elements 1 to 53,248 hold

@@ -45,7 +45,7 @@ frm_Log_Load::frm_Log_Load() : File_Dialog_Frame(Log_Load_Values()) { com_Load =
 
 Browse_Values frm_Log_Load::Browse_Settings() const
 {
-    return {App_Path() + QStringLiteral("Maps/Kvl/"), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
+    return {Kvl_Folder(), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
             QStringLiteral("Load KV Corvantis ECU Mapfile.")};
 }
 

@@ -10,7 +10,9 @@
 #include "ecu/ecu_commands.h"
 #include "ecu/ecu_port.h"
 #include "ecu/ecu_frame.h"
+#include "ecu/place_names.h"
 #include "ecu/serial_link.h"
+#include "ecu/stray_steps.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/numeric.h"
@@ -96,12 +98,15 @@ bool Ramp_Engine::Start(bool active)
         // A ramp that ends before its last cell with the connection gone
         // (the screen closes with it) or its page changed was cut short.
         const bool lost = !Live_End().Is_Open() || Connection.Connection_State != State_Connected;
-        if (was_running && Ramp_Current_Cell <= Ramp_Last_Cell && (cut_ || lost))
-            Tell_Cut();
+        if (was_running && Ramp_Current_Cell <= Ramp_Last_Cell && (cut_ || lost)) {
+            Note_Own_Frame(); // a cut mid-burst: the newest frame says more than the burst's start
+            Tell_Cut(lost ? Unconfirmed_Commands() : Steps_Perhaps_At_Home());
+        }
         cut_ = false;
         return true;
     }
     cut_ = false;
+    stray_ = Stray_Steps{};
     last_value_ = -1;
     same_frames_ = 0;
     const Line_Hold::Acting acting(*line_);
@@ -239,6 +244,7 @@ void Ramp_Engine::Send(const std::string& text, int count)
     }
     // Each step goes out only once the frames showed the one before.
     const int64_t until = Now_Monotonic_Ms() + std::max<int64_t>(Burst_Limit_Ms, 8 * Command_Settle_Ms());
+    const uint64_t moves = Link_Model().Moves();
     const Burst_Result burst = Send_Burst(text, count, until);
     // Where the frames now show another place (a reset, the ECU's own
     // move), the steps they showed before tell where the cell stands.
@@ -267,6 +273,12 @@ void Ramp_Engine::Send(const std::string& text, int count)
         // one more step goes out on this map.
         cut_ = true;
         break;
+    }
+    // Steps a move of the ECU's own overtook (a reset in a silence among
+    // them) may have landed on another cell.
+    if (Link_Model().Moves() != moves && !Line_Gone()) {
+        stray_ = Settle_Stray_Steps(moves);
+        Note_Own_Frame();
     }
 }
 
@@ -309,6 +321,15 @@ void Ramp_Engine::Next_Cell()
     Stop();
 }
 
+std::string Ramp_Engine::Steps_Perhaps_At_Home() const
+{
+    // Moved to another page, the ECU shows nothing more of the ramp's: steps
+    // not seen landing there may have landed here before it moved.
+    if (stray_.Any() && !stray_.Landed && !stray_.Own_Pages_Shown)
+        return stray_.Commands;
+    return std::string();
+}
+
 void Ramp_Engine::Note_Own_Frame()
 {
     if (!Shows_Own_Page())
@@ -317,18 +338,31 @@ void Ramp_Engine::Note_Own_Frame()
         seen_values_[static_cast<size_t>(cell)] = static_cast<int16_t>(Cell_Value(cell));
 }
 
-void Ramp_Engine::Tell_Cut() const
+void Ramp_Engine::Tell_Cut(const std::string& unconfirmed) const
 {
     // Cells are numbered from 1, as the marks number them. The values are
-    // the newest a frame of the ramp's page showed.
+    // the newest a frame of the ramp's page showed; steps no frame showed
+    // yet (the line went under a burst) belong to the cell being stepped.
+    const QString steps = Steps_Text(unconfirmed);
     QStringList changed;
     for (int cell = std::max(Ramp_First_Cell, 0); cell <= std::min(Ramp_Last_Cell, Last_Cell); ++cell) {
         const auto at = static_cast<size_t>(cell);
         const int before = start_values_[at];
         const int now = seen_values_[at];
+        const int target = Ramp_Target[at];
+        if (!steps.isEmpty() && cell == Ramp_Current_Cell) {
+            changed << QStringLiteral("cell %1 left %2at %3 as the last frames showed, with %4 still unconfirmed "
+                                      "(%5 before, %6 asked)")
+                           .arg(cell + 1)
+                           .arg(now == before ? QString() : QStringLiteral("part way "))
+                           .arg(now)
+                           .arg(steps)
+                           .arg(before)
+                           .arg(target);
+            continue;
+        }
         if (now == before)
             continue;
-        const int target = Ramp_Target[at];
         if (now == target)
             changed << QStringLiteral("cell %1 set to %2 (%3 before)").arg(cell + 1).arg(now).arg(before);
         else
@@ -346,6 +380,8 @@ void Ramp_Engine::Tell_Cut() const
     else
         text += QStringLiteral("the Engine Control Unit's frames showed\r\n  ") + changed.join(QStringLiteral("\r\n  "))
                 + QStringLiteral("\r\nThe ramp's other cells keep their values.");
+    if (stray_.Any())
+        text += QStringLiteral("\r\n") + Stray_Steps_Text(stray_);
     Message_Box(text, Box_Buttons::Ok, Box_Icon::Exclamation, QStringLiteral("Ramp Stopped"));
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ecu/line_hold.h"
+#include "ecu/stray_steps.h"
 
 class QWidget;
 
@@ -137,9 +138,13 @@ private:
     Host host_;
     std::array<bool, Max_Marks + 1> marks_{}; // index 1..Max_Marks
     // Tells the user where a ramp cut short by a lost connection, a reset,
-    // a silence or a place changed under it stopped, and what the ECU's
-    // frames showed each cell it changed holding.
-    void Tell_Cut() const;
+    // a silence or a place changed under it stopped, what the ECU's frames
+    // showed each cell it changed holding, the steps `unconfirmed` of the
+    // cell being stepped, and where steps the ECU's own move overtook went.
+    void Tell_Cut(const std::string& unconfirmed) const;
+    // The steps a move of the ECU's own overtook that may have landed on the
+    // cell being stepped, no frame showing whether they did.
+    std::string Steps_Perhaps_At_Home() const;
     // Takes the ramp's cells from Live_Frame when it shows the ramp's page.
     void Note_Own_Frame();
     // At the ramp's end, every cell read back from a fresh frame of its page;
@@ -171,6 +176,8 @@ private:
     int burst_step_ = 0;
     // Ramp steps since the last command the ramp sent.
     int steps_waited_ = 0;
+    // What became of the steps a move of the ECU's own overtook (said as the ramp ends).
+    Stray_Steps stray_;
     // The line, held from the start to the end of a ramp.
     std::unique_ptr<Line_Hold> line_ = std::make_unique<Line_Hold>();
 };

@@ -54,9 +54,9 @@ Browse_Values frm_File_Load::Browse_Settings() const
 {
     const bool single = Live_Frame.Chip_Code == Chip_Single_A || Live_Frame.Chip_Code == Chip_Single_B;
     if (single)
-        return {App_Path() + QStringLiteral("Maps/Map/"), QStringLiteral("KV Corvantis ECU map file (*.map)|*.map"),
+        return {Map_Folder(), QStringLiteral("KV Corvantis ECU map file (*.map)|*.map"),
                 QStringLiteral("Load KV Corvantis ECU Mapfile.")};
-    return {App_Path() + QStringLiteral("Maps/Kvt/"), QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"),
+    return {Kvt_Folder(), QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"),
             QStringLiteral("Load KV Corvantis ECU Mapfile.")};
 }
 
@@ -94,7 +94,7 @@ void frm_File_Load::Run_Action() { Run_Holding_The_Line(QStringLiteral("map load
 void frm_File_Load::Run_Sequence()
 {
     if (Is_Single_Chip_Code(Live_Frame.Chip_Code)) {
-        const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single);
+        const QString name = Map_File_Name(Path_Text(), Map_File_Kind::Single, Map_Name_Use::Read);
         const File_Check check = Check_File(name);
         if (check == File_Check::Damaged)
             return; // the dialog stays open with the name
@@ -111,7 +111,7 @@ void frm_File_Load::Run_Sequence()
     std::vector<std::pair<int, QString>> files;
     QString text = Path_Text();
     for (int i = 0; i < static_cast<int>(Map_Chips.size()); ++i) {
-        const QString name = Map_File_Name(text, Map_Chips[static_cast<size_t>(i)].Kind);
+        const QString name = Map_File_Name(text, Map_Chips[static_cast<size_t>(i)].Kind, Map_Name_Use::Read);
         text = name;
         const File_Check check = Check_File(name);
         if (check == File_Check::Damaged)

@@ -22,7 +22,7 @@ frm_File_Save::frm_File_Save() : Transfer_Dialog(Save_Dialog_Values(Map_File_Ext
 
 Browse_Values frm_File_Save::Browse_Settings() const
 {
-    return {App_Path() + QStringLiteral("Maps/Kvt/"), QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"),
+    return {Kvt_Folder(), QStringLiteral("KV Corvantis ECU map file (*.kvt)|*.kvt"),
             QStringLiteral("Save to KV Corvantis ECU map file.")};
 }
 

@@ -17,7 +17,7 @@ frm_Log_Save::frm_Log_Save() : Transfer_Dialog(Save_Dialog_Values({QStringLitera
 
 Browse_Values frm_Log_Save::Browse_Settings() const
 {
-    return {App_Path() + QStringLiteral("Maps/Kvl/"), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
+    return {Kvl_Folder(), QStringLiteral("KV Corvantis ECU map file (*.kvl)|*.kvl"),
             QStringLiteral("Save to KV Corvantis ECU map file.")};
 }
 
@@ -32,7 +32,7 @@ void frm_Log_Save::Run_Sequence()
         return;
     }
     const QString extension = QStringLiteral(".kvl");
-    const QString name = Completed_File_Name(Formed_Ending(Path_Text(), extension), extension);
+    const QString name = Completed_File_Name(Formed_Ending(Path_Text(), extension), extension, Kvl_Folder());
     Set_Path_Text(name);
     if (File_Exists(name)) {
         Beep();

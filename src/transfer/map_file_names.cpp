@@ -48,7 +48,7 @@ QStringList Map_File_Extensions()
             QStringLiteral(".map")};
 }
 
-QString Map_File_Name(const QString& text, Map_File_Kind kind)
+QString Map_File_Name(const QString& text, Map_File_Kind kind, Map_Name_Use use)
 {
     const QString extension = Map_File_Extension(kind);
     QString name = text;
@@ -68,5 +68,8 @@ QString Map_File_Name(const QString& text, Map_File_Kind kind)
         name = Replace_Ending(name, extension);
         break;
     }
-    return Completed_File_Name(name, extension);
+    const QString folder = kind == Map_File_Kind::Single ? Map_Folder() : Kvt_Folder();
+    if (use == Map_Name_Use::Read)
+        return Completed_Name_To_Read(name, extension, folder);
+    return Completed_File_Name(name, extension, folder);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The names of map files: the extension brought to its form, the program's
+// The names of map files: the extension brought to its form, the maps
 // folder put in front of a bare name, the extension added when missing. The
 // characters before the extension keep their case.
 #include <array>
@@ -27,5 +27,8 @@ QString Map_File_Extension(Map_File_Kind kind);
 // Every extension of a map-file name the dialogs make or take (".kvi" too).
 QStringList Map_File_Extensions();
 
-// The completed map-file name of `kind` built from `text`.
-QString Map_File_Name(const QString& text, Map_File_Kind kind);
+// The completed map-file name of `kind` built from `text`; a bare name is
+// put in the kind's folder (Kvt_Folder, Map_Folder). One to be read that
+// is not there but in the data folder itself is that one.
+enum class Map_Name_Use { Write, Read };
+QString Map_File_Name(const QString& text, Map_File_Kind kind, Map_Name_Use use = Map_Name_Use::Write);

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -815,8 +816,10 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
         // there, without asking to save again from a screen now closed.
         ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
         EXPECT_EQ(script.Boxes()[0].Icon, Box_Icon::Critical);
-        EXPECT_TRUE(script.Boxes()[0].Text.startsWith(QStringLiteral(
-            "The connection to the Engine Control Unit was lost while writing Engine Cylinders (Setup tab): it was left at ")))
+        // The step on its way when the line went is no value the frames showed.
+        EXPECT_TRUE(script.Boxes()[0].Text.startsWith(
+            QStringLiteral("The connection to the Engine Control Unit was lost while writing Engine Cylinders (Setup "
+                           "tab): the last frames showed it at 11, with 1 step of +1 still unconfirmed (")))
             << script.Boxes()[0].Text.toStdString();
         EXPECT_TRUE(script.Boxes()[0].Text.endsWith(QStringLiteral(" was chosen). The configuration was not saved.")))
             << script.Boxes()[0].Text.toStdString();
@@ -946,11 +949,15 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
 {
     // Cylinders one entry on, then the RPM limit stepped up from 100: the
     // ECU stops taking steps after the first of eight (a broken command), or
-    // resets on the second (power), after which it shows page 0.
+    // resets on the second (power), after which it shows page 0. The steps
+    // no frame showed before the reset may have landed where it came up.
+    const QString may_have_reached = QStringLiteral(" of \\+8 sent before the ECU moved by itself may have reached the "
+                                                    "fuel chip, page 0, cell 0: it holds 0\\.\r\n");
     const struct {
         const char* Way;
         int Lag_Ms;
         std::function<std::thread(Test_Ecu&)> Arm;
+        QString Stray; // a pattern
     } ways[] = {
         {"ignored", 0,
          [](Test_Ecu& ecu) {
@@ -958,17 +965,21 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
                  ecu.Wait_For_Received([](const std::string& r) { return r.find('U') != std::string::npos; }, 20000);
                  ecu.Ignore_Command('U');
              });
-         }},
+         },
+         QString()},
         {"power cycle", 0,
          [](Test_Ecu& ecu) {
              ecu.Power_Cycle_On_Received('U', 2, 300);
              return std::thread();
-         }},
+         },
+         QStringLiteral("1 step") + may_have_reached},
+        // The first step may still be on its way too.
         {"power cycle, late", 300,
          [](Test_Ecu& ecu) {
              ecu.Power_Cycle_On_Received('U', 2, 300);
              return std::thread();
-         }},
+         },
+         QStringLiteral("(1 step|2 steps)") + may_have_reached},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Way);
@@ -992,11 +1003,14 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
         EXPECT_TRUE(Screen().Is_Loaded());
         ASSERT_FALSE(script.Boxes().empty());
         EXPECT_EQ(script.Boxes().back().Title, QStringLiteral("Write Error"));
-        EXPECT_EQ(script.Boxes().back().Text,
-                  QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n"
-                                 "  Engine Cylinders (Setup tab) was set to 13: it was put back to 11\r\n"
-                                 "  Engine RPM Limit (Setup tab) could not be set to 245: it was put back to 100\r\n"
-                                 "The configuration was not saved."));
+        const QRegularExpression told(
+            QStringLiteral("^")
+            + QRegularExpression::escape(
+                QStringLiteral("The Engine Control Unit did not take every item of this chip:\r\n"
+                               "  Engine Cylinders (Setup tab) was set to 13: it was put back to 11\r\n"
+                               "  Engine RPM Limit (Setup tab) could not be set to 245: it was put back to 100\r\n"))
+            + way.Stray + QStringLiteral("The configuration was not saved\\.$"));
+        EXPECT_TRUE(told.match(script.Boxes().back().Text).hasMatch()) << script.Boxes().back().Text.toStdString();
         ecu.Ignore_Command('U', false);
         TearDown();
         script.Clear();
@@ -1022,11 +1036,51 @@ TEST_F(Configtune_Test, ADisconnectDuringApplyIsToldAsTheUsersOwn)
     EXPECT_EQ(Connection.Connection_State, State_Disconnected);
     EXPECT_FALSE(Screen().Is_Loaded());
     EXPECT_EQ(ecu.Received().find('J'), std::string::npos) << ecu.Received();
+    // The step on its way still lands: the box says what the last frames
+    // showed and how many steps were unconfirmed, which make what it holds.
     ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
     const QString text = script.Boxes()[0].Text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral(
-        "Disconnected from Control Unit while writing Engine RPM Limit (Setup tab): it was left at ")))
-        << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" (245 was chosen). The configuration was not saved.")))
-        << text.toStdString();
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("^Disconnected from Control Unit while writing Engine RPM Limit \\(Setup "
+                                          "tab\\): the last frames showed it at (\\d+), with (\\d+) steps? of \\+8 "
+                                          "still unconfirmed \\(245 was chosen\\)\\. The configuration was not "
+                                          "saved\\.$"))
+            .match(text);
+    ASSERT_TRUE(told.hasMatch()) << text.toStdString();
+    const int holds = told.captured(1).toInt() + 8 * told.captured(2).toInt();
+    EXPECT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 4) == holds; }, 5000))
+        << "the ECU holds " << int(ecu.Memory(Ecu_Chip::Fuel, 62 * 32 + 4)) << ", not " << holds;
+}
+
+TEST_F(Configtune_Test, AStepTheEcusOwnMoveSentElsewhereIsPutBackAndNamed)
+{
+    // The ECU moves its cursor to byte 20 by itself right after the fourth
+    // step of the RPM limit; the steps still on their way land there. The
+    // frame before the move showed byte 20, so it is stepped back, and the
+    // box names it with the item put back. Nothing is kept.
+    Test_Ecu ecu;
+    Open(ecu);
+    ecu.Set_Lag_Frames(5);
+    const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
+    Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
+    ecu.Move_Cursor_After('U', 4, 20);
+    QTest::mouseClick(Screen().com_Apply, Qt::LeftButton);
+    ASSERT_TRUE(Run_Until([] { return !Screen().Writing(); }, 60000));
+    Run_Frames(ecu, 10);
+
+    EXPECT_EQ(Bytes_Differing(ecu.Chip_Image(Ecu_Chip::Fuel), before), "");
+    EXPECT_EQ(ecu.Keep_Config_Count(), 0);
+    ASSERT_EQ(script.Boxes().size(), 2u) << script.Box_Texts();
+    EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Finalize Error"));
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("^The Engine Control Unit did not take every item of this chip:\r\n"
+                                          "  Engine RPM Limit \\(Setup tab\\) could not be set to 245: it was put "
+                                          "back to 100\r\n"
+                                          "(\\d+) steps? of \\+8 sent before the ECU moved by itself changed "
+                                          "Lambda/Flat Shift Modification Limit \\(Lambda tab\\), byte 20 of the fuel "
+                                          "chip's configuration from 7 to (\\d+): it was put back to 7\\.\r\n"
+                                          "The configuration was not saved\\.$"))
+            .match(script.Boxes()[1].Text);
+    ASSERT_TRUE(told.hasMatch()) << script.Boxes()[1].Text.toStdString();
+    EXPECT_EQ(told.captured(2).toInt(), 7 + 8 * told.captured(1).toInt());
 }

@@ -27,13 +27,42 @@ TEST(Path_Helpers, GetFileDirKeepsCaseAndCutsAtTheLastSeparator)
 TEST(Path_Helpers, ACompletedNameEndsInItsExtension)
 {
     const QString kvl = QStringLiteral(".kvl");
-    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run.KVL"), kvl), QStringLiteral("/logs/run.KVL"));
+    const QString folder = Kvl_Folder();
+    EXPECT_EQ(folder, App_Path() + QStringLiteral("Maps/Kvl/"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run.KVL"), kvl, folder), QStringLiteral("/logs/run.KVL"));
     EXPECT_EQ(Formed_Ending(QStringLiteral("/logs/run.KVL"), kvl), QStringLiteral("/logs/run.kvl"));
     EXPECT_EQ(Formed_Ending(QStringLiteral("/logs/kvl"), kvl), QStringLiteral("/logs/kvl"));
-    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run"), kvl), QStringLiteral("/logs/run.kvl"));
-    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run.txt"), kvl), QStringLiteral("/logs/run.txt.kvl"));
-    EXPECT_EQ(Completed_File_Name(QStringLiteral("run.kvl"), kvl), App_Path() + QStringLiteral("run.kvl"));
-    EXPECT_EQ(Completed_File_Name(QString(), kvl), App_Path() + QStringLiteral(".kvl"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run"), kvl, folder), QStringLiteral("/logs/run.kvl"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("/logs/run.txt"), kvl, folder), QStringLiteral("/logs/run.txt.kvl"));
+    EXPECT_EQ(Completed_File_Name(QStringLiteral("run.kvl"), kvl, folder), folder + QStringLiteral("run.kvl"));
+    EXPECT_EQ(Completed_File_Name(QString(), kvl, folder), folder + QStringLiteral(".kvl"));
+}
+
+TEST(Path_Helpers, ABareNameToReadIsLookedForWhereItWasSavedBefore)
+{
+    // Bare names were once saved in the data folder itself: a name found
+    // only there is read from there; anywhere else the folder's file is meant.
+    const QString kvl = QStringLiteral(".kvl");
+    const QString folder = Kvl_Folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto make = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    };
+    make(App_Path() + QStringLiteral("old.kvl"));
+    make(App_Path() + QStringLiteral("both.kvl"));
+    make(folder + QStringLiteral("both.kvl"));
+    const struct {
+        const char* Text;
+        QString Expected;
+    } cases[] = {
+        {"old", App_Path() + QStringLiteral("old.kvl")},
+        {"both", folder + QStringLiteral("both.kvl")},
+        {"new", folder + QStringLiteral("new.kvl")},
+        {"/elsewhere/old", QStringLiteral("/elsewhere/old.kvl")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Completed_Name_To_Read(QString::fromLatin1(c.Text), kvl, folder), c.Expected) << c.Text;
 }
 
 TEST(Path_Helpers, FileExistsIsLiteralAndFilesOnly)

@@ -226,6 +226,24 @@ Step Surprised(Surprise_Seen seen)
     });
 }
 
+// What a move overtook, and the frames on either side of it.
+Step Overtook(std::string commands, std::optional<Look> before, Look shown)
+{
+    return Check([=](const Ecu_Model& m) {
+        const Ecu_Surprise& s = m.Last_Move();
+        EXPECT_EQ(s.Overtaken, commands);
+        EXPECT_EQ(s.Before_Known, before.has_value());
+        if (before) {
+            EXPECT_EQ(std::string(s.Frame_Before.begin(), s.Frame_Before.end()), Frame_Of(*before));
+        }
+        EXPECT_EQ(std::string(s.Frame_Shown.begin(), s.Frame_Shown.end()), Frame_Of(shown));
+    });
+}
+Step Unconfirmed(std::string commands)
+{
+    return Check([=](const Ecu_Model& m) { EXPECT_EQ(m.Unconfirmed_Commands(), commands); });
+}
+
 // What the frames will show once every command in flight took effect.
 struct Final_Seen {
     bool Chip_Known = true;
@@ -332,7 +350,7 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
          base,
          {Send("I"), Send("I"), Show(base, Whole, 0, 10), Send("R"), Show(base, Whole, 0, 2), Outcome_Is(1, Lost),
           Outcome_Is(2, In_Flight), Show(base, Whole, 0), Outcome_Is(2, Lost), Lost_Count(2), Flying(1),
-          Show_Late(Stepped(5, 1), 1, 0), Outcome_Is(1, Shown), Outcome_Is(2, Lost),
+          Unconfirmed("IIR"), Show_Late(Stepped(5, 1), 1, 0), Outcome_Is(1, Shown), Outcome_Is(2, Lost),
           Show_Late(Stepped(5, 2), 1, 0), Outcome_Is(2, Shown), Outcome_Is(3, In_Flight),
           Show(Stepped(5, 2, Look{.Cursor = 6}), Whole, 1), Outcome_Is(3, Shown), Lost_Count(0), Flying(0),
           No_Surprise()}},
@@ -356,13 +374,15 @@ TEST(Ecu_Model, ScriptsOfFramesAndCommandsOnAManualClock)
          base,
          {Send("I"), Send("R"), Show(reset, None, 0),
           Surprised({.Place_Changed = true, .Expected = Look{.Cursor = 6}, .Shown = reset}),
-          Outcome_Is(1, Overtaken), Outcome_Is(2, Overtaken), Flying(0), At(reset), Show(reset, Whole, 0),
+          Outcome_Is(1, Overtaken), Outcome_Is(2, Overtaken), Overtook("IR", base, reset), Unconfirmed(""),
+          Flying(0), At(reset), Show(reset, Whole, 0),
           Send("I"), Show(Stepped(0, 1, reset), Whole, 1)}},
 
         {"the ECU moves its cursor by itself",
          Chip_Fuel,
          base,
          {Show(Look{.Cursor = 9}, None, 0), Surprised({.Place_Changed = true, .Expected = base, .Shown = Look{.Cursor = 9}}),
+          Overtook("", base, Look{.Cursor = 9}),
           At(Look{.Cursor = 9}), Send("I"), Show(Stepped(9, 1, Look{.Cursor = 9}), Whole, 1)}},
 
         {"the ECU changes cells by itself",

@@ -406,6 +406,7 @@ const Row Rows[] = {
     {&Ramp, &Reset},
     {&Ramp, &Cursor_Moved},
     {&Ramp, &Cells_Changing},
+    {&Apply, &Cursor_Moved},
 };
 
 

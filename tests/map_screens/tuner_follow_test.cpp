@@ -7,6 +7,7 @@
 #include "map_screens/tuner_pages.h"
 #include "platform/numeric.h"
 #include "platform/vb_color.h"
+#include "support/debug_log_lines.h"
 
 namespace {
 
@@ -20,6 +21,16 @@ protected:
     }
     static QColor Button_Back(User_com_Button* button) { return button->Image().pixelColor(1, 1); }
     static QString Rpm(int row) { return QString::number(Page_Rpm(static_cast<uint8_t>(row))); }
+    // Connected with the engine on load column `load` and the cursor on
+    // `cell` of `page`, then following load until the ECU's cursor is on `reached`.
+    void Follow_Load_From(Test_Ecu& ecu, int load, int page, int cell, int reached)
+    {
+        ecu.Set_Live_Byte(Frame_Byte::Load_Site, static_cast<uint8_t>(load));
+        ASSERT_NO_FATAL_FAILURE(Connect(ecu));
+        ASSERT_NO_FATAL_FAILURE(Show(ecu, page, cell));
+        Press(Qt::Key_2);
+        ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == reached; }, 5000));
+    }
 };
 
 } // namespace
@@ -179,11 +190,7 @@ TEST_F(Tuner_Follow_Test, FollowingLoadLeavesTheConfigurationPageAlone)
     // A click on the panel's "Ign Preset" value shows configuration item 47;
     // the follow must not walk the cursor to the load column there.
     Test_Ecu ecu;
-    ecu.Set_Live_Byte(Frame_Byte::Load_Site, 3);
-    Connect(ecu);
-    Show(ecu, 2, 10);
-    Press(Qt::Key_2);
-    ASSERT_TRUE(Run_Until([&] { return ecu.Cursor() == 3; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(Follow_Load_From(ecu, 3, 2, 10, 3));
 
     QTest::mouseClick(Tuner().Panel->lbl_Val_Trg_Deg, Qt::LeftButton);
     ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 62 && ecu.Cursor() == 47; }, 3000));
@@ -255,4 +262,22 @@ TEST_F(Tuner_Follow_Test, TheRangeButtonIgnoresAnEnterReleasedOverIt)
     ASSERT_TRUE(Run_Until([&] { return ecu.Memory(Ecu_Chip::Fuel, 2 * 32) == cell + 1; }, 3000));
     EXPECT_EQ(ecu.Received(), "I");
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 4 * 32), next_row);
+}
+
+TEST_F(Tuner_Follow_Test, AfterAResetTheStatusBarSaysWhereTheFollowTookTheEcu)
+{
+    // The ECU resets while the cursor follows the load column (25): it comes
+    // up on cell 0, as the status bar says, and the follow takes it on to
+    // cell 25. The status bar then says where it is, not that it shows cell 0.
+    Test_Ecu ecu;
+    ASSERT_NO_FATAL_FAILURE(Follow_Load_From(ecu, 25, 0, 3, 25));
+    ecu.Power_Cycle(300);
+    const QString now = QStringLiteral("The ECU moved by itself to the fuel chip, page 0, cell 0; it shows the fuel "
+                                       "chip, page 0, cell 25 now");
+    EXPECT_TRUE(Run_Until([&] { return ecu.Power_Cycles() == 1 && Panel_Text(2) == now; }, 10000))
+        << Panel_Text(2).toStdString();
+    EXPECT_EQ(ecu.Cursor(), 25);
+    // (Said on the status bar for a moment, and kept in the debug log.)
+    EXPECT_TRUE(Debug_Log_Lines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("The ECU moved by itself: it shows the fuel chip, page 0, cell 0")));
 }

@@ -327,13 +327,21 @@ TEST_F(Tuner_Ramp_Test, ARampTheEcuCutsShortSaysWhatEachCellItChangedHolds)
             expected[1][2 * 32 + cell] = now[1][2 * 32 + cell];
         EXPECT_EQ(Changes(expected, now), "");
         ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+        // The step the reset swallowed was never shown anywhere: it may
+        // have landed on cell 7 before, or where the ECU came up after.
+        const QString cell_7 = cut == Cut::Reset
+                                   ? QStringLiteral("  cell 7 left part way at %1 as the last frames showed, with 1 step "
+                                                    "of -1 still unconfirmed (33 before, 18 asked)\r\n")
+                                   : QStringLiteral("  cell 7 left part way at %1 (33 before, 18 asked)\r\n");
+        const QString stray = cut == Cut::Reset ? QStringLiteral("\r\n1 step of -1 sent before the ECU moved by itself "
+                                                                 "may have reached the fuel chip, page 0, cell 0: it "
+                                                                 "holds 0.")
+                                                : QString();
         EXPECT_EQ(script.Boxes()[0].Text,
                   QStringLiteral("The ramp stopped at cell 7 of 8: the Engine Control Unit's frames showed\r\n"
                                  "  cell 5 set to 12 (60 before)\r\n"
-                                 "  cell 6 set to 15 (3 before)\r\n"
-                                 "  cell 7 left part way at %1 (33 before, 18 asked)\r\n"
-                                 "The ramp's other cells keep their values.")
-                      .arg(left));
+                                 "  cell 6 set to 15 (3 before)\r\n")
+                      + cell_7.arg(left) + QStringLiteral("The ramp's other cells keep their values.") + stray);
         EXPECT_EQ(Connection.Connection_State, State_Connected);
         EXPECT_TRUE(Tuner().Is_Loaded());
         TearDown();

@@ -350,7 +350,8 @@ void Test_Ecu::Drain_Queue()
         Execute(value);
         if (value == move_command_ && move_left_ > 0 && --move_left_ == 0) {
             move_command_ = -1;
-            cursor_ = move_to_;
+            cursor_ = move_to_ >= 0 ? move_to_ : cursor_;
+            page_ = move_to_page_ >= 0 ? move_to_page_ : page_;
         }
     }
 }
@@ -987,6 +988,16 @@ void Test_Ecu::Move_Cursor_After(char command, int nth, int cell)
     move_command_ = nth >= 1 ? static_cast<uint8_t>(command) : -1;
     move_left_ = std::max(nth, 0);
     move_to_ = std::clamp(cell, 0, Frame_Cells - 1);
+    move_to_page_ = -1;
+}
+
+void Test_Ecu::Select_Page_After(char command, int nth, int page)
+{
+    std::lock_guard lock(mutex_);
+    move_command_ = nth >= 1 ? static_cast<uint8_t>(command) : -1;
+    move_left_ = std::max(nth, 0);
+    move_to_ = -1;
+    move_to_page_ = std::clamp(page, 0, Page_Count);
 }
 
 int Test_Ecu::Power_Cycles() const

@@ -124,6 +124,9 @@ public:
     // nth `command` byte counted from this call, before its next frame. Once
     // armed, it fires once; nth < 1 disarms.
     void Move_Cursor_After(char command, int nth, int cell);
+    // The same for its page: it shows `page` (0-64) by itself right after the
+    // nth `command` byte, its cursor where it was.
+    void Select_Page_After(char command, int nth, int page);
     int Power_Cycles() const; // power cycles so far, either way
 
     // --- the line
@@ -300,9 +303,10 @@ private:
     int cycle_command_ = -1; // the byte that power-cycles; -1: none
     int cycle_left_ = 0;     // such bytes still to come, the last one included
     int cycle_off_ms_ = 0;
-    int move_command_ = -1; // the byte after which the cursor moves by itself; -1: none
+    int move_command_ = -1; // the byte after which the cursor or page moves by itself; -1: none
     int move_left_ = 0;
-    int move_to_ = 0;
+    int move_to_ = -1;      // the cell it moves to; -1: the cursor stays
+    int move_to_page_ = -1; // the page it shows then; -1: the page stays
     int store_ms_ = 0;
     Clock::time_point stored_at_; // the end of the storing under way
 

@@ -163,6 +163,33 @@ TEST_F(Map_File_Dialogs_Test, ThreeChipsSavedUnderOneNameLoadBackIntoABlankEcu)
     EXPECT_EQ(Links_Used, 0);
 }
 
+TEST_F(Map_File_Dialogs_Test, ABareNameGoesToTheMapsFolderAndOneSavedBeforeIsStillFound)
+{
+    // A name without a folder: the set goes to Maps/Kvt in the data folder,
+    // made for it. A set saved by a bare name in the data folder itself,
+    // where such names went before, still loads by that name.
+    Test_Ecu ecu;
+    Connect_To(ecu);
+    Fake_Transfer reader;
+    reader.Install(Transfer_Kind::Chip_Read);
+    Fake_Transfer writer;
+    writer.Install(Transfer_Kind::Chip_Write);
+    QDir(Kvt_Folder()).removeRecursively();
+
+    Run_Dialog(frm_File_Save::Instance(), QStringLiteral("run"));
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    const QString saved = Kvt_Folder() + QStringLiteral("run");
+    EXPECT_EQ(reader.Files(), (QStringList{saved + ".kvt", saved + ".kvf", saved + ".kva"}));
+    EXPECT_TRUE(QFileInfo(Kvt_Folder()).isDir());
+
+    const QString kept = App_Path() + QStringLiteral("old");
+    for (const char* ext : {".kvt", ".kvf", ".kva"})
+        Write_Map(kept + QLatin1String(ext), Image_Of(ext[3]));
+    Run_Dialog(frm_File_Load::Instance(), QStringLiteral("old"));
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(writer.Files(), (QStringList{kept + ".kvt", kept + ".kvf", kept + ".kva"}));
+}
+
 TEST_F(Map_File_Dialogs_Test, TheTrigFileExistsAndTheAnswerIsNo)
 {
     Test_Ecu ecu;
@@ -472,7 +499,7 @@ TEST_F(Map_File_Dialogs_Test, ASingleChipEcuHasOneMapFileAndNoChipCommands)
     writer.Install(Transfer_Kind::Chip_Write);
 
     Run_Dialog(frm_File_Save::Instance(), QStringLiteral("RUN.MAP"));
-    EXPECT_EQ(reader.Files(), QStringList{App_Path() + QStringLiteral("RUN.map")});
+    EXPECT_EQ(reader.Files(), QStringList{Map_Folder() + QStringLiteral("RUN.map")});
     EXPECT_TRUE(script.Boxes().empty());
 
     Run_Dialog(frm_File_Load::Instance(), folder + QStringLiteral("/none"));

@@ -9,19 +9,21 @@ namespace {
 struct Name_Case {
     const char* Text;
     Map_File_Kind Kind;
-    const char* Expected; // "@" stands for the program's folder
+    const char* Expected; // "@" stands for the kind's maps folder
 };
 
-QString Expand(const char* text)
+QString Expand(const char* text, Map_File_Kind kind)
 {
     QString expanded = QString::fromUtf8(text);
-    return expanded.replace(QStringLiteral("@"), App_Path());
+    return expanded.replace(QStringLiteral("@"), kind == Map_File_Kind::Single ? Map_Folder() : Kvt_Folder());
 }
 
 } // namespace
 
 TEST(Map_File_Names, EachKindCompletesTheTextAsTheRuleSays)
 {
+    EXPECT_EQ(Kvt_Folder(), App_Path() + QStringLiteral("Maps/Kvt/"));
+    EXPECT_EQ(Map_Folder(), App_Path() + QStringLiteral("Maps/Map/"));
     const Name_Case cases[] = {
         {"/maps/run", Map_File_Kind::Single, "/maps/run.map"},
         {"RUN.MAP", Map_File_Kind::Single, "@RUN.map"},
@@ -39,7 +41,7 @@ TEST(Map_File_Names, EachKindCompletesTheTextAsTheRuleSays)
         {"ab", Map_File_Kind::Fuel, "@.kvf"}, // shorter than an ending: replaced whole
     };
     for (const Name_Case& c : cases)
-        EXPECT_EQ(Map_File_Name(QString::fromUtf8(c.Text), c.Kind), Expand(c.Expected)) << c.Text;
+        EXPECT_EQ(Map_File_Name(QString::fromUtf8(c.Text), c.Kind), Expand(c.Expected, c.Kind)) << c.Text;
 }
 
 TEST(Map_File_Names, SingleChipCodesAreFiftySixtyAndBelowTen)
