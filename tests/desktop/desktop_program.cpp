@@ -12,8 +12,8 @@
 #include "support/test_environment.h"
 #include "support/wait_bound.h"
 
-#ifndef OSTREVANE_PROGRAM_PATH
-#error "the desktop tests need the path of the built program"
+#if !defined(OSTREVANE_PROGRAM_PATH) || !defined(OSTREVANE_LEAK_SUPPRESSIONS)
+#error "the desktop tests need the path of the built program and of the leak suppressions"
 #endif
 
 namespace {
@@ -95,7 +95,9 @@ Desktop_Program::Desktop_Program(const Desktop_Start& start) : folder_(Test_Root
                                            {"XDG_CONFIG_HOME", r + "/config"},
                                            {"XDG_DATA_HOME", r + "/data"},
                                            {"XDG_STATE_HOME", r + "/state"},
-                                           {"XDG_RUNTIME_DIR", r + "/runtime"}},
+                                           {"XDG_RUNTIME_DIR", r + "/runtime"},
+                                           // Under the sanitizers: what the system's libraries keep is theirs.
+                                           {"LSAN_OPTIONS", "suppressions=" OSTREVANE_LEAK_SUPPRESSIONS}},
         r + "/program.log");
     if (!program_->Started() || !Wait_Active_Other(Main_Title, 0, true))
         failure_ = "the program's main window did not come up\n" + Describe();
