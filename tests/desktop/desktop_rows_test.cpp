@@ -378,15 +378,10 @@ std::string Images(Desktop_Program& program)
            + program.Ecu().Chip_Image(Ecu_Chip::Aux);
 }
 
-// The adapter pulled part way through a read and plugged back: the ECU left
-// inside its read is asked for the rest, found again while the box that says
-// so is open, no file is written, nothing in the ECU changed, and the keys
-// work once the boxes are closed.
-void Adapter_Pulled_During_A_Read(Desktop_Program& program, bool upload)
+// Starts a save (F4) or the log upload (from the File menu by its keys) into
+// `name`, and waits until it is part way.
+void Start_Read(Desktop_Program& program, bool upload, const std::string& name)
 {
-    const std::string before = Images(program);
-    program.Ecu().Clear_Received();
-    const std::string name = program.Folder() + "/cut";
     if (upload) {
         program.Desktop().Tap_With("Alt_L", "f");
         program.Desktop().Tap("Up"); // Exit
@@ -397,6 +392,18 @@ void Adapter_Pulled_During_A_Read(Desktop_Program& program, bool upload)
     }
     Enter_Name(program, "Save to File", name);
     ASSERT_TRUE(Part_Way(program, upload ? Bulk_Mode::Log_Upload : Bulk_Mode::Chip_Read)) << program.Describe();
+}
+
+// The adapter pulled part way through a read and plugged back: the ECU left
+// inside its read is asked for the rest, found again while the box that says
+// so is open, no file is written, nothing in the ECU changed, and the keys
+// work once the boxes are closed.
+void Adapter_Pulled_During_A_Read(Desktop_Program& program, bool upload)
+{
+    const std::string before = Images(program);
+    program.Ecu().Clear_Received();
+    const std::string name = program.Folder() + "/cut";
+    ASSERT_NO_FATAL_FAILURE(Start_Read(program, upload, name));
     program.Ecu().Unplug();
     ASSERT_TRUE(program.Wait_Active("Ostrevane")) << program.Describe();
     program.Ecu().Clear_Received();
@@ -446,6 +453,40 @@ void Adapter_Pulled_During_A_Load(Desktop_Program& program)
     Expect_Tuning_Keys(program);
 }
 
+// Disconnect (F2) part way through a read, with the transfer's window in
+// front: the transfer ends with its box, no file is written, and nothing more
+// is sent. Connect (F1) finishes the read the ECU was left inside and finds
+// it again; nothing in the ECU changed, and the keys work.
+void Disconnect_During_A_Read(Desktop_Program& program, bool upload)
+{
+    std::string log(Ecu_Log_Size, '\0');
+    for (size_t i = 0; i < log.size(); ++i)
+        log[i] = static_cast<char>(i * 3);
+    program.Ecu().Set_Log_Buffer(log);
+    const std::string before = Images(program);
+    program.Ecu().Clear_Received();
+    const std::string name = program.Folder() + "/cut";
+    ASSERT_NO_FATAL_FAILURE(Start_Read(program, upload, name));
+    ASSERT_TRUE(program.Wait_Active("Saving File")) << program.Describe();
+    program.Desktop().Tap("F2");
+    ASSERT_TRUE(program.Wait_Active("Ostrevane")) << program.Describe();
+    Close_Boxes(program, upload ? 1 : 2);
+    EXPECT_FALSE(Exists(name + (upload ? ".kvl" : ".kvt")));
+    // Disconnected: the ECU is asked nothing more, and waits inside its read.
+    const size_t sent = program.Ecu().Received().size();
+    EXPECT_FALSE(Wait_Until([&] { return program.Ecu().Received().size() > sent; }, 2000));
+    EXPECT_EQ(program.Ecu().Bulk(), upload ? Bulk_Mode::Log_Upload : Bulk_Mode::Chip_Read);
+    program.Ecu().Clear_Received();
+    program.Desktop().Tap("F1");
+    ASSERT_TRUE(Found_Again(program)) << program.Describe();
+    EXPECT_EQ(Images(program), before);
+    ASSERT_TRUE(program.Wait_Tuning_Screen()) << program.Describe();
+    Expect_Tuning_Keys(program);
+}
+
+void Disconnect_During_A_Save(Desktop_Program& program) { Disconnect_During_A_Read(program, false); }
+void Disconnect_During_An_Upload(Desktop_Program& program) { Disconnect_During_A_Read(program, true); }
+
 Desktop_Start Offline()
 {
     Desktop_Start start;
@@ -481,6 +522,8 @@ const std::vector<Desktop_Row>& Rows()
         {"AdapterPulledDuringASave", {}, Adapter_Pulled_During_A_Save},
         {"AdapterPulledDuringALoad", {}, Adapter_Pulled_During_A_Load},
         {"AdapterPulledDuringAnUpload", {}, Adapter_Pulled_During_An_Upload},
+        {"DisconnectDuringASave", {}, Disconnect_During_A_Save},
+        {"DisconnectDuringAnUpload", {}, Disconnect_During_An_Upload},
     };
     return rows;
 }
