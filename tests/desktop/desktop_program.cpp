@@ -228,10 +228,21 @@ std::string Desktop_Program::Tuning_Keys_Act()
     };
     const int cursor = ecu_->Cursor();
     note("Right", Tap_Key("Right", [&] { return ecu_->Cursor() == cursor + 1; }, 10000, true));
+    // An edit is refused while the frame of the key before has not shown yet
+    // (on a busy machine it may come late): the user hears it, and types again.
+    const auto edit = [&](const char* key, const std::function<bool()>& acted) {
+        Key_Answer answer = Key_Answer::Refused;
+        for (int tries = 0; tries < 10 && answer == Key_Answer::Refused; ++tries) {
+            if (tries > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            answer = Tap_Key(key, acted, 10000);
+        }
+        return answer;
+    };
     const int before = cell();
-    note("Insert", Tap_Key("Insert", [&] { return cell() == before + 8; }, 10000));
+    note("Insert", edit("Insert", [&] { return cell() == before + 8; }));
     const int page = ecu_->Page();
-    note("PgUp", Tap_Key("Prior", [&] { return ecu_->Page() == page + 2; }, 10000));
+    note("PgUp", edit("Prior", [&] { return ecu_->Page() == page + 2; }));
     return failed;
 }
 
@@ -282,5 +293,7 @@ std::string Desktop_Program::Describe()
             text << " " << static_cast<int>(static_cast<uint8_t>(received[i]));
     }
     text << "\nprogram output (last lines):\n" << Tail(folder_.path() + QStringLiteral("/program.log"), 40);
+    text << "\nits debug log (last lines):\n"
+         << Tail(folder_.path() + QStringLiteral("/state/Ostrevane/ostrevane.log"), 40);
     return text.str();
 }

@@ -51,9 +51,10 @@ public:
     bool Wait_Tuning_Screen();
     // The tuning screen takes its keys: Up steps the cell under the cursor
     // (refused with a beep while the exchange before ends, it is tapped
-    // again). Then each key acts at its first tap, as the ECU shows: Right
-    // moves the cursor, Insert steps the cell by 8, PgUp selects the fuel
-    // page two further on. Empty when all acted; else which did not.
+    // again). Then each key acts, as the ECU shows: Right moves the cursor,
+    // Insert steps the cell by 8, PgUp selects the fuel page two further on
+    // (Insert and PgUp, refused while the frame of the key before has not
+    // shown yet, are tapped again). Empty when all acted; else which did not.
     std::string Tuning_Keys_Act();
 
     enum class Key_Answer { Acted, Refused, Nothing };
