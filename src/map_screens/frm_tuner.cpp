@@ -129,6 +129,7 @@ void frm_Tuner::Init_Tuner_State()
     Caption_Page = -1; // the first frame draws the captions
     Saved_Cursor_Cell = 0;
     Activated_Since_Load = false;
+    Own_Page_Pending = false;
 }
 
 // ---- activation
@@ -157,13 +158,24 @@ void frm_Tuner::Form_Activate()
         if (Ramp.Ramp_Active && std::max<int>(Caption_Page, 0) != Ramp.Ramp_Page)
             Ramp.Stop();
         // Not while an exchange holds the line (a transfer's dialog closing
-        // brings this screen up between its chips): the keeper selects the
-        // place again once the exchange has ended.
-        if (Is_Loaded() && !Line_Held()) {
+        // brings this screen up between its chips), nor where nothing may be
+        // sent (an ended connection's exchange serves this activation in its
+        // yield).
+        bool selected = false;
+        if (Is_Loaded() && !Line_Held() && May_Send()) {
             // Its chip too: a screen in front of it may have left another.
             Keeper.Select_Chip();
-            Select_Page(Caption_Page);
+            selected = Select_Page(Caption_Page);
             Keeper.Place.Page = std::max<int>(Caption_Page, 0);
+        }
+        // Shown before, the screen follows where the exchange leaves the ECU.
+        // Just opened, it has no page yet, and the one the ECU shows is what
+        // the exchange before left (the setup read's configuration page):
+        // the keeper takes the ECU to page 0 once the line is free.
+        if (!selected && !Activated_Since_Load) {
+            Keeper.Place = Shown_Place{};
+            Keeper.Place.Page = 0;
+            Own_Page_Pending = true;
         }
     }
     if (!Is_Loaded()) {
@@ -288,13 +300,24 @@ void frm_Tuner::Data_Ready(bool Refresh_Only)
     if (!Display_On)
         return;
     if (!Refresh_Only) {
-        // The screen draws every frame: one that shows where the ECU stands
-        // is what the screen shows from now on.
-        if (const std::optional<Ecu_Place> shown = Settled_Place()) {
-            Keeper.Place.Chip = shown->Chip;
-            Keeper.Place.Page = shown->Page;
+        const std::optional<Ecu_Place> shown = Settled_Place();
+        if (Own_Page_Pending) {
+            // Its page first. The chip is the one the ECU shows once no
+            // exchange moves it.
+            if (shown && Keeper.Place.Chip == 0 && !Line_Held())
+                Keeper.Place.Chip = shown->Chip;
+            Own_Page_Pending = !Keeper.Confirm();
+            if (Own_Page_Pending)
+                return;
+        } else {
+            // The screen draws every frame: one that shows where the ECU
+            // stands is what the screen shows from now on.
+            if (shown) {
+                Keeper.Place.Chip = shown->Chip;
+                Keeper.Place.Page = shown->Page;
+            }
+            Keeper.Frame_Arrived();
         }
-        Keeper.Frame_Arrived();
     }
     Select_Graph(true);
     Note_Active_Half();

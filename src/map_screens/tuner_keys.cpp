@@ -108,9 +108,18 @@ void frm_Tuner::Key_Down(int key, Qt::KeyboardModifiers modifiers)
         Refuse_Key(); // paused behind another window, or not active yet
         return;
     }
+    if (Own_Page_Pending && key != Qt::Key_Escape) {
+        // The ECU may show the screen's page already (the exchange before
+        // left it there); else it is taken there first.
+        Own_Page_Pending = !Keeper.Confirm();
+        if (Own_Page_Pending) {
+            Refuse_Key();
+            return;
+        }
+    }
     if (key == Qt::Key_Tab && page != Config_Page)
         return; // no further, not even a yield
-    if (page == Config_Page)
+    if (page == Config_Page && !Own_Page_Pending)
         Config_Page_Key(key);
     else
         Map_Page_Key(key, ramp_stopped);

@@ -15,6 +15,11 @@ struct Tuner_State {
     int16_t Caption_Page = -1;   // the page last captioned
     int16_t Saved_Cursor_Cell = 0;
     bool Activated_Since_Load = false; // the first activation after load puts the cursor on cell 0
+    // Just opened, the screen could not select its first page (an exchange
+    // held the line, an ended connection's exchange was acting, or the ECU
+    // did not answer): the keeper selects it as the frames come, and until
+    // it shows the screen takes neither the ECU's page for its own nor a key.
+    bool Own_Page_Pending = false;
     int16_t Graph_Height = 0;
     int16_t Ign_Limit = 0;       // raw limit of cells 32-63, taken at each activation
     bool Auto_Load_On = false;

@@ -1,10 +1,13 @@
 // Coming back to the tuning screen from the log viewer, which pauses nobody:
 // the ECU's cursor stays on the cell the user chose, so the next Up steps
-// that cell and not cell 0.
+// that cell and not cell 0. And opened while another exchange holds the
+// line: the screen takes the ECU to its own page once the line is free.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "core/link_table.h"
+#include "ecu/ecu_commands.h"
+#include "ecu/line_hold.h"
 #include "logging/frm_log.h"
 #include "map_screens/tuner_fixture.h"
 #include "support/log_files.h"
@@ -92,4 +95,40 @@ TEST_F(Tuner_Return_Test, BackFromTheLogViewerUpStepsTheChosenCellNotCellZero)
 TEST_F(Tuner_Return_Test, BackFromTheLogViewerUpStepsTheChosenCellNotTheOnePausedOnEarlier)
 {
     Up_After_The_Viewer_Steps_The_Chosen_Cell(true);
+}
+
+// On a desktop the screen is activated when the window manager gets round to
+// it: while another exchange holds the line (or an ended connection's
+// exchange acts) it can send nothing. It must not take the page that
+// exchange left on the ECU (here the configuration page, as the setup read
+// leaves it) for its own: it selects page 0 once the line is free, and
+// meanwhile refuses keys.
+TEST_F(Tuner_Return_Test, OpenedWhileTheLineIsHeldItSelectsItsOwnPageOnceTheLineIsFree)
+{
+    Test_Ecu ecu;
+    ecu.Set_Cell(Ecu_Chip::Fuel, 0, 0, 20);
+    Connect(ecu);
+    Tuner().Unload();
+    Line_Hold hold;
+    ASSERT_TRUE(hold.Take(QStringLiteral("another exchange")));
+    {
+        const Line_Hold::Acting acting(hold);
+        ASSERT_TRUE(Send_Command("C"));
+    }
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 62 && Live_Frame.Page_Echo == 62; }, 5000));
+    ecu.Clear_Received();
+    Tuner().Show_Window();
+    Run_For(300);
+    EXPECT_EQ(ecu.Received(), "");
+    Press(Qt::Key_Up);
+    Run_For(150);
+    EXPECT_EQ(ecu.Received(), "");
+
+    hold.Release();
+    ASSERT_TRUE(Run_Until([&] { return ecu.Page() == 0; }, 5000)) << "sent: " << ecu.Received();
+    ASSERT_TRUE(Run_Until([] { return !Tuner().Own_Page_Pending; }, 5000));
+    Wait_For_Frame(ecu);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(ecu.Wait_For_Received("I", 2000));
+    EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 0), 21);
 }
