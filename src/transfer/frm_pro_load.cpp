@@ -91,7 +91,8 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
             Interrupt(QStringLiteral("Nothing was written to %1.").arg(Chip_Name().toLower()), Ecu_Left::Write_Asked);
             return Outcome::Interrupted;
         }
-        Fail(QStringLiteral("The Engine Control Unit did not accept the write (no answer to the write request)."), true);
+        Fail(QStringLiteral("The Engine Control Unit did not accept the write (no answer to the write request)."), true,
+             Ecu_Left::Write_Asked);
         return Outcome::Failed;
     }
     Clear_Own_Input();
@@ -108,10 +109,11 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
     }
     if (written == Outcome::Failed) {
         // No "T": an ECU that sends its frames again has left its write
-        // already, and one that went silent would store it as data.
+        // already, and one that went silent would store it as data (and the
+        // "C" after it too, unless its frames come).
         Fail(QStringLiteral("The Engine Control Unit stopped answering the write part way: %1. %2 may be incomplete.")
                  .arg(Fault_Reason(), Chip_Name()),
-             true);
+             true, Ecu_Left::In_Write);
         return Outcome::Failed;
     }
     Give_Back_After_Write();

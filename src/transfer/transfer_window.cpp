@@ -492,13 +492,19 @@ void Transfer_Window::Interrupt(const QString& left, Ecu_Left ecu)
                        ? QStringLiteral("Disconnected from Control Unit.\r\n")
                        : QStringLiteral("The Connection to your Engine Control Unit was interrupted.\r\n");
     text += look_.Second_Line + (left.isEmpty() ? QString() : QStringLiteral(" ") + left);
-    if (ecu == Ecu_Left::In_Write)
-        text += QStringLiteral("\r\nSwitch the Engine Control Unit off and on again (until then it waits for the rest "
-                               "of the write and cannot be found), then load the file again.");
-    else if (ecu == Ecu_Left::Write_Asked)
-        text += QStringLiteral("\r\nSwitch the Engine Control Unit off and on again: until then it may wait for the "
-                               "write and cannot be found.");
+    text += Switch_Off_Advice(ecu);
     Message_Box(text, Box_Buttons::Ok, Box_Icon::Critical);
+}
+
+QString Transfer_Window::Switch_Off_Advice(Ecu_Left ecu)
+{
+    if (ecu == Ecu_Left::In_Write)
+        return QStringLiteral("\r\nSwitch the Engine Control Unit off and on again (until then it waits for the rest "
+                              "of the write and cannot be found), then load the file again.");
+    if (ecu == Ecu_Left::Write_Asked)
+        return QStringLiteral("\r\nSwitch the Engine Control Unit off and on again: until then it may wait for the "
+                              "write and cannot be found.");
+    return QString();
 }
 
 void Transfer_Window::Interrupt_Read(int64_t answers_left, const QString& left)
@@ -535,16 +541,31 @@ void Transfer_Window::Give_Back_After_Write()
     Send_Command("C");
 }
 
-void Transfer_Window::Fail(const QString& what, bool give_back_port)
+void Transfer_Window::Fail(const QString& what, bool give_back_port, Ecu_Left ecu)
 {
     Data_Phase = false;
+    QString advice;
     if (give_back_port) {
         Release_Bulk_End();
         Own_End = nullptr;
         Give_Back_Main_End();
-        Send_Command("C");
+        if (ecu == Ecu_Left::As_It_Was || Frames_Come_Again())
+            Send_Command("C");
+        else
+            advice = Switch_Off_Advice(ecu);
     }
     Hide_Progress();
     Set_Not_Top_Most(this);
-    Message_Box(what + QStringLiteral("\r\n") + look_.Second_Line, Box_Buttons::Ok, Box_Icon::Critical);
+    Message_Box(what + QStringLiteral("\r\n") + look_.Second_Line + advice, Box_Buttons::Ok, Box_Icon::Critical);
+}
+
+bool Transfer_Window::Frames_Come_Again()
+{
+    // An ECU inside its write sends nothing until its chip is full; one that
+    // streams has left it. No longer than the watchdog gives a quiet line.
+    const uint64_t mark = Stream_Mark();
+    const int64_t until = Now_Monotonic_Ms() + Watchdog_Ms;
+    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
+        Wait_For_Next_Frame(until);
+    return Frame_Taken_Since(mark);
 }

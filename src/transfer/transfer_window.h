@@ -137,8 +137,16 @@ protected:
     void Give_Back_After_Read();
     void Give_Back_After_Write();
     // Something failed while the line is still there: the port given back
-    // and "C" sent (when it was taken), and a box saying what failed.
-    void Fail(const QString& what, bool give_back_port);
+    // and "C" sent (when it was taken), and a box saying what failed. An ECU
+    // the write may have left inside it (`ecu`) gets the "C" only once it
+    // streams its frames again (inside its write it would store it in the
+    // chip); else the box says to switch it off and on.
+    void Fail(const QString& what, bool give_back_port, Ecu_Left ecu = Ecu_Left::As_It_Was);
+    // What the user must do about an ECU left inside its write (empty: nothing).
+    static QString Switch_Off_Advice(Ecu_Left ecu);
+    // Waits on the main port given back until the ECU streams its frames
+    // (true), or the line is gone or stays quiet past the watchdog's time.
+    bool Frames_Come_Again();
 
     // The data phase is a lock step: every byte sent with Ask() asks the ECU
     // for exactly one character, and `answers` characters in all end it. An

@@ -386,6 +386,41 @@ TEST_F(Transfer_Test, AnEcuThatNeverAcceptsTheWriteGetsNoDataAndTheUserIsTold)
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
+// An ECU that falls silent part way through a write may still be inside it,
+// where any byte goes into the chip: the program sends it nothing more (no
+// "T", no "C") and says to switch it off and on.
+TEST_F(Transfer_Test, AWriteTheEcuFallsSilentInSendsItNothingMore)
+{
+    Test_Ecu ecu(Real_Ecu_Options(115200));
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const QString path = dir.filePath("chip.kvf");
+    const Chip_Bytes ones = [] {
+        Chip_Bytes bytes{};
+        bytes.fill(1);
+        return bytes;
+    }();
+    Write_All(path, Byte_Lines_Text(ones.data(), ones.size()));
+    QTimer silence;
+    QObject::connect(&silence, &QTimer::timeout, [&] {
+        if (ecu.Bulk() == Bulk_Mode::Chip_Write && ecu.Received().size() > 1000) {
+            ecu.Stop_Streaming();
+            silence.stop();
+        }
+    });
+    silence.start(1);
+
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+
+    ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
+    EXPECT_TRUE(script.Boxes()[0].Text.contains("stopped answering the write part way")) << script.Box_Texts();
+    EXPECT_TRUE(script.Boxes()[0].Text.endsWith("Switch the Engine Control Unit off and on again (until then it waits "
+                                                "for the rest of the write and cannot be found), then load the file again."))
+        << script.Box_Texts();
+    const std::string sent = ecu.Received().substr(ecu.Received().find('O') + 1);
+    EXPECT_EQ(sent, std::string(sent.size(), '\1'));
+    EXPECT_EQ(ecu.Bulk(), Bulk_Mode::Chip_Write);
+}
+
 TEST_F(Transfer_Test, UploadWritesTheWholeLogAsText)
 {
     Test_Ecu ecu(Ecu_At_115200());
