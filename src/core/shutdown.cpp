@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core/link_table.h"
+#include "platform/dialogs.h"
 
 namespace {
 bool requested = false;
@@ -23,6 +24,9 @@ void Request_Orderly_Shutdown()
             Reset_Link_State();
         if (shutdown_handler)
             shutdown_handler();
+        // Every event loop is told to end, the nested ones of boxes too: code
+        // they return to may open another box, which no loop would serve.
+        Set_Dialogs_Ended(true);
         // Outside the event loop (nothing to end) this does nothing.
         QCoreApplication::quit();
     });
@@ -41,4 +45,5 @@ void Reset_Shutdown_State()
     requested = false;
     prompt_end = false;
     shutdown_handler = nullptr;
+    Set_Dialogs_Ended(false);
 }

@@ -76,6 +76,18 @@ int Title_Bar_Width(const QString& title)
     return screen ? std::min(width, screen->availableGeometry().width() * 3 / 4) : width;
 }
 
+bool dialogs_ended = false;
+
+// What a box closed without a button answers: Cancel where it has one, else its first button.
+Box_Result Closed_Answer(const std::vector<Button_Choice>& choices)
+{
+    for (const Button_Choice& choice : choices) {
+        if (choice.Result == Box_Result::Cancel)
+            return Box_Result::Cancel;
+    }
+    return choices.front().Result;
+}
+
 Box_Result Show_Message_Box(const Box_Request& request)
 {
     QMessageBox box(Qt_Icon(request.Icon), request.Title, request.Text, QMessageBox::NoButton, dialog_parent);
@@ -95,12 +107,7 @@ Box_Result Show_Message_Box(const Box_Request& request)
         if (clicked && clicked == box.button(choice.Button))
             return choice.Result;
     }
-    // Closed without a button: Cancel where the box has one, else its first button.
-    for (const Button_Choice& choice : choices) {
-        if (choice.Result == Box_Result::Cancel)
-            return Box_Result::Cancel;
-    }
-    return choices.front().Result;
+    return Closed_Answer(choices);
 }
 
 QString Show_File_Dialog(const File_Dialog_Request& request)
@@ -143,6 +150,8 @@ QStringList Qt_Patterns(const QString& patterns)
 
 } // namespace
 
+void Set_Dialogs_Ended(bool ended) { dialogs_ended = ended; }
+
 QStringList Qt_Name_Filters(const QString& filter)
 {
     // The program's form alternates descriptions and patterns: "Text (*.txt)|*.txt|All (*.*)|*.*".
@@ -169,6 +178,8 @@ Box_Result Message_Box(const QString& text, Box_Buttons buttons, Box_Icon icon, 
     request.Buttons = buttons;
     request.Icon = icon;
     request.Title = title.isEmpty() ? QStringLiteral("Ostrevane") : title;
+    if (dialogs_ended)
+        return Closed_Answer(Buttons_Of(buttons));
     // The box takes the keyboard while it is open; it goes back where it was
     // after, not to the box's parent.
     const Key_Focus::Keys_Kept keys;
@@ -188,6 +199,8 @@ void Beep()
 
 QString File_Dialog(const File_Dialog_Request& request)
 {
+    if (dialogs_ended)
+        return QString();
     const Key_Focus::Keys_Kept keys;
     const Event_Nesting_Scope nested;
     if (file_dialog_handler)

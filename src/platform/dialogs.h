@@ -50,6 +50,11 @@ void Set_Message_Box_Handler(Message_Box_Handler handler);
 void Set_Beep_Handler(Beep_Handler handler);
 void Set_File_Dialog_Handler(File_Dialog_Handler handler);
 
+// Once the program has told its event loops to end, a box or dialog opened
+// would never close: from then on each returns at once, as closed without a
+// button (a file dialog as cancelled).
+void Set_Dialogs_Ended(bool ended);
+
 // The parent for real dialogs (the main window once it exists).
 void Set_Dialog_Parent(QWidget* parent);
 QWidget* Dialog_Parent();

@@ -487,6 +487,21 @@ void Disconnect_During_A_Read(Desktop_Program& program, bool upload)
 void Disconnect_During_A_Save(Desktop_Program& program) { Disconnect_During_A_Read(program, false); }
 void Disconnect_During_An_Upload(Desktop_Program& program) { Disconnect_During_A_Read(program, true); }
 
+// The session ends (SIGTERM) while a box says a load failed: the program
+// ends, and no box the load's end would open keeps it running.
+void End_Signal_During_A_Loads_Box(Desktop_Program& program)
+{
+    const std::string name = program.Folder() + "/set";
+    Write_Map(name + ".kvt", program.Ecu().Chip_Image(Ecu_Chip::Trig));
+    Write_Map(name + ".kvf", program.Ecu().Chip_Image(Ecu_Chip::Fuel));
+    Write_Map(name + ".kva", program.Ecu().Chip_Image(Ecu_Chip::Aux));
+    program.Desktop().Tap("F3");
+    Enter_Name(program, "Load File ", name);
+    ASSERT_TRUE(Part_Way(program, Bulk_Mode::Chip_Write)) << program.Describe();
+    program.Ecu().Stop_Streaming();
+    ASSERT_TRUE(program.Wait_Active("Ostrevane")) << program.Describe();
+}
+
 Desktop_Start Offline()
 {
     Desktop_Start start;
@@ -524,6 +539,7 @@ const std::vector<Desktop_Row>& Rows()
         {"AdapterPulledDuringAnUpload", {}, Adapter_Pulled_During_An_Upload},
         {"DisconnectDuringASave", {}, Disconnect_During_A_Save},
         {"DisconnectDuringAnUpload", {}, Disconnect_During_An_Upload},
+        {"EndSignalDuringALoadsBox", {}, End_Signal_During_A_Loads_Box},
     };
     return rows;
 }
