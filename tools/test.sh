@@ -18,10 +18,11 @@ ctest --test-dir build-test -j "$test_jobs" --output-on-failure
 
 # Optimised, as the sanitizers are meant to run: the suite takes half the time.
 sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF -DOSTREVANE_TEST_GROUPS=ON" -j "$jobs"
-# A sanitized test needs two to three times the processor: half as many at
-# once keep the cores as busy, and leave each its share on a loaded machine.
+# A sanitized test needs two to three times the processor, and most of them
+# still wait on a line or a window: three at once for each core keep the
+# cores busy and leave each its share on a loaded machine.
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan -j "$((jobs * 2))" --output-on-failure
+    ctest --test-dir build-asan -j "$((jobs * 3))" --output-on-failure
 
 # The fuzz targets, each for a few seconds, from a fixed seed: what a run
 # here finds, the same run on a developer's machine finds too (longer runs
