@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -35,6 +36,7 @@ void Key_State::Install()
         return;
     instance = new Key_State(app);
     app->installEventFilter(instance);
+    connect(app, &QGuiApplication::focusWindowChanged, instance, [] { Forget_Held_Keys(); });
     connect(app, &QGuiApplication::applicationStateChanged, instance, [](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             Release_All();
@@ -67,11 +69,16 @@ uint64_t Key_State::Newest_Press_Except(std::initializer_list<int> qt_keys)
     return newest;
 }
 
-void Key_State::Release_All()
+void Key_State::Forget_Held_Keys()
 {
     keys_down.clear();
-    pressed_since_poll.clear();
     key_of_scan_code.clear();
+}
+
+void Key_State::Release_All()
+{
+    Forget_Held_Keys();
+    pressed_since_poll.clear();
 }
 
 QWidget* Key_State::Active_Window() { return QApplication::activeWindow(); }

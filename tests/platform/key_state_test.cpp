@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/key_state.h"
 
@@ -119,6 +121,48 @@ TEST_F(Key_State_Test, Deactivating_The_Program_Releases_Every_Key)
     // The release that arrives later changes nothing.
     QTest::keyRelease(&window_, Qt::Key_X);
     EXPECT_FALSE(Key_State::Is_Down(Qt::Key_X));
+}
+
+// While the focus moves, X may send a release to a window that has gone or
+// that a modal box blocks, and Qt drops it. A key held across the move must
+// not read as held for good; its tap still counts once, and its next press is
+// a new one.
+TEST_F(Key_State_Test, A_Change_Of_Focus_Window_Lets_Held_Keys_Go)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+
+    Key_State::Start_New_Poll();
+    QTest::keyPress(&window_, Qt::Key_F);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_F));
+    EXPECT_TRUE(Key_State::Was_Down(Qt::Key_F)) << "the tap counts once";
+    Key_State::Start_New_Poll();
+    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_F));
+    QTest::keyClick(&other, Qt::Key_Up);
+    QTest::keyPress(&other, Qt::Key_F);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_F));
+    EXPECT_GT(Key_State::Press_Order(Qt::Key_F), Key_State::Press_Order(Qt::Key_Up));
+    QTest::keyRelease(&other, Qt::Key_F);
+
+    // A modal box takes the focus from the window a key is held in.
+    QTest::keyPress(&other, Qt::Key_Control);
+    QDialog modal(&other);
+    modal.setModal(true);
+    modal.show();
+    modal.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == modal.windowHandle(); }));
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Control));
+    QTest::keyPress(&modal, Qt::Key_Control);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_Control)) << "a key pressed in the box itself is held";
+    QTest::keyRelease(&modal, Qt::Key_Control);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Control));
 }
 
 TEST_F(Key_State_Test, The_Active_Window_Is_Qt_Own)
