@@ -673,6 +673,13 @@ uint64_t Stream_Mark() { return Position() + static_cast<uint64_t>(std::max(Live
 
 bool Frame_Taken_Since(uint64_t mark) { return Model().Frame_Known() && Model().Last_Frame_End() > mark; }
 
+bool Wait_For_Frame_Since(uint64_t mark, int64_t until)
+{
+    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
+        Wait_For_Next_Frame(until);
+    return Frame_Taken_Since(mark);
+}
+
 bool Passed_On_Line(int64_t since_ms, uint64_t mark, int64_t ms)
 {
     return Now_Monotonic_Ms() - since_ms >= ms && Frame_Taken_Since(mark + Line_Bytes_In_Ms(ms));

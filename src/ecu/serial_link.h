@@ -196,6 +196,9 @@ void Know_Chip(uint8_t chip_code);
 uint64_t Stream_Mark();
 // Whether a frame taken ended after `mark` (a Stream_Mark).
 bool Frame_Taken_Since(uint64_t mark);
+// Waits for a frame that ends after `mark` (true), or until the clock
+// reaches `until` or the line is gone.
+bool Wait_For_Frame_Since(uint64_t mark, int64_t until);
 // Whether `ms` have passed since `since_ms` on the clock and the line has
 // carried as long since `mark` (a Stream_Mark then): frames that waited while
 // the program was held up were sent before, and do not end the span.

@@ -212,9 +212,7 @@ void frm_Pro_Load::Wait_For_Frames_After_Write()
     // or an ECU still storing would miss it or answer late. No longer than
     // a command takes to show on this line.
     const uint64_t mark = Stream_Mark();
-    const int64_t until = Settle_Deadline_Ms();
-    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
-        Wait_For_Next_Frame(until);
+    Wait_For_Frame_Since(mark, Settle_Deadline_Ms());
 }
 
 void frm_Pro_Load::Answer_Missing()

@@ -564,8 +564,5 @@ bool Transfer_Window::Frames_Come_Again()
     // An ECU inside its write sends nothing until its chip is full; one that
     // streams has left it. No longer than the watchdog gives a quiet line.
     const uint64_t mark = Stream_Mark();
-    const int64_t until = Now_Monotonic_Ms() + Watchdog_Ms;
-    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
-        Wait_For_Next_Frame(until);
-    return Frame_Taken_Since(mark);
+    return Wait_For_Frame_Since(mark, Now_Monotonic_Ms() + Watchdog_Ms);
 }
