@@ -21,6 +21,37 @@ std::unordered_map<quint32, int> key_of_scan_code;
 std::unordered_map<int, uint64_t> press_order;
 uint64_t presses = 0;
 QPointer<Key_State> instance;
+// Keys held when the focus last moved between the program's windows. X may
+// send their release while the focus moves, where Qt drops it (to a window
+// that has gone, or that a modal box blocks), and a key left held for good
+// would stop every letter command. The next press of another key shows the
+// user has gone on: they are let go then, a modifier only when that press
+// comes without it.
+std::unordered_set<int> held_across_focus_move;
+
+bool Modifier_Still_Held(int qt_key, Qt::KeyboardModifiers modifiers)
+{
+    switch (qt_key) {
+    case Qt::Key_Shift:
+        return modifiers.testFlag(Qt::ShiftModifier);
+    case Qt::Key_Control:
+        return modifiers.testFlag(Qt::ControlModifier);
+    case Qt::Key_Alt:
+        return modifiers.testFlag(Qt::AltModifier);
+    case Qt::Key_Meta:
+        return modifiers.testFlag(Qt::MetaModifier);
+    default:
+        return false;
+    }
+}
+
+void Let_Go_Of_Keys_Held_Across_Focus_Move(const QKeyEvent& press)
+{
+    for (int key : held_across_focus_move)
+        if (!Modifier_Still_Held(key, press.modifiers()))
+            keys_down.erase(key);
+    held_across_focus_move.clear();
+}
 
 } // namespace
 
@@ -36,7 +67,8 @@ void Key_State::Install()
         return;
     instance = new Key_State(app);
     app->installEventFilter(instance);
-    connect(app, &QGuiApplication::focusWindowChanged, instance, [] { Forget_Held_Keys(); });
+    connect(app, &QGuiApplication::focusWindowChanged, instance,
+            [] { held_across_focus_move.insert(keys_down.begin(), keys_down.end()); });
     connect(app, &QGuiApplication::applicationStateChanged, instance, [](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             Release_All();
@@ -69,16 +101,12 @@ uint64_t Key_State::Newest_Press_Except(std::initializer_list<int> qt_keys)
     return newest;
 }
 
-void Key_State::Forget_Held_Keys()
-{
-    keys_down.clear();
-    key_of_scan_code.clear();
-}
-
 void Key_State::Release_All()
 {
-    Forget_Held_Keys();
+    keys_down.clear();
     pressed_since_poll.clear();
+    key_of_scan_code.clear();
+    held_across_focus_move.clear();
 }
 
 QWidget* Key_State::Active_Window() { return QApplication::activeWindow(); }
@@ -92,8 +120,12 @@ bool Key_State::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: { // a key taken by a shortcut arrives only as this
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() != 0 && key->key() != Qt::Key_unknown) {
-            if (keys_down.insert(key->key()).second) // once per press, not per receiver
+            if (keys_down.count(key->key()) == 0 || held_across_focus_move.count(key->key()) != 0) {
+                // A new press (once per press, not per receiver).
+                Let_Go_Of_Keys_Held_Across_Focus_Move(*key);
+                keys_down.insert(key->key());
                 press_order[key->key()] = ++presses;
+            }
             if (!typing_elsewhere || !typing_elsewhere())
                 pressed_since_poll.insert(key->key());
             if (key->nativeScanCode() != 0)
@@ -105,6 +137,7 @@ bool Key_State::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {
             keys_down.erase(key->key());
+            held_across_focus_move.erase(key->key());
             const auto pressed = key_of_scan_code.find(key->nativeScanCode());
             if (key->nativeScanCode() != 0 && pressed != key_of_scan_code.end()) {
                 keys_down.erase(pressed->second);

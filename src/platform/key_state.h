@@ -1,8 +1,9 @@
 #pragma once
 // The polled key state: an application-wide event filter records which keys
 // are held. Auto-repeat is ignored, and every key reads as up while the
-// program is not the active application, and after the focus has moved to
-// another of its windows.
+// program is not the active application. A key held while the focus moved
+// between its windows reads as up from the next press of another key on: its
+// release may have been lost on the way.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -31,12 +32,6 @@ public:
     static uint64_t Press_Order(int qt_key);
     // The newest press of any key but these and the modifiers.
     static uint64_t Newest_Press_Except(std::initializer_list<int> qt_keys);
-    // While the focus moves between windows, X may send a key's release to
-    // a window that has gone or that a modal box blocks, and Qt drops it: a
-    // key held then would read as held for good and stop every letter
-    // command. Keys held across a focus change therefore read as up; a
-    // press since the last poll still counts once.
-    static void Forget_Held_Keys();
     static void Release_All();
     static QWidget* Active_Window();
 

@@ -125,9 +125,9 @@ TEST_F(Key_State_Test, Deactivating_The_Program_Releases_Every_Key)
 
 // While the focus moves, X may send a release to a window that has gone or
 // that a modal box blocks, and Qt drops it. A key held across the move must
-// not read as held for good; its tap still counts once, and its next press is
-// a new one.
-TEST_F(Key_State_Test, A_Change_Of_Focus_Window_Lets_Held_Keys_Go)
+// not read as held for good: the next press of another key lets it go, and
+// the key's own next press is a new one.
+TEST_F(Key_State_Test, A_Key_Held_While_The_Focus_Moved_Goes_At_The_Next_Press)
 {
     window_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -137,31 +137,43 @@ TEST_F(Key_State_Test, A_Change_Of_Focus_Window_Lets_Held_Keys_Go)
     window_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
 
-    Key_State::Start_New_Poll();
     QTest::keyPress(&window_, Qt::Key_F);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_F)) << "its release may still come";
+    QTest::keyPress(&other, Qt::Key_Up);
     EXPECT_FALSE(Key_State::Is_Down(Qt::Key_F));
-    EXPECT_TRUE(Key_State::Was_Down(Qt::Key_F)) << "the tap counts once";
-    Key_State::Start_New_Poll();
-    EXPECT_FALSE(Key_State::Was_Down(Qt::Key_F));
-    QTest::keyClick(&other, Qt::Key_Up);
+    QTest::keyRelease(&other, Qt::Key_Up);
     QTest::keyPress(&other, Qt::Key_F);
     EXPECT_TRUE(Key_State::Is_Down(Qt::Key_F));
     EXPECT_GT(Key_State::Press_Order(Qt::Key_F), Key_State::Press_Order(Qt::Key_Up));
     QTest::keyRelease(&other, Qt::Key_F);
 
-    // A modal box takes the focus from the window a key is held in.
-    QTest::keyPress(&other, Qt::Key_Control);
-    QDialog modal(&other);
+    // Pressed again after the move, the key itself is a new press.
+    QTest::keyPress(&other, Qt::Key_S);
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    const uint64_t first = Key_State::Press_Order(Qt::Key_S);
+    QTest::keyPress(&window_, Qt::Key_S);
+    EXPECT_GT(Key_State::Press_Order(Qt::Key_S), first);
+    QTest::keyRelease(&window_, Qt::Key_S);
+    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_S));
+
+    // A modal box takes the focus: a modifier still held shows in the next
+    // press, one whose release was lost does not.
+    QTest::keyPress(&window_, Qt::Key_Control);
+    QDialog modal(&window_);
     modal.setModal(true);
     modal.show();
     modal.windowHandle()->requestActivate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == modal.windowHandle(); }));
-    EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Control));
-    QTest::keyPress(&modal, Qt::Key_Control);
-    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_Control)) << "a key pressed in the box itself is held";
-    QTest::keyRelease(&modal, Qt::Key_Control);
+    QKeyEvent with_control(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier); // QTest would press Ctrl itself
+    QApplication::sendEvent(&modal, &with_control);
+    EXPECT_TRUE(Key_State::Is_Down(Qt::Key_Control));
+    window_.windowHandle()->requestActivate();
+    modal.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window_.windowHandle(); }));
+    QTest::keyClick(&window_, Qt::Key_B);
     EXPECT_FALSE(Key_State::Is_Down(Qt::Key_Control));
 }
 
