@@ -150,6 +150,7 @@ TEST_F(Tuner_Keys_Test, OneCursorMovePerFrameAndNoneAcrossTheHalves)
     Press(Qt::Key_Right);
     Press(Qt::Key_Right);
     Press(Qt::Key_Left);
+    ASSERT_TRUE(Run_Until([&] { return !ecu.Received().empty(); }, 2000)); // a busy machine sends it late
     Run_For(50);
     EXPECT_EQ(ecu.Received(), "R");
     Resume(ecu);

@@ -241,7 +241,12 @@ TEST(Test_Ecu_Stream, Nothing_Is_Written_While_The_Slave_Is_Closed)
     ASSERT_GE(reopened, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     char buffer[65536];
-    const ssize_t n = read(reopened, buffer, sizeof buffer);
+    ssize_t n = read(reopened, buffer, sizeof buffer);
+    // A busy machine may start the stream late: its first frame is waited for.
+    while (n <= 0 && std::chrono::steady_clock::now() - opened_at < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = read(reopened, buffer, sizeof buffer);
+    }
     // A busy machine may sleep longer than asked: the line time that really passed is the bound.
     const auto open_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened_at).count();
