@@ -120,12 +120,12 @@ bool Key_State::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: { // a key taken by a shortcut arrives only as this
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() != 0 && key->key() != Qt::Key_unknown) {
-            if (keys_down.count(key->key()) == 0 || held_across_focus_move.count(key->key()) != 0) {
-                // A new press (once per press, not per receiver).
+            // Only a new press finds keys held across a focus move: its first
+            // receiver lets them go.
+            if (!held_across_focus_move.empty())
                 Let_Go_Of_Keys_Held_Across_Focus_Move(*key);
-                keys_down.insert(key->key());
+            if (keys_down.insert(key->key()).second) // once per press, not per receiver
                 press_order[key->key()] = ++presses;
-            }
             if (!typing_elsewhere || !typing_elsewhere())
                 pressed_since_poll.insert(key->key());
             if (key->nativeScanCode() != 0)
