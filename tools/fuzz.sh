@@ -4,7 +4,8 @@
 # for all), from its seed corpus and what earlier runs kept. Fails on any finding;
 # the input that found it is left in build-fuzz/findings and printed in base64,
 # so that a finding on another machine can be replayed here. FUZZ_SEED fixes
-# the seed (default: a fresh one each run).
+# the seed (default: a fresh one each run). --build-only builds the targets
+# and runs none.
 set -e
 cd "$(dirname "$0")/.."
 seconds="${1:-12}"
@@ -14,6 +15,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs"
 python3 fuzz/make_seeds.py build-fuzz/seeds
+[ "$seconds" = --build-only ] && exit 0
 mkdir -p build-fuzz/findings
 
 failed=0

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds every test and benchmark, runs the tests, then builds and runs the
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds every test and benchmark, runs the tests, then runs the tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and then the fuzz
+# targets.
 set -e
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
@@ -13,18 +14,47 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # the project reuses what the first one compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}" CCACHE_NOHASHDIR=true
 
-sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
-ctest --test-dir build-test -j "$test_jobs" --output-on-failure
+# Runs a build in its own process group at the lowest priority, beside tests
+# that wait more than they compute: it takes only the processor they leave.
+# Its output goes to $2.log; a stage still running when this script ends
+# (a test failed) is stopped with its compilers.
+background_pids=""
+trap 'for pid in $background_pids; do kill -- "-$pid" 2>/dev/null || true; done' EXIT
+trap 'exit 130' INT TERM
+start_beside() {
+    name="$1"
+    shift
+    mkdir -p build-logs
+    setsid nice -n 19 "$@" >"build-logs/$name.log" 2>&1 &
+    background_pids="$background_pids $!"
+    eval "${name}_pid=$!"
+}
+finish_beside() {
+    eval "pid=\$${1}_pid"
+    if ! wait "$pid"; then
+        cat "build-logs/$1.log"
+        echo "$1 failed" >&2
+        exit 1
+    fi
+}
 
+sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
 # Optimised, as the sanitizers are meant to run: the suite takes half the time.
-sh tools/build.sh . build-asan "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF -DOSTREVANE_TEST_GROUPS=ON" -j "$jobs"
+start_beside asan_build sh tools/build.sh . build-asan \
+    "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF -DOSTREVANE_TEST_GROUPS=ON" -j "$jobs"
+ctest --test-dir build-test -j "$test_jobs" --output-on-failure
+finish_beside asan_build
+
+# The fuzz targets build beside the sanitized tests, and run after them.
+start_beside fuzz_build sh tools/fuzz.sh --build-only
 # A sanitized test needs two to three times the processor, and most of them
 # still wait on a line or a window: three at once for each core keep the
 # cores busy and leave each its share on a loaded machine.
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -j "$((jobs * 3))" --output-on-failure
+finish_beside fuzz_build
 
-# The fuzz targets, each for a few seconds, from a fixed seed: what a run
-# here finds, the same run on a developer's machine finds too (longer runs
-# with fresh seeds are for sh tools/fuzz.sh <seconds>).
+# Each fuzz target for a few seconds, from a fixed seed: what a run here
+# finds, the same run on a developer's machine finds too (longer runs with
+# fresh seeds are for sh tools/fuzz.sh <seconds>).
 FUZZ_SEED=1 sh tools/fuzz.sh
