@@ -22,6 +22,8 @@ public:
     int64_t At_Ms() const { return at_ms_; }
     // The earlier of the two.
     Deadline Or(const Deadline& other) const { return Deadline(std::min(at_ms_, other.at_ms_)); }
+    // The later of the two.
+    Deadline Or_Later(const Deadline& other) const { return Deadline(std::max(at_ms_, other.at_ms_)); }
 
 private:
     explicit Deadline(int64_t at_ms) : at_ms_(at_ms) {}

@@ -4,6 +4,7 @@
 
 #include "core/shutdown.h"
 #include "ecu/connection.h"
+#include "ecu/deadline.h"
 #include "ecu/ecu_model.h"
 #include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
@@ -19,14 +20,12 @@ constexpr int Fresh_Frame_Wait_Ms = 1000;
 bool Connected() { return Connection.Connection_State == State_Connected && !End_Requested(); }
 
 // Serves the event queue (and so the receive event, which alone takes frames)
-// until the chip command's effect shows, or it is lost, or `ms` (at least
-// the line's settle time) pass; false once the connection is gone.
-void Wait_For_Chip_Command(uint64_t id, int ms)
+// until the chip command's effect shows, or it is lost, or `until` (never
+// before the line's settle time) passes, or the connection is gone.
+void Wait_For_Chip_Command(uint64_t id, Deadline until)
 {
-    const int64_t start = Now_Monotonic_Ms();
-    const int64_t limit = std::max<int64_t>(ms, Command_Settle_Ms());
-    while (Connected() && Link_Model().Outcome(id) == Command_Outcome::In_Flight
-           && Now_Monotonic_Ms() - start < limit)
+    const Deadline limit = until.Or_Later(Deadline::In(Command_Settle_Ms()));
+    while (Connected() && Link_Model().Outcome(id) == Command_Outcome::In_Flight && !limit.Passed())
         Serve_Frames();
 }
 
@@ -38,12 +37,11 @@ bool Chip_Confirmed(uint8_t code, uint64_t since)
     return !Link_Model().Selecting() && Frame_Taken_Since(since) && Shows_Chip(code, Link_Model().Place().Chip);
 }
 
-// Serves the event queue until a frame sent after `since` is taken, for a
-// second at most (the watchdog judges a line that brings none).
-void Wait_For_Fresh_Frame(uint64_t since)
+// Serves the event queue until a frame sent after `since` is taken, or
+// `until` passes (the watchdog judges a line that brings none).
+void Wait_For_Fresh_Frame(uint64_t since, Deadline until)
 {
-    const int64_t start = Now_Monotonic_Ms();
-    while (Connected() && !Frame_Taken_Since(since) && Now_Monotonic_Ms() - start < Fresh_Frame_Wait_Ms)
+    while (Connected() && !Frame_Taken_Since(since) && !until.Passed())
         Serve_Frames();
 }
 
@@ -65,7 +63,7 @@ Chip_Selection Select_Map_Chip(const Map_Chip& chip)
     // Judged on a frame sent after now: the frame last drawn may be older
     // than a chip command that went out since.
     const uint64_t since = Stream_Mark();
-    Wait_For_Fresh_Frame(since);
+    Wait_For_Fresh_Frame(since, Deadline::In(Fresh_Frame_Wait_Ms));
     // The trig command goes out at least once: a 10 is also what an ECU that
     // has not been switched yet shows.
     bool send = chip.Code == Chip_Trig;
@@ -77,7 +75,7 @@ Chip_Selection Select_Map_Chip(const Map_Chip& chip)
             return Chip_Selection::No_Answer;
         const uint64_t id = Send_Tracked(chip.Command);
         if (id != 0)
-            Wait_For_Chip_Command(id, Chip_Command_Interval_Ms);
+            Wait_For_Chip_Command(id, Deadline::In(Chip_Command_Interval_Ms));
     }
     return Connected() ? Chip_Selection::Selected : Chip_Selection::Connection_Lost;
 }

@@ -86,7 +86,7 @@ Transfer_Window::Outcome frm_Pro_Load::Run_Transfer()
         return taken;
     Clear_Own_Input();
     Send_Own("O");
-    if (!Wait_For_Char('M', Accept_Wait_Ms)) {
+    if (!Wait_For_Char('M', Deadline::In(Accept_Wait_Ms))) {
         if (Line_Cut()) {
             Interrupt(QStringLiteral("Nothing was written to %1.").arg(Chip_Name().toLower()), Ecu_Left::Write_Asked);
             return Outcome::Interrupted;
@@ -226,7 +226,7 @@ void frm_Pro_Load::Answer_Missing()
     // not. The next byte goes only to an ECU that is not streaming its frames
     // (one that came back from a reset would take it for a command).
     const int quiet_ms = static_cast<int>(std::max<int64_t>(Blind_Quiet_Least_Ms, 3 * Frame_Time_Ms()));
-    if (Byte_Count >= Chip_Image_Size || !Quiet_For(quiet_ms))
+    if (Byte_Count >= Chip_Image_Size || !Quiet_For(Deadline::In(quiet_ms)))
         return;
     ++Byte_Count;
     Send_Image_Byte(Byte_Count);

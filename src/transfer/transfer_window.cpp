@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
 
@@ -16,6 +15,7 @@
 #include "ecu/bulk_end.h"
 #include "ecu/connection.h"
 #include "ecu/cut_read.h"
+#include "ecu/deadline.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
@@ -247,39 +247,37 @@ bool Transfer_Window::Wait_For_Quiet_Line()
     // the line has fallen quiet, or they would be taken for data.
     if (!Own_End)
         return false;
-    const int64_t limit = Now_Utc_Ms() + Drain_Limit_Ms;
-    int64_t quiet_since = Now_Utc_Ms();
-    while (Now_Utc_Ms() <= limit && Own_End->Is_Open() && !End_Requested()) {
+    const Deadline limit = Deadline::In(Drain_Limit_Ms);
+    Deadline quiet = Deadline::In(Quiet_Line_Ms);
+    while (!limit.Passed() && Own_End->Is_Open() && !End_Requested()) {
         if (Own_End->Clear_Input() > 0)
-            quiet_since = Now_Utc_Ms();
-        else if (Now_Utc_Ms() - quiet_since >= Quiet_Line_Ms)
+            quiet = Deadline::In(Quiet_Line_Ms);
+        else if (quiet.Passed())
             return true;
         Own_End->Wait_For_Input(5);
     }
     return false; // the frames never stopped: the ECU did not take the command
 }
 
-bool Transfer_Window::Wait_For_Char(char wanted, int ms)
+bool Transfer_Window::Wait_For_Char(char wanted, Deadline until)
 {
     if (!Own_End)
         return false;
-    const int64_t until = Now_Utc_Ms() + ms;
     bool seen = false; // the wanted character came and nothing after it yet
-    int64_t seen_at = 0;
+    Deadline quiet = Deadline::In(Quiet_Line_Ms);
     for (;;) {
         // A frame may hold the wanted byte as a value: it counts only as the
         // last byte before the line falls quiet (the ECU stops its frames and
         // answers). A line that never falls silent still ends the wait in time.
         for (int n = Own_End->Bytes_Waiting(); n > 0; --n) {
             seen = Own_End->Input(1) == std::string(1, wanted);
-            seen_at = Now_Utc_Ms();
+            quiet = Deadline::In(Quiet_Line_Ms);
         }
-        if (seen && Now_Utc_Ms() - seen_at >= Quiet_Line_Ms)
+        if (seen && quiet.Passed())
             return true;
-        const int64_t left = until - Now_Utc_Ms();
-        if (left <= 0 || !Own_End->Is_Open() || End_Requested())
+        if (until.Passed() || !Own_End->Is_Open() || End_Requested())
             return false;
-        Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(left, 20)));
+        Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(until.Left_Ms(), 20)));
     }
 }
 
@@ -329,7 +327,7 @@ void Transfer_Window::Take_Data(int most)
             break;
         Shell().NoComm_Status_Reset();
         received_ = true;
-        last_byte_ms_ = Now_Utc_Ms();
+        last_byte_ms_ = Now_Monotonic_Ms();
         ++answers_;
         missing_in_row_ = 0;
         ++Byte_Count;
@@ -351,9 +349,8 @@ bool Transfer_Window::Line_Cut()
 
 Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool()>& complete)
 {
-    last_byte_ms_ = Now_Utc_Ms();
-    QElapsedTimer exchange;
-    exchange.start();
+    last_byte_ms_ = Now_Monotonic_Ms();
+    const int64_t exchange_start_ms = last_byte_ms_;
     const double cpu_at_start = Thread_Cpu_Seconds();
     int64_t served_at = 0;
     for (;;) {
@@ -361,12 +358,11 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
         // the event queue per byte would cost more than the byte's wire time.
         // The queue is still served often enough for the progress display
         // and for the watchdog, which ends a transfer whose line went silent.
-        QElapsedTimer waited;
-        waited.start();
+        const int64_t wait_start_ms = Now_Monotonic_Ms();
         const bool came = Own_End && Own_End->Wait_For_Input(Serve_Every_Ms);
-        if (!came && waited.elapsed() < 1)
+        const int64_t now = Now_Monotonic_Ms();
+        if (!came && now == wait_start_ms)
             Sleep_Ms(2); // a hung-up line answers every wait at once
-        const int64_t now = Now_Utc_Ms();
         if (!came || now - served_at >= Serve_Every_Ms) {
             if (received_) // the caption follows the receive events, as it did when each came alone
                 Show_Caption(Progress_Caption());
@@ -376,7 +372,7 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
             if (Connection.Connection_State != State_Connected || now - last_byte_ms_ > Silence_Limit_Ms || Line_Cut())
                 return Outcome::Interrupted;
         }
-        if (fault_ == Line_Fault::None && !Check_Answer_Time(Now_Utc_Ms()))
+        if (fault_ == Line_Fault::None && !Check_Answer_Time(Now_Monotonic_Ms()))
             Set_Fault(Line_Fault::Silent);
         if (fault_ != Line_Fault::None)
             return Outcome::Failed;
@@ -388,7 +384,7 @@ Transfer_Window::Outcome Transfer_Window::Transfer_Loop(const std::function<bool
         if (fault_ != Line_Fault::None)
             return Outcome::Failed;
         if (complete()) {
-            Last_Exchange_Seconds = static_cast<double>(exchange.nsecsElapsed()) / 1e9;
+            Last_Exchange_Seconds = static_cast<double>(Now_Monotonic_Ms() - exchange_start_ms) / 1e3;
             Last_Exchange_Cpu_Seconds = Thread_Cpu_Seconds() - cpu_at_start;
             return Outcome::Completed;
         }
@@ -401,7 +397,7 @@ void Transfer_Window::Start_Exchange(int32_t answers)
     expected_answers_ = answers;
     asked_ = 0;
     answers_ = 0;
-    last_ask_ms_ = Now_Utc_Ms();
+    last_ask_ms_ = Now_Monotonic_Ms();
     missing_ = 0;
     missing_in_row_ = 0;
     fault_ = Line_Fault::None;
@@ -410,7 +406,7 @@ void Transfer_Window::Start_Exchange(int32_t answers)
 bool Transfer_Window::Ask(const std::string& byte)
 {
     ++asked_;
-    last_ask_ms_ = Now_Utc_Ms();
+    last_ask_ms_ = Now_Monotonic_Ms();
     return Send_Own(byte);
 }
 
@@ -418,25 +414,23 @@ void Transfer_Window::Ask_Next_Char()
 {
     // Each question unanswered may have been an answer lost: the ECU's last
     // answer may have come that many characters early.
-    if (missing_ > 0 && answers_ + missing_ >= expected_answers_ && !Quiet_For(Quiet_Line_Ms))
+    if (missing_ > 0 && answers_ + missing_ >= expected_answers_ && !Quiet_For(Deadline::In(Quiet_Line_Ms)))
         return;
     Ask(".");
 }
 
-bool Transfer_Window::Quiet_For(int ms)
+bool Transfer_Window::Quiet_For(Deadline until)
 {
     if (!Own_End)
         return false;
-    const int64_t until = Now_Utc_Ms() + ms;
     for (;;) {
         if (Own_End->Bytes_Waiting() > 0) {
             Set_Fault(Line_Fault::Unasked);
             return false;
         }
-        const int64_t left = until - Now_Utc_Ms();
-        if (left <= 0 || !Own_End->Is_Open())
-            return left <= 0;
-        Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(left, 10)));
+        if (until.Passed() || !Own_End->Is_Open())
+            return until.Passed();
+        Own_End->Wait_For_Input(static_cast<int>(std::min<int64_t>(until.Left_Ms(), 10)));
     }
 }
 

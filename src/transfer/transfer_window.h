@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/program_window.h"
+#include "ecu/deadline.h"
 #include "transfer/map_file.h"
 
 class QLabel;
@@ -104,9 +105,9 @@ protected:
     // Drains the line until it falls quiet (the ECU has stopped its frames);
     // false when it never does.
     bool Wait_For_Quiet_Line();
-    // Waits up to `ms` for the character `wanted`, dropping every other; the
-    // event queue is not served.
-    bool Wait_For_Char(char wanted, int ms);
+    // Waits until `until` for the character `wanted`, dropping every other;
+    // the event queue is not served.
+    bool Wait_For_Char(char wanted, Deadline until);
     // Whether the own end's line is cut: its device went away (the loss of
     // the connection is then declared at once, as the watchdog declares it
     // after its seconds) or the program is ending. A wait that ended on it
@@ -164,9 +165,9 @@ protected:
     // of a read that had to ask again, the ECU may have ended it already: it
     // is asked only once the line stays quiet (its frames would come).
     void Ask_Next_Char();
-    // Waits `ms` for the line to stay quiet; a byte that comes meanwhile is
-    // one nobody asked for (a fault).
-    bool Quiet_For(int ms);
+    // Waits until `until` for the line to stay quiet; a byte that comes
+    // meanwhile is one nobody asked for (a fault).
+    bool Quiet_For(Deadline until);
     Line_Fault Fault() const { return fault_; }
     int Missing_Answers() const { return missing_; }
     // Why the exchange stopped, for the box: "it sent its frames again, as
