@@ -16,8 +16,11 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}" CCACHE_NOHASHDIR=true
 
 # Runs a build in its own process group at the lowest priority, beside tests
 # that wait more than they compute: it takes only the processor they leave.
-# Its output goes to $2.log; a stage still running when this script ends
-# (a test failed) is stopped with its compilers.
+# Its output goes to build-logs/<name>.log; a stage still running when this
+# script ends (a test failed) is stopped with its compilers. Its own session
+# is its own scheduling group where the kernel groups by session: the
+# group's priority is lowered too, or the build would get half the
+# processor whatever its own.
 background_pids=""
 trap 'for pid in $background_pids; do kill -- "-$pid" 2>/dev/null || true; done' EXIT
 trap 'exit 130' INT TERM
@@ -25,7 +28,8 @@ start_beside() {
     name="$1"
     shift
     mkdir -p build-logs
-    setsid nice -n 19 "$@" >"build-logs/$name.log" 2>&1 &
+    setsid sh -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' sh "$@" \
+        >"build-logs/$name.log" 2>&1 &
     background_pids="$background_pids $!"
     eval "${name}_pid=$!"
 }
