@@ -25,6 +25,7 @@
 #include "map_screens/load_follow.h"
 #include "support/dialog_test_support.h"
 #include "support/map_files.h"
+#include "support/settle_watch.h"
 #include "platform/text_file.h"
 #include "transfer/frm_file_load.h"
 #include "transfer/frm_file_save.h"
@@ -37,6 +38,10 @@ namespace {
 using Chip_Images = std::vector<std::string>; // trig, fuel, aux
 
 constexpr int Config_Page = 62;
+// Frames in a row with nothing sent and nothing changed before a row looks
+// at the end state: about half a second of the line, and more than the
+// program's own patience with frames (auto-follow waits 16).
+constexpr uint64_t Quiet_Frames = 30;
 
 class Line_Events_Test : public Configtune_Fixture {
 protected:
@@ -491,9 +496,26 @@ TEST_P(Line_Event_Row, EndsExactlyWhateverTheLineDoesMidWay)
     event.Stop();
     ecu.Set_Lag_Ms(0);
     ASSERT_TRUE(Run_Until([] { return !Line_Held(); }, 10000));
-    Run_Frames(ecu, 10);
-    Run_For(2500); // within two seconds the program follows the ECU
+    // The program follows the ECU and settles: the screen shows what it
+    // should, a move of the ECU's is told, and a good stretch of frames
+    // passes with nothing sent and nothing changed in the ECU (but for the
+    // cells that change by themselves).
+    const bool tell_move = row.Ev->Place_Moved && row.Op->Follows;
+    Settle_Watch settled(ecu, Quiet_Frames, [&] {
+        std::string memory = ecu.Chip_Image(Ecu_Chip::Trig) + ecu.Chip_Image(Ecu_Chip::Fuel) + ecu.Chip_Image(Ecu_Chip::Aux);
+        if (row.Ev == &Cells_Changing)
+            memory.replace(static_cast<size_t>(Chip_Size + row.Op->Page * 32), 2, 2, '\0');
+        return memory;
+    });
+    const bool settled_in_time = Run_Until(
+        [&] {
+            return settled()
+                   && (!tell_move || status.join(QLatin1Char('|')).contains(QStringLiteral("The ECU moved by itself: ")))
+                   && row.Op->Screen_Open(ecu);
+        },
+        30000);
     watch.stop();
+    EXPECT_TRUE(settled_in_time) << "the program never settled; the ECU received " << ecu.Received().size() << " bytes";
     EXPECT_TRUE(fired) << "the operation never sent the trigger: " << ecu.Received();
 
     // Cells that change by themselves are the ECU's, not the program's.

@@ -15,6 +15,7 @@
 #include "platform/numeric.h"
 #include "platform/screen_pace.h"
 #include "platform/vb_color.h"
+#include "support/settle_watch.h"
 
 namespace {
 
@@ -371,7 +372,10 @@ TEST_F(Aux_Maps_Test, ARampStopsWhenThePageChangesUnderItAndAnyKeyOnlyStopsIt)
     ASSERT_EQ(script.Boxes().size(), 1u) << script.Box_Texts();
     EXPECT_EQ(script.Boxes()[0].Title, QStringLiteral("Ramp Stopped"));
     ecu.Clear_Received();
-    Run_For(1500);
+    // What was on its way shows or is judged lost, then a stretch of frames
+    // with nothing more sent.
+    Settle_Watch settled(ecu, 30);
+    EXPECT_TRUE(Run_Until([&] { return settled(); }, 20000));
     EXPECT_EQ(ecu.Received().find_first_of("IDUB"), std::string::npos) << ecu.Received();
     EXPECT_EQ(Aux_Except(ecu, 40), others);
     // Page 9 is one of the screen's maps: it shows it, as the status bar

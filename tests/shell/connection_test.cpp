@@ -37,6 +37,7 @@
 #include "support/program_fixture.h"
 #include "support/pty_pair.h"
 #include "support/test_ecu.h"
+#include "support/timer_ticks.h"
 
 namespace {
 
@@ -298,7 +299,9 @@ TEST_F(Connection_Test, F2DisconnectsAndNoSearchRunsUntilF1)
     EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
     Expect_Connection_Menus_Off();
 
-    Run_For(2500);
+    // Two chances for auto-detect to start a search.
+    Timer_Ticks ticks(Main_Window().tmr_Auto_Detect);
+    ASSERT_TRUE(Run_Until([&] { return ticks.Count() >= 2; }, 5000));
     EXPECT_EQ(Connection.Connection_State, State_Disconnected);
     EXPECT_FALSE(PORT().PortOpen());
 
@@ -608,10 +611,9 @@ TEST_F(Connection_Test, TheReceivePathKeepsUpAt230400Baud)
     Window_Registry::Load(&counter);
     const uint64_t resyncs = Serial.Resync_Count;
     const int64_t sent_before = ecu.Frames_Sent();
-    // Ten seconds of the line (about 2700 frames), or as long as a busy
-    // machine lets the ECU take to send that many.
-    Run_For(10000);
-    Run_Until([&] { return ecu.Frames_Sent() - sent_before > 2000; }, 10000);
+    // Ten seconds of the line: about 2700 frames, however long a busy
+    // machine lets the ECU take to send them.
+    Run_Until([&] { return ecu.Frames_Sent() - sent_before >= 2700; }, 20000);
     EXPECT_EQ(Connection.Connection_State, State_Connected);
     // The ECU falls silent, and what was on its way is taken: within a beat
     // or two, later on a busy machine.

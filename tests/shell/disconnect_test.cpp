@@ -18,6 +18,7 @@
 #include "ecu/serial_link.h"
 #include "shell/frm_main.h"
 #include "support/test_ecu.h"
+#include "support/timer_ticks.h"
 #include "support/user_exchanges.h"
 
 namespace {
@@ -81,8 +82,9 @@ TEST_F(Disconnect_Test, DuringTheSetupReadItsBoxIsTheLastAndNothingIsEnabled)
     EXPECT_EQ(script.Boxes()[0].Text, QStringLiteral("Unable to Load Map, Comm Error, Loading Next Step"));
     Expect_Disconnected();
     EXPECT_FALSE(frm_Tuner::Instance().Is_Loaded());
-    // No search runs until Connect.
-    Run_For(1500);
+    // No search runs until Connect: auto-detect has two chances to start one.
+    Timer_Ticks ticks(Main_Window().tmr_Auto_Detect);
+    ASSERT_TRUE(Run_Until([&] { return ticks.Count() >= 2; }, 5000));
     EXPECT_EQ(Connection.Connection_State, State_Disconnected);
 }
 

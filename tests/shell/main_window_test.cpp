@@ -16,6 +16,7 @@
 #include "platform/vb_timer.h"
 #include "shell/frm_main.h"
 #include "support/program_fixture.h"
+#include "support/timer_ticks.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ TEST_F(Main_Window_Test, StartsWithoutPortsNotConnectedWithTheConnectionEntriesO
         EXPECT_EQ(enabled, !Connection_Entries.contains(caption)) << caption.toStdString();
     EXPECT_TRUE(states.count(QStringLiteral("Logging Screen                 ")));
 
-    // A few ticks later nothing has changed: there is no port to search.
-    Run_For(1300);
+    // Two ticks of auto-detect later nothing has changed: there is no port to search.
+    Timer_Ticks ticks(main_window.tmr_Auto_Detect);
+    ASSERT_TRUE(Run_Until([&] { return ticks.Count() >= 2; }, 5000));
     EXPECT_EQ(Panel_Text(1), QStringLiteral("Not Connected to Control Unit"));
     EXPECT_TRUE(script.Boxes().empty());
 }
