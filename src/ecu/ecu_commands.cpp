@@ -268,9 +268,8 @@ bool Select_Page(int page)
         Line_Server server;
         while (!Line_Gone()) {
             server.Take_Frames();
-            Process_Frame_Clamped(Last_Frame_Text()); // Live_Frame as the screens read it
             const Command_Outcome outcome = Link_Model().Outcome(id);
-            if (outcome == Command_Outcome::Shown && Live_Frame.Page_Echo == page)
+            if (outcome == Command_Outcome::Shown && Link_Model().Place().Page == page)
                 return true;
             if (outcome == Command_Outcome::Lost || outcome == Command_Outcome::Overtaken || id == 0
                 || (Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0) && Now_Monotonic_Ms() > settle_until))
@@ -307,8 +306,7 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
     const Line_Exchange line(QStringLiteral("cell write"));
     if (!line.Taken())
         return Cell_Write_End::Refused;
-    int at = cell;
-    if (Get_Frame_Cell(at) == target)
+    if (Link_Model().Frame_Known() && Link_Model().Last_Frame()[static_cast<size_t>(cell)] == target)
         return Cell_Write_End::Done;
     if (!Link_Sure() || Line_Gone())
         return Cell_Write_End::Refused;
@@ -396,7 +394,6 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
     const uint64_t frames_before = Serial.Frames_Taken;
     for (int frame = 0; frame < 2 && held; ++frame) {
         const std::string next = Read_Frame();
-        Process_Frame_Clamped(next);
         const std::optional<int> value = next.empty() ? std::nullopt : Cell_At(place, cell);
         held = value && *value == target;
         // (A receive event served in the wait may take more than one.)
@@ -435,8 +432,8 @@ int16_t Cycle_Range_Mode(int mode)
     if (!line.Taken())
         return 0;
     if (mode == 0) {
-        Process_Frame(Get_Frame());
-        mode = Live_Frame.Range_Mode;
+        Get_Frame();
+        mode = Link_Model().Place().Range;
     }
     std::string command;
     if (mode == '0')
@@ -448,16 +445,16 @@ int16_t Cycle_Range_Mode(int mode)
     if (id != 0)
         Wait_For_Outcome(id, Settle_Deadline_Ms());
     else
-        Process_Frame(Get_Frame());
-    if (Live_Frame.Chip_Code == Chip_Trig)
+        Get_Frame();
+    if (Link_Model().Place().Chip == Chip_Trig)
         return 0; // the trig chip has no range mode
 
     int resends = 0;
     SYSTEMTIME stamp = Get_Time();
     Line_Server server;
-    while (Live_Frame.Range_Mode == mode && !Line_Gone()) {
+    while (Link_Model().Place().Range == mode && !Line_Gone()) {
         server.Take_Frames();
-        if (Live_Frame.Range_Mode != mode)
+        if (Link_Model().Place().Range != mode)
             break;
         const bool settled = id == 0 || Link_Model().Outcome(id) != Command_Outcome::In_Flight;
         if (settled && Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0)) {
@@ -472,7 +469,7 @@ int16_t Cycle_Range_Mode(int mode)
         }
         server.Wait();
     }
-    return Line_Gone() ? 0 : Live_Frame.Range_Mode;
+    return Line_Gone() ? 0 : Link_Model().Place().Range;
 }
 
 std::string Chip_Command(uint8_t chip_code)

@@ -286,7 +286,7 @@ bool Ramp_Engine::Read_Fresh_Frame()
 {
     if (host_.Fresh_Frame)
         return host_.Fresh_Frame();
-    return Process_Frame_Clamped(Read_Frame());
+    return !Read_Frame().empty();
 }
 
 void Ramp_Engine::Retry_Cell()
