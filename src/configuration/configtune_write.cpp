@@ -126,7 +126,7 @@ void Measure_Round_Trip(int cell)
     // The commands still on their way show before any step goes out.
     const int64_t settle_until = Now_Monotonic_Ms() + Command_Settle_Ms();
     while (Link_Model().In_Flight() && Now_Monotonic_Ms() < settle_until && Live_End().Is_Open())
-        Process_Frame_Clamped(Get_Frame());
+        Get_Frame();
 }
 
 } // namespace
@@ -331,7 +331,7 @@ bool frm_Configtune::Write_Config(const Write_Plan& plan, bool silent)
     if (!Is_Loaded())
         return false;
     Pause_Other_Forms(Caption());
-    Process_Frame(Get_Frame());
+    Get_Frame();
     if (Live_Frame.Page_Echo != Config_Page || !Is_Loaded())
         return false;
     // Only a chip whose items were read from it in this opening is written:
@@ -447,7 +447,7 @@ void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Plan
         const int64_t give_up = Now_Monotonic_Ms() + 4 * Command_Settle_Ms();
         while (Now_Monotonic_Ms() < quiet_until && Now_Monotonic_Ms() < give_up && Live_End().Is_Open()
                && Is_Loaded()) {
-            Process_Frame_Clamped(Get_Frame());
+            Get_Frame();
             if (Link_Model().In_Flight() || shown() != seen) {
                 seen = shown();
                 quiet_until = Now_Monotonic_Ms() + Command_Settle_Ms();
@@ -497,7 +497,7 @@ bool frm_Configtune::Read_Back(const Chip_Plan& chip)
     const int64_t until = Now_Monotonic_Ms() + Command_Settle_Ms();
     bool fresh = false;
     while (!fresh && Now_Monotonic_Ms() <= until && !Line_Gone() && Is_Loaded())
-        fresh = Process_Frame_Clamped(Get_Frame()) && Live_Frame.Page_Echo == Config_Page
+        fresh = !Get_Frame().empty() && Live_Frame.Page_Echo == Config_Page
                 && Chip_Of(Live_Frame.Chip_Code) == chip.Chip;
     if (!fresh)
         return false;

@@ -1,7 +1,6 @@
 #include "ecu/connection.h"
 
 #include "core/broadcasts.h"
-#include "ecu/ecu_frame.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 
@@ -33,7 +32,7 @@ void Receive_Event()
     Connection.Comm_Busy = true;
     // Only a frame taken reaches the windows (and restarts the watchdog, in
     // the link): a read that gave none leaves the loss to the watchdog.
-    if (Process_Frame_Clamped(Read_Comm_Frame()))
+    if (!Read_Comm_Frame().empty())
         Broadcast_Data_Ready();
     Connection.Comm_Busy = false;
 }

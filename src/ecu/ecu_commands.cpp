@@ -150,7 +150,6 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
         return result;
     const Deadline until = Deadline::At(until_ms);
     const uint64_t moves = Link_Model().Moves();
-    std::vector<uint64_t> sent;
     uint64_t frames_at_send = 0;
     uint64_t last_mark = Stream_Mark();
     int64_t last_byte_ms = Now_Monotonic_Ms();
@@ -170,7 +169,7 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
         // Counted in full, ended by the first the frames did not show.
         int shown = 0;
         std::optional<Burst_Result::Ending> stop;
-        for (const uint64_t id : sent) {
+        for (const uint64_t id : result.Ids) {
             switch (Link_Model().Outcome(id)) {
             case Command_Outcome::Shown: ++shown; break;
             case Command_Outcome::Lost:
@@ -202,18 +201,46 @@ Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
             return end(Burst_Result::Ending::Silent);
         // The next command goes out after a frame taken since the last one,
         // while the link is sure of what the frames show.
-        const bool frame_since = sent.empty() || Serial.Frames_Taken != frames_at_send;
+        const bool frame_since = result.Ids.empty() || Serial.Frames_Taken != frames_at_send;
         if (result.Sent < count && result.Sent - result.Shown < In_Flight_Limit() && frame_since && Link_Sure()) {
             const uint64_t id = Send_Tracked(command);
             if (id == 0)
                 return end(Burst_Result::Ending::Refused);
-            sent.push_back(id);
+            result.Ids.push_back(id);
             ++result.Sent;
             frames_at_send = Serial.Frames_Taken;
             continue;
         }
         server.Wait();
     }
+}
+
+Burst_Plan Plan_Burst(int value, int target)
+{
+    if (value == target)
+        return Burst_Plan{std::string(), 0, 0, value};
+    const bool up = value < target;
+    const int difference = up ? target - value : value - target;
+    const bool eights = difference > Largest_Step;
+    Burst_Plan plan;
+    plan.Command = eights ? (up ? "U" : "B") : (up ? "I" : "D");
+    plan.Count = eights ? difference / Largest_Step : difference;
+    plan.Step = (eights ? Largest_Step : 1) * (up ? 1 : -1);
+    plan.Result = value + plan.Count * plan.Step;
+    return plan;
+}
+
+Burst_Check Check_Burst(const std::vector<uint64_t>& ids)
+{
+    Burst_Check check = Burst_Check::Confirmed;
+    for (const uint64_t id : ids) {
+        const Command_Outcome outcome = Link_Model().Outcome(id);
+        if (outcome == Command_Outcome::In_Flight)
+            return Burst_Check::Pending;
+        if (outcome != Command_Outcome::Shown)
+            check = Burst_Check::Disagreed;
+    }
+    return check;
 }
 
 bool Send_Command_Wait_Echo(const std::string& command, int frames)
@@ -268,9 +295,8 @@ bool Select_Page(int page)
         Line_Server server;
         while (!Line_Gone()) {
             server.Take_Frames();
-            Process_Frame_Clamped(Last_Frame_Text()); // Live_Frame as the screens read it
             const Command_Outcome outcome = Link_Model().Outcome(id);
-            if (outcome == Command_Outcome::Shown && Live_Frame.Page_Echo == page)
+            if (outcome == Command_Outcome::Shown && Link_Model().Place().Page == page)
                 return true;
             if (outcome == Command_Outcome::Lost || outcome == Command_Outcome::Overtaken || id == 0
                 || (Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0) && Now_Monotonic_Ms() > settle_until))
@@ -307,8 +333,7 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
     const Line_Exchange line(QStringLiteral("cell write"));
     if (!line.Taken())
         return Cell_Write_End::Refused;
-    int at = cell;
-    if (Get_Frame_Cell(at) == target)
+    if (Link_Model().Frame_Known() && Link_Model().Last_Frame()[static_cast<size_t>(cell)] == target)
         return Cell_Write_End::Done;
     if (!Link_Sure() || Line_Gone())
         return Cell_Write_End::Refused;
@@ -348,13 +373,9 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
             break;
         if (timed_out())
             return Cell_Write_End::Time_Out;
-        // Single steps for a small gap, steps of eight for a larger one: no
-        // burst passes the target, and each goes out from what the frames show.
-        const bool up = *value < target;
-        const int difference = up ? target - *value : *value - target;
-        const bool eights = difference > Largest_Step;
-        const std::string command = eights ? (up ? "U" : "B") : (up ? "I" : "D");
-        const Burst_Result burst = Send_Burst(command, eights ? difference / Largest_Step : difference, give_up_at());
+        // Each burst goes out from what the frames show.
+        const Burst_Plan plan = Plan_Burst(*value, target);
+        const Burst_Result burst = Send_Burst(plan.Command, plan.Count, give_up_at());
         switch (burst.End) {
         case Burst_Result::Ending::Done:
             continue;
@@ -396,7 +417,6 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
     const uint64_t frames_before = Serial.Frames_Taken;
     for (int frame = 0; frame < 2 && held; ++frame) {
         const std::string next = Read_Frame();
-        Process_Frame_Clamped(next);
         const std::optional<int> value = next.empty() ? std::nullopt : Cell_At(place, cell);
         held = value && *value == target;
         // (A receive event served in the wait may take more than one.)
@@ -435,8 +455,8 @@ int16_t Cycle_Range_Mode(int mode)
     if (!line.Taken())
         return 0;
     if (mode == 0) {
-        Process_Frame(Get_Frame());
-        mode = Live_Frame.Range_Mode;
+        Get_Frame();
+        mode = Link_Model().Place().Range;
     }
     std::string command;
     if (mode == '0')
@@ -448,16 +468,16 @@ int16_t Cycle_Range_Mode(int mode)
     if (id != 0)
         Wait_For_Outcome(id, Settle_Deadline_Ms());
     else
-        Process_Frame(Get_Frame());
-    if (Live_Frame.Chip_Code == Chip_Trig)
+        Get_Frame();
+    if (Link_Model().Place().Chip == Chip_Trig)
         return 0; // the trig chip has no range mode
 
     int resends = 0;
     SYSTEMTIME stamp = Get_Time();
     Line_Server server;
-    while (Live_Frame.Range_Mode == mode && !Line_Gone()) {
+    while (Link_Model().Place().Range == mode && !Line_Gone()) {
         server.Take_Frames();
-        if (Live_Frame.Range_Mode != mode)
+        if (Link_Model().Place().Range != mode)
             break;
         const bool settled = id == 0 || Link_Model().Outcome(id) != Command_Outcome::In_Flight;
         if (settled && Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0)) {
@@ -472,7 +492,7 @@ int16_t Cycle_Range_Mode(int mode)
         }
         server.Wait();
     }
-    return Line_Gone() ? 0 : Live_Frame.Range_Mode;
+    return Line_Gone() ? 0 : Link_Model().Place().Range;
 }
 
 std::string Chip_Command(uint8_t chip_code)

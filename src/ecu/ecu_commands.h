@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ecu/ecu_model.h"
 
@@ -28,7 +29,25 @@ struct Burst_Result {
     Ending End = Ending::Done;
     int Sent = 0;
     int Shown = 0;
+    std::vector<uint64_t> Ids; // the commands sent, by their numbers in the model
 };
+
+// One burst from a cell's value towards its target: steps of eight for a
+// gap larger than eight, single steps otherwise, so that no burst passes
+// the target. None (count 0) where the value is the target.
+struct Burst_Plan {
+    std::string Command; // "U"/"B" (eight up or down) or "I"/"D" (one)
+    int Count = 0;
+    int Step = 0;   // what each step adds to the cell: 8, -8, 1 or -1
+    int Result = 0; // the value once every step has shown
+};
+Burst_Plan Plan_Burst(int value, int target);
+
+// What the frames say of a burst: some of its steps still on their way, all
+// of them shown, or at least one lost or overtaken (the frames say where the
+// cell stands now).
+enum class Burst_Check { Pending, Confirmed, Disagreed };
+Burst_Check Check_Burst(const std::vector<uint64_t>& ids);
 
 // Sends `count` times the command, the next only while the frames confirm
 // the ones before (on a lagging line several may be on their way, within its

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "ecu/ecu_frame.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
 
@@ -18,10 +17,8 @@ Line_Server::Line_Server() : served_(Now_Monotonic_Ms()) {}
 bool Line_Server::Take_Frames()
 {
     bool any = false;
-    for (std::string frame = Take_Waiting_Frame(); !frame.empty(); frame = Take_Waiting_Frame()) {
-        Process_Frame(frame);
+    while (!Take_Waiting_Frame().empty())
         any = true;
-    }
     return any;
 }
 

@@ -113,9 +113,11 @@ void Update_Told_Move(const Frame_Judgement& judgement)
     Set_Status_Text(told.Text, 2, 0);
 }
 
-// A frame was taken: the line is alive, the watchdog counts from now.
+// A frame was taken: the line is alive, the watchdog counts from now, and
+// the screens' copy shows it.
 void Frame_Taken(const std::string& frame, uint64_t end, const Frame_Judgement& judgement)
 {
+    Process_Frame_Clamped(frame);
     const int64_t now = Now_Monotonic_Ms();
     if (Place().Layout == Frame_Sync::Long_Frame) {
         const uint64_t surprises = Model().Surprises();
@@ -573,7 +575,7 @@ void Read_Frames(int n)
 {
     Wait_For_Frame_End();
     for (int i = 0; i < n && !Line_Gone(); ++i)
-        Process_Frame(Read_Frame());
+        Read_Frame();
 }
 
 std::string Read_Comm_Frame() { return Take_Waiting_Frame(); }

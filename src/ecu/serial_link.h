@@ -79,6 +79,7 @@ struct Serial_Link {
     int Cursor_To_Restore = -1;
     // When the last frame was taken (the monotonic clock; 0 before any), how
     // many were taken since start, and the newest.
+    // Beside the model's: these count the 51-byte variant's frames too (the model takes none) and outlive its restarts.
     int64_t Last_Frame_Ms = 0;
     uint64_t Frames_Taken = 0;
     std::string Last_Frame;
@@ -148,7 +149,8 @@ bool Line_Gone();
 void Wait_On_Line(int ms);
 // Takes the next frame the bytes that wait decide, without waiting: the
 // empty text when they decide none yet. Each frame taken enters the model
-// and restarts the watchdog; Live_Frame is the caller's to set.
+// and Live_Frame (its load column and cursor held within the page), and
+// restarts the watchdog.
 std::string Take_Waiting_Frame();
 // Serves the line (and, every few milliseconds, the event queue) until a
 // frame is taken after the call, here or by the receive event, or `until`

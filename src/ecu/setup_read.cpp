@@ -1,5 +1,6 @@
 #include "ecu/setup_read.h"
 
+#include <algorithm>
 #include <QStringList>
 
 #include "core/debug_log.h"
@@ -150,7 +151,7 @@ void Select_Chip(const std::string& command)
         Command_Outcome outcome = Wait_For_Outcome(id, Settle_Deadline_Ms());
         const Deadline late = Deadline::At(Settle_Deadline_Ms());
         while (outcome == Command_Outcome::Lost && !late.Passed() && !Called_Off()) {
-            Process_Frame(Read_Frame());
+            Read_Frame();
             outcome = Link_Model().Outcome(id);
         }
         if (outcome != Command_Outcome::Overtaken)
@@ -169,9 +170,9 @@ bool Show_Fuel_Configuration()
     Send_Command_Wait_Echo("C", 1);
     if (Called_Off())
         return false;
-    if (Live_Frame.Chip_Code == Chip_Trig) {
+    if (Link_Model().Place().Chip == Chip_Trig) {
         for (size_t k = 0; k < Setup.Alarm_Limits.size(); ++k)
-            Setup.Alarm_Limits[k] = Live_Frame.Cells_A[Alarm_Config_Byte + k];
+            Setup.Alarm_Limits[k] = Link_Model().Last_Frame()[Alarm_Config_Byte + k];
     } else {
         Message_Box(QStringLiteral("No Alarm Values Found, Load Defaults"), Box_Buttons::Ok, Box_Icon::Critical);
         Setup.Alarm_Limits = Default_Alarm_Limits;
@@ -183,7 +184,7 @@ bool Show_Fuel_Configuration()
     Send_Command_Wait_Echo("C", 1);
     if (Called_Off())
         return false;
-    if (Live_Frame.Chip_Code != Chip_Fuel) {
+    if (Link_Model().Place().Chip != Chip_Fuel) {
         Message_Box(QStringLiteral("No FI Chip Found, Loading Aux"), Box_Buttons::Ok, Box_Icon::Critical);
         Send_Command("W");
         return false;
@@ -202,12 +203,13 @@ void Load_ECU_Setup()
     const Line_Exchange line(QStringLiteral("setup read"));
     if (!line.Taken())
         return;
-    Process_Frame(Read_Frame()); // which chip is answering
+    Read_Frame(); // which chip is answering
 
     bool fuel_chip_shown = true;
     // A single chip has no trig chip; neither has the simulated ECU, which
     // holds one fuel-chip image (and reports a chip code of its own).
-    if (Serial.Offline_Mode || Live_Frame.Chip_Code == Chip_Single_A || Live_Frame.Chip_Code == Chip_Single_B)
+    const uint8_t chip = Link_Model().Place().Chip;
+    if (Serial.Offline_Mode || chip == Chip_Single_A || chip == Chip_Single_B)
         Setup.Alarm_Limits = Default_Alarm_Limits;
     else
         fuel_chip_shown = Show_Fuel_Configuration();
@@ -216,8 +218,9 @@ void Load_ECU_Setup()
         Send_Command_Wait_Echo("C", 1);
         if (Called_Off())
             return;
-        if (Live_Frame.Page_Echo == Config_Page) {
-            const Ecu_Frame config = Live_Frame; // the repairs below read further frames
+        if (Link_Model().Place().Page == Config_Page) {
+            Ecu_Frame config{}; // the repairs below read further frames
+            std::copy_n(Link_Model().Last_Frame().begin(), Frame_Length, config.Bytes());
             Decode_Configuration(config);
         } else {
             // Whatever page is shown is no configuration: keep the values

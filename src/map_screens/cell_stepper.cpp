@@ -41,7 +41,7 @@ void Cell_Stepper::Read_Fresh_Frame() const
     if (host_.Fresh_Frame)
         host_.Fresh_Frame();
     else
-        Process_Frame_Clamped(Get_Frame()); // a failed read declares the connection lost
+        Get_Frame(); // a failed read declares the connection lost
 }
 
 void Cell_Stepper::Check_Window()

@@ -22,7 +22,6 @@ namespace {
 constexpr int Frame_End_Code = 84; // "T": a cell never takes it
 constexpr int Last_Cell = Frame_Cells - 1;
 constexpr int Half = Page_Size;
-constexpr int Largest_Step = 8;
 // Ramp steps (each one or two frames) the ECU's cursor may stay elsewhere
 // before the cell command goes out again: it may have been lost on the line.
 constexpr int Cell_Retry_Steps = 3;
@@ -226,7 +225,7 @@ void Ramp_Engine::Calculate_From_One(int start)
 
 void Ramp_Engine::Send_Cell()
 {
-    burst_pending_ = false;
+    burst_ids_.clear();
     steps_waited_ = 0;
     last_value_ = -1;
     same_frames_ = 0;
@@ -236,29 +235,28 @@ void Ramp_Engine::Send_Cell()
         Select_Page_Cell(Ramp_Current_Cell);
 }
 
-void Ramp_Engine::Send(const std::string& text, int count)
+void Ramp_Engine::Send(const Burst_Plan& plan, int from)
 {
     if (host_.Send) {
-        host_.Send(text, count);
+        host_.Send(plan.Command, plan.Count);
         return;
     }
     // Each step goes out only once the frames showed the one before.
     const int64_t until = Now_Monotonic_Ms() + std::max<int64_t>(Burst_Limit_Ms, 8 * Command_Settle_Ms());
     const uint64_t moves = Link_Model().Moves();
-    const Burst_Result burst = Send_Burst(text, count, until);
+    const Burst_Result burst = Send_Burst(plan.Command, plan.Count, until);
+    burst_ids_ = burst.Ids;
     // Where the frames now show another place (a reset, the ECU's own
     // move), the steps they showed before tell where the cell stands.
     if (Shows_Own_Page())
         Note_Own_Frame();
     else if (Ramp_Current_Cell >= 0 && Ramp_Current_Cell < Target_Count)
         seen_values_[static_cast<size_t>(Ramp_Current_Cell)]
-            = static_cast<int16_t>(std::clamp(burst_from_ + burst.Shown * burst_step_, 0, 255));
+            = static_cast<int16_t>(std::clamp(from + burst.Shown * plan.Step, 0, 255));
     switch (burst.End) {
     case Burst_Result::Ending::Done:
-        burst_pending_ = false; // the frames showed every step
+    case Burst_Result::Ending::Lost: // the frames tell where the cell stands
         break;
-    case Burst_Result::Ending::Lost:
-        break; // a step lost on the line: the frames tell where the cell stands
     case Burst_Result::Ending::Silent:
         // Nothing more goes out blind; frames that come again tell where the
         // cell stands, and a line that stays quiet is lost.
@@ -286,7 +284,7 @@ bool Ramp_Engine::Read_Fresh_Frame()
 {
     if (host_.Fresh_Frame)
         return host_.Fresh_Frame();
-    return Process_Frame_Clamped(Read_Frame());
+    return !Read_Frame().empty();
 }
 
 void Ramp_Engine::Retry_Cell()
@@ -457,19 +455,12 @@ void Ramp_Engine::Step()
     // A lagging ECU may still hold part of the last burst: a frame that shows
     // the target now could be passed by the rest after the ramp moved on, and
     // a second burst on an old value overshoots. So nothing is judged until
-    // two frames show the value the burst leads to (bursts never pass the
-    // target, so reaching it means none is left), or the line's settle time
-    // has passed (a step lost on the line) and two frames agree on another.
-    // The settle time counts on the line too: frames that waited while the
-    // program was held up were sent before it ran out.
-    if (burst_pending_) {
-        const bool shown = value == burst_result_ && agreed;
-        const bool settled = Passed_On_Line(burst_sent_ms_, burst_mark_, Command_Settle_Ms());
-        if (!shown && !settled)
+    // the frames have settled every step of it (shown, or lost: its settle
+    // time passed on the clock and on the line) and two frames agree.
+    if (!burst_ids_.empty()) {
+        if (Check_Burst(burst_ids_) == Burst_Check::Pending)
             return;
-        if (!agreed)
-            return;
-        burst_pending_ = false;
+        burst_ids_.clear();
     }
     if (!agreed)
         return;
@@ -479,26 +470,10 @@ void Ramp_Engine::Step()
         Next_Cell();
         return;
     }
-    const int difference = value < target ? target - value : value - target;
-    const int sign = value < target ? 1 : -1;
-    const bool single = difference <= Largest_Step;
-    const int count = single ? difference : difference / Largest_Step;
-    burst_pending_ = true;
-    burst_result_ = value + sign * count * (single ? 1 : Largest_Step);
     steps_waited_ = 0;
     last_value_ = -1;
     same_frames_ = 0;
-    burst_from_ = value;
-    burst_step_ = sign * (single ? 1 : Largest_Step);
-    if (single)
-        Send(sign > 0 ? "I" : "D", count);
-    else
-        Send(sign > 0 ? "U" : "B", count);
-    // The settle time counts from the burst's last step: its steps wait on
-    // the line one by one, and a lagging ECU shows the last one that much
-    // later than the first.
-    burst_sent_ms_ = Now_Monotonic_Ms();
-    burst_mark_ = Stream_Mark();
+    Send(Plan_Burst(value, target), value);
     if (!Loaded())
         return;
     if (cut_) {

@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ecu/ecu_commands.h"
 #include "ecu/line_hold.h"
 #include "ecu/stray_steps.h"
 
@@ -131,7 +133,8 @@ private:
     int Last_Run_Cell(int start) const;
     void Send_Cell();
     void Retry_Cell();
-    void Send(const std::string& text, int count);
+    // Sends one burst planned from `from`, the cell's value the frames showed.
+    void Send(const Burst_Plan& plan, int from);
     bool Read_Fresh_Frame();
 
     Rules rules_;
@@ -151,12 +154,8 @@ private:
     // a cell that holds another value than its target is named.
     void Read_Back();
 
-    // The last burst, until two frames show the value it leads to (or the
-    // line's settle time has passed).
-    bool burst_pending_ = false;
-    int burst_result_ = 0;
-    int64_t burst_sent_ms_ = 0;
-    uint64_t burst_mark_ = 0; // the stream's place when the burst went out
+    // The last burst's commands, until the frames have settled every one.
+    std::vector<uint64_t> burst_ids_;
     // The current cell's value in the last frames, and how many in a row
     // showed it: a value counts as reached once two frames show it.
     int last_value_ = -1;
@@ -170,10 +169,6 @@ private:
     // ramp's page showed: what a stopped ramp left is told from them.
     std::array<int16_t, Target_Count> start_values_{};
     std::array<int16_t, Target_Count> seen_values_{};
-    // The burst going out: the current cell's value it starts from and what
-    // each of its steps adds.
-    int burst_from_ = 0;
-    int burst_step_ = 0;
     // Ramp steps since the last command the ramp sent.
     int steps_waited_ = 0;
     // What became of the steps a move of the ECU's own overtook (said as the ramp ends).

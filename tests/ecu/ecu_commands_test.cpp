@@ -1,5 +1,6 @@
 // The command routines against Test_Ecu over a real pseudo-terminal: the
 // bytes on the wire, what the frames then show, and the boxes the user sees.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <optional>
@@ -139,6 +140,16 @@ TEST_P(Set_Cell_Value_Bursts, StepsInEightsThenOnes)
     EXPECT_EQ(ecu.Memory(Ecu_Chip::Fuel, 5 * 32 + 8), c.to);
     EXPECT_EQ(Live_Frame.Cells_B[8], c.to);
     EXPECT_TRUE(script.Boxes().empty());
+
+    // The plan the ramp shares gives the same bursts, each going on from
+    // where the one before leads.
+    std::string planned;
+    for (int value = c.from, bursts = 0; value != c.to && bursts < 4; ++bursts) {
+        const Burst_Plan plan = Plan_Burst(value, c.to);
+        planned += std::string(static_cast<size_t>(std::max(plan.Count, 0)), plan.Command.empty() ? '?' : plan.Command[0]);
+        value = plan.Result;
+    }
+    EXPECT_EQ(planned, c.burst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, Set_Cell_Value_Bursts,

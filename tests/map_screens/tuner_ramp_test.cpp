@@ -37,56 +37,51 @@ TEST_F(Tuner_Ramp_Test, ALaggingEcuGetsNoNeighboursTargetAndNoOvershoot)
     // A lagging ECU shows the cursor late, and bursts still queued in it when
     // its frame first shows the target would carry the cell past it after the
     // ramp had moved on.
+    struct Row {
+        const char* what;
+        int lag_frames;
+        int lag_ms; // late by time (a radio link's round trip)
+        // The program stops for longer than the line's settle time right
+        // after a burst, while the ECU still holds it: the frames waiting
+        // then were sent before the ECU carried it out and show the old
+        // value, which is no sign of a lost step.
+        bool held_up_after_burst;
+        // Each step of a burst waits on the line before the next: on a slow
+        // line a burst takes longer than the settle time, and the ECU has
+        // carried out all but the last when it ends. That value is no lost
+        // step either.
+        int16_t default_wait;
+    };
+    const Row rows[] = {
+        {"3 frames late", 3, 0, false, 30},
+        {"5 frames late", 5, 0, false, 30},
+        {"8 frames late", 8, 0, false, 30},
+        {"17 frames late", 17, 0, false, 30},
+        {"25 frames late", 25, 0, false, 30},
+        {"120 ms late", 0, 120, false, 30},
+        {"300 ms late", 0, 300, false, 30},
+        {"40 frames late, held up after a burst", 40, 0, true, 30},
+        {"40 frames late, bursts longer than the settle time", 40, 0, false, 200},
+    };
     Test_Ecu ecu;
     Connect(ecu);
-    // Some frames late, or late by time (a radio link's round trip).
-    const std::pair<int, int> lags[] = {{3, 0}, {5, 0}, {8, 0}, {17, 0}, {25, 0}, {40, 0}, {0, 120}, {0, 300}};
-    for (const auto& [lag, lag_ms] : lags) {
-        SCOPED_TRACE(lag);
-        SCOPED_TRACE(lag_ms);
-        ecu.Set_Lag_Frames(lag);
-        ecu.Set_Lag_Ms(lag_ms);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ecu.Set_Lag_Frames(row.lag_frames);
+        ecu.Set_Lag_Ms(row.lag_ms);
+        Serial.Default_Wait = row.default_wait;
+        ecu.Clear_Received();
         Tuner().Clear_Ramp_Marks();
         Ramp_Between_Three_And_Seven(ecu);
+        if (row.held_up_after_burst) {
+            ASSERT_TRUE(Run_Until([&] { return ecu.Received().find("BBBBBB") != std::string::npos; }, 30000))
+                << "no burst of six steps down on cell 4, 60 to 12";
+            std::this_thread::sleep_for(std::chrono::milliseconds(Command_Settle_Ms() + 200));
+        }
         ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
         Run_For(400); // what the ECU still had queued
         EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
     }
-}
-
-TEST_F(Tuner_Ramp_Test, AProgramHeldUpPastTheSettleTimeJudgesTheFramesTheEcuSentAfterIt)
-{
-    // The program stops for longer than the line's settle time right after a
-    // burst, while a lagging ECU still holds it: the frames waiting then were
-    // sent before the ECU carried it out and show the old value, which is no
-    // sign of a lost step. A second burst on it would pass the target.
-    Test_Ecu ecu;
-    Connect(ecu);
-    ecu.Set_Lag_Frames(40);
-    Ramp_Between_Three_And_Seven(ecu);
-    ASSERT_TRUE(Run_Until([&] { return ecu.Received().find("BBBBBB") != std::string::npos; }, 30000))
-        << "no burst of six steps down on cell 4, 60 to 12";
-    std::this_thread::sleep_for(std::chrono::milliseconds(Command_Settle_Ms() + 1500));
-    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
-    Run_For(400); // what the ECU still had queued
-    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
-}
-
-TEST_F(Tuner_Ramp_Test, ABurstThatTakesLongerThanTheSettleTimeIsJudgedFromItsLastStep)
-{
-    // Each step of a burst waits on the line before the next: on a slow line
-    // (or a program held up between them) a burst of six takes longer than
-    // the settle time, and a lagging ECU has carried out all but the last
-    // when it ends. That value is no lost step: a burst on it passes the
-    // target once the last step shows.
-    Test_Ecu ecu;
-    Connect(ecu);
-    ecu.Set_Lag_Frames(40);
-    Serial.Default_Wait = 200;
-    Ramp_Between_Three_And_Seven(ecu);
-    ASSERT_TRUE(Run_Until([] { return !Tuner().Ramp.Ramp_Active; }, 60000)) << "the ramp never ended";
-    Run_For(400); // what the ECU still had queued
-    EXPECT_EQ(Cells(ecu, 2, 2, 8), (std::vector<int>{90, 10, 12, 15, 18, 20, 90}));
 }
 
 TEST_F(Tuner_Ramp_Test, ALostCellCommandIsSentAgain)
