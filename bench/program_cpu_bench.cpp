@@ -2,13 +2,12 @@
 // with an engine's values changing on every frame (speed, load site,
 // throttle, pressure, temperatures, lambda, battery). At each of the five line
 // speeds the program is started afresh, in a process of its own, and
-// measured on the tuning screen; at 230400 baud, where the line brings the
-// most frames, also in air-fuel target mode, while recording on the tuning
-// screen, on the configuration page, and on F6, F7 and F8. For each, the
-// program's CPU (its UI thread, where all of its work runs) as a share of one
-// core over eight seconds (a shorter window on a virtual machine measures
-// mostly its noise); the targets: at most 2 % on the tuning screen at every
-// speed, at most 3 % in each other view.
+// measured in every view: the tuning screen, air-fuel target mode, recording
+// on the tuning screen, the configuration page, and F6, F7, F8 and F5. For
+// each, the program's CPU (its UI thread, where all of its work runs) as a
+// share of one core over four seconds (a shorter window on a virtual machine
+// measures mostly its noise); the target: at most 2 % in every view at every
+// speed.
 //
 // Options: the seconds each view is measured; the one view to measure (a
 // name as printed without its speed, to profile it alone; empty for all);
@@ -19,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "configuration/frm_configtune.h"
 #include "core/link_window.h"
 #include "core/window_registry.h"
 #include "ecu/connection.h"
@@ -96,9 +97,8 @@ void Tap(Qt::Key key)
 }
 
 constexpr int Line_Speeds[] = {19200, 38400, 57600, 115200, 230400};
-// The speed at which every view is measured.
-constexpr int All_Views_Baud = 230400;
 const std::string Tuning_Screen = "tuning screen";
+constexpr double Target_Share = 2.0;
 
 // One view of the program: how it is brought up (false when it did not
 // open) and left again for the next.
@@ -113,18 +113,13 @@ std::string Figure_Name(const std::string& view, int baud)
     return "program CPU, " + view + ", " + std::to_string(baud) + " baud, share of a core";
 }
 
-double Target_Of(const std::string& view) { return view == Tuning_Screen ? 2.0 : 3.0; }
-
-std::string Target_Text(const std::string& view)
-{
-    return "<= " + std::to_string(static_cast<int>(Target_Of(view))) + " %";
-}
+const std::string Target_Text = "<= 2 %";
 
 // A view that could not be measured misses its target.
 void Print_Not_Measured(const std::string& view, int baud, const char* why)
 {
     std::printf("%s, %d baud: %s\n", view.c_str(), baud, why);
-    Print_Figure(Figure_Name(view, baud), 100, 2, "%", Target_Text(view), Met_If(false));
+    Print_Figure(Figure_Name(view, baud), 100, 2, "%", Target_Text, Met_If(false));
 }
 
 // The program at one line speed, measured in the views asked for.
@@ -173,8 +168,8 @@ int Run_At_Speed(int argc, char** argv, int baud, int seconds, const std::string
         const std::string name = view + ", " + std::to_string(baud) + " baud";
         std::printf("%-44s %6lld frames in %.2f s, CPU %.3f s: %5.2f %% of a core, %.0f wakes a second\n", name.c_str(),
                     frames, elapsed, cpu, share, wakes / elapsed);
-        const bool met = frames > 0 && share <= Target_Of(view);
-        Print_Figure(Figure_Name(view, baud), share, 2, "%", Target_Text(view), Met_If(met));
+        const bool met = frames > 0 && share <= Target_Share;
+        Print_Figure(Figure_Name(view, baud), share, 2, "%", Target_Text, Met_If(met));
         ok = ok && met;
     };
 
@@ -211,12 +206,15 @@ int Run_At_Speed(int argc, char** argv, int baud, int seconds, const std::string
              Run_Event_Loop(300);
          }},
     };
-    const std::pair<Qt::Key, Program_Window*> screens[] = {{Qt::Key_F6, &frm_Correct_Fuel::Instance()},
-                                                            {Qt::Key_F7, &frm_Accel::Instance()},
-                                                            {Qt::Key_F8, &frm_Auxillary_Maps::Instance()}};
-    for (const auto& [key, screen] : screens) {
+    // The configuration screen last: it closes the tuning screen.
+    const std::tuple<Qt::Key, const char*, Program_Window*> screens[] = {
+        {Qt::Key_F6, "F6", &frm_Correct_Fuel::Instance()},
+        {Qt::Key_F7, "F7", &frm_Accel::Instance()},
+        {Qt::Key_F8, "F8", &frm_Auxillary_Maps::Instance()},
+        {Qt::Key_F5, "F5", &frm_Configtune::Instance()}};
+    for (const auto& [key, name, screen] : screens) {
         Program_Window* const window = screen;
-        views.push_back({key == Qt::Key_F6 ? "F6" : key == Qt::Key_F7 ? "F7" : "F8",
+        views.push_back({name,
                          [key = key, window] {
                              QTest::keyClick(&frm_Main::Instance(), key);
                              const auto open = [&] { return window->Is_Loaded() && !Connection.Comm_Busy; };
@@ -243,18 +241,16 @@ int Run_At_Speed(int argc, char** argv, int baud, int seconds, const std::string
 }
 
 // Each line speed in a process of its own: the program connects once, at the
-// speed it finds. The tuning screen at every speed, every view at the
-// fastest (or the one view asked for at every speed).
+// speed it finds. Every view at every speed, or the one view asked for.
 int Run_Every_Speed(int argc, char** argv, int seconds, const std::string& only)
 {
     QCoreApplication app(argc, argv);
     bool ok = true;
     for (const int baud : Line_Speeds) {
-        const std::string views = !only.empty() ? only : baud == All_Views_Baud ? std::string() : Tuning_Screen;
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QCoreApplication::applicationFilePath(),
-                  {QString::number(seconds), QString::fromStdString(views), QString::number(baud)});
+                  {QString::number(seconds), QString::fromStdString(only), QString::number(baud)});
         if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit) {
             std::fprintf(stderr, "the run at %d baud did not end by itself: %s\n", baud, qPrintable(run.errorString()));
             ok = false;
@@ -269,7 +265,7 @@ int Run_Every_Speed(int argc, char** argv, int seconds, const std::string& only)
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     const std::string only = argc > 2 ? argv[2] : std::string();
     const int baud = argc > 3 ? std::atoi(argv[3]) : 0;
     if (baud == 0)

@@ -92,6 +92,7 @@ Bar_Map_Screen::Bar_Map_Screen(const QString& caption, const Screen_Rules& rules
     : Program_Window(caption), rules_(rules)
 {
     setFocusPolicy(Qt::StrongFocus);
+    Frame_Drawing = new Paced_Work(this, [this] { Draw_Newest_Frame(); });
     Pic_Alles = new QWidget(this);
 
     Bar_Graph::Rules graph_rules;
@@ -290,6 +291,8 @@ void Bar_Map_Screen::Start_Auto_Ramp()
 
 void Bar_Map_Screen::Stop_Redraw_And_Ramp()
 {
+    // A paused screen keeps showing the last frame it took.
+    Frame_Drawing->Flush();
     Redraw_Enabled = false;
     if (Ramp.Ramp_Active)
         Ramp.Start(false);
@@ -395,7 +398,10 @@ void Bar_Map_Screen::Data_Ready(bool Refresh_Only)
         Keeper.Frame_Arrived();
     }
     if (Redraw_Enabled) {
-        Draw_Bars(false); // may send a chip command, never yields
+        // A redraw asked for by a key is drawn at once; a frame's at the pace.
+        Frame_Drawing->Request();
+        if (Refresh_Only)
+            Frame_Drawing->Flush();
         if (!Is_Loaded())
             return;
     }
@@ -421,6 +427,7 @@ void Bar_Map_Screen::On_Unload()
 {
     // An unload by whatever path ends a running ramp; the variables stay.
     Redraw_Enabled = false;
+    Frame_Drawing->Cancel();
     if (Ramp.Ramp_Active)
         Ramp.Start(false);
     // A hidden frame must not stay the work area's active child: the next
@@ -429,6 +436,12 @@ void Bar_Map_Screen::On_Unload()
     QMdiArea* area = Shell().Mdi_Area();
     if (area && area->activeSubWindow() == Frame_Widget())
         area->setActiveSubWindow(nullptr);
+}
+
+void Bar_Map_Screen::Draw_Newest_Frame()
+{
+    if (Redraw_Enabled && Is_Loaded())
+        Draw_Bars(false); // may send a chip command, never yields
 }
 
 void Bar_Map_Screen::Form_Activate()

@@ -22,6 +22,7 @@
 class QFrame;
 class QLabel;
 class QMdiSubWindow;
+class Paced_Work;
 
 class Bar_Map_Screen : public Program_Window {
     Q_OBJECT
@@ -79,6 +80,9 @@ public:
     // The chip and page the screen shows, kept against other windows'
     // commands: an editing key acts only once a frame confirms them.
     Place_Keeper Keeper;
+    // A frame's drawing, made once before the window paints with the newest
+    // frame: a fast line brings several frames between two paints.
+    Paced_Work* Frame_Drawing = nullptr;
 
 protected:
     Bar_Map_Screen(const QString& caption, const Screen_Rules& rules);
@@ -137,6 +141,7 @@ protected:
 
 private:
     void Form_Activate();
+    void Draw_Newest_Frame();
     void Centre_Mark(int Mark_Index, int top);
 
     Screen_Rules rules_;

@@ -2,6 +2,8 @@
 // name of the map or table) and the read-out of the cell under the cursor in
 // engine units.
 #include <array>
+#include <optional>
+#include <utility>
 #include <QLabel>
 
 #include "ecu/connection.h"
@@ -72,13 +74,34 @@ QString Aux_Page_Text(int page)
 
 } // namespace
 
-void frm_Tuner::Show_Page_Captions()
-{
-    const int32_t a = Page_Rpm(Live_Frame.Page_Echo);
-    const int page = Get_Page(Live_Frame.Page_Echo);
-    const int chip = Live_Frame.Chip_Code;
+namespace {
 
-    if (chip == Chip_Trig) {
+// What the page captions are made of: the panel's tick shows them 20 times
+// a second, and they change only with the page, the chip or the setup.
+struct Caption_Inputs {
+    int Page = 0;
+    int Chip = 0;
+    int Chip_Family = 0;
+    int Range_Mode = 0;
+    bool Upper_Half = false;
+    int32_t Page_Start = 0;
+    int32_t Row_Start = 0;
+    int32_t Row_Next = 0;
+    int32_t Row_Plus_4 = 0;
+    int32_t Last_Row = 0;
+    bool operator==(const Caption_Inputs& other) const = default;
+};
+
+struct Caption_Texts {
+    std::optional<QString> Inj;
+    std::optional<QString> Ign;
+};
+
+Caption_Texts Make_Caption_Texts(const Caption_Inputs& in)
+{
+    Caption_Texts texts;
+    const int page = in.Page;
+    if (in.Chip == Chip_Trig) {
         QString text;
         if (page < 61)
             text = Number(page) + QStringLiteral(" Log Data ");
@@ -88,34 +111,62 @@ void frm_Tuner::Show_Page_Captions()
             text = QStringLiteral("62 Config Trig ");
         else
             text = QStringLiteral("63 RPM Fuel Trig Tooth");
-        Set_Label_Text(lbl_INJ_Range, text);
-        Set_Label_Text(lbl_IGN_Range, text);
+        texts.Inj = text;
+        texts.Ign = text;
     }
 
-    if (Connection.Chip_Family == Chip_Fuel) {
+    if (in.Chip_Family == Chip_Fuel) {
         if (page < 53) {
             // Page 2r is fuel row r; the next page is ignition row r.
-            const double h = page / 2.0;
-            const QString start = Number_Text(a / 2.0);
+            const QString start = Number_Text(in.Page_Start / 2.0);
             QString span_start = start;
-            QString span_end = Number(Rpm_Of_Row(h + 1));
-            if (Shown_Range_Mode == 2) {
-                span_start = Number(Rpm_Of_Row(h));
-                span_end = Number(Page_Rpm(26));
-            } else if (Shown_Range_Mode == 3) {
-                span_end = Number(Rpm_Of_Row(h + 4));
+            QString span_end = Number(in.Row_Next);
+            if (in.Range_Mode == 2) {
+                span_start = Number(in.Row_Start);
+                span_end = Number(in.Last_Row);
+            } else if (in.Range_Mode == 3) {
+                span_end = Number(in.Row_Plus_4);
             }
-            Set_Label_Text(lbl_INJ_Range, Number(page) + Dash + span_start + Dash + span_end);
-            Set_Label_Text(lbl_IGN_Range, Number(page + 1) + Dash + span_start + Dash + span_end);
+            texts.Inj = Number(page) + Dash + span_start + Dash + span_end;
+            texts.Ign = Number(page + 1) + Dash + span_start + Dash + span_end;
         } else if (page > 53) {
-            const QString text = Fuel_Page_Text(page, Live_Frame.Cursor_Cell >= 16);
+            const QString text = Fuel_Page_Text(page, in.Upper_Half);
             if (!text.isEmpty())
-                Set_Label_Text(lbl_INJ_Range, Number(page) + text);
+                texts.Inj = Number(page) + text;
         }
     }
 
-    if (chip == Chip_Aux)
-        Set_Label_Text(lbl_INJ_Range, Aux_Page_Text(page));
+    if (in.Chip == Chip_Aux)
+        texts.Inj = Aux_Page_Text(page);
+    return texts;
+}
+
+} // namespace
+
+void frm_Tuner::Show_Page_Captions()
+{
+    Caption_Inputs in;
+    in.Page = Get_Page(Live_Frame.Page_Echo);
+    in.Chip = Live_Frame.Chip_Code;
+    in.Chip_Family = Connection.Chip_Family;
+    in.Range_Mode = Shown_Range_Mode;
+    in.Upper_Half = Live_Frame.Cursor_Cell >= 16;
+    in.Page_Start = Page_Rpm(Live_Frame.Page_Echo);
+    const double h = in.Page / 2.0;
+    in.Row_Start = Rpm_Of_Row(h);
+    in.Row_Next = Rpm_Of_Row(h + 1);
+    in.Row_Plus_4 = Rpm_Of_Row(h + 4);
+    in.Last_Row = Page_Rpm(26);
+    // The texts are made again only when what they show changed; they are
+    // set again each time, as another caption may have been set meanwhile.
+    static std::optional<std::pair<Caption_Inputs, Caption_Texts>> made;
+    if (!made || made->first != in)
+        made.emplace(in, Make_Caption_Texts(in));
+    const Caption_Texts& texts = made->second;
+    if (texts.Inj)
+        Set_Label_Text(lbl_INJ_Range, *texts.Inj);
+    if (texts.Ign)
+        Set_Label_Text(lbl_IGN_Range, *texts.Ign);
 }
 
 void frm_Tuner::Show_Ign_Value(float angle)

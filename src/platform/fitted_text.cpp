@@ -1,7 +1,10 @@
 #include "platform/fitted_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
@@ -10,8 +13,6 @@
 
 namespace {
 
-// Where a label that fits its text keeps the size it was designed with.
-constexpr const char* Designed_Size_Property = "designed_point_size";
 constexpr double Smallest_Point_Size = 1;
 constexpr double Size_Step = 0.25;
 
@@ -37,13 +38,89 @@ double Room_Across(const QLabel* label, const QFont& font)
 
 double Room_Down(const QLabel* label) { return label->contentsRect().height() - 2.0 * label->margin(); }
 
+// The characters read-outs are made of.
+constexpr std::array<char16_t, 16> Number_Chars{u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7',
+                                                u'8', u'9', u'.', u',', u'-', u'+', u' ', u'%'};
+
+// A read-out's extent in a font measured from its characters, without
+// shaping the text: the characters' advances and ink are measured once per
+// font, and the font is used so only when no two of them are kerned or
+// joined (then a text's advance is the sum of its characters', and its ink
+// spans theirs, as Qt measures a shaped text).
+class Number_Metrics {
+public:
+    explicit Number_Metrics(const QFont& font)
+    {
+        const QFontMetricsF metrics(font);
+        for (size_t i = 0; i < Number_Chars.size(); ++i) {
+            const QString one(QChar(Number_Chars[i]));
+            advance_[i] = metrics.horizontalAdvance(one);
+            const QRectF ink = metrics.tightBoundingRect(one);
+            top_[i] = ink.top();
+            bottom_[i] = ink.bottom();
+        }
+        usable_ = true;
+        for (size_t a = 0; a < Number_Chars.size() && usable_; ++a) {
+            for (size_t b = 0; b < Number_Chars.size() && usable_; ++b) {
+                const QString pair = QString(QChar(Number_Chars[a])) + QChar(Number_Chars[b]);
+                usable_ = metrics.horizontalAdvance(pair) == advance_[a] + advance_[b];
+            }
+        }
+    }
+
+    // The advance and ink height of `text`; nothing when it holds another
+    // character or the font joins these.
+    std::optional<QSizeF> Extent(const QString& text) const
+    {
+        if (!usable_)
+            return std::nullopt;
+        double across = 0;
+        double top = 0;
+        double bottom = 0;
+        for (const QChar c : text) {
+            const auto found = std::find(Number_Chars.begin(), Number_Chars.end(), c.unicode());
+            if (found == Number_Chars.end())
+                return std::nullopt;
+            const auto i = static_cast<size_t>(found - Number_Chars.begin());
+            across += advance_[i];
+            top = std::min(top, top_[i]);
+            bottom = std::max(bottom, bottom_[i]);
+        }
+        return QSizeF(across, bottom - top);
+    }
+
+private:
+    bool usable_ = false;
+    std::array<double, Number_Chars.size()> advance_{};
+    std::array<double, Number_Chars.size()> top_{};
+    std::array<double, Number_Chars.size()> bottom_{};
+};
+
+// By font: a screen's labels use a handful.
+const Number_Metrics& Number_Metrics_Of(const QFont& font)
+{
+    static QHash<QFont, std::shared_ptr<const Number_Metrics>> by_font;
+    auto found = by_font.constFind(font);
+    if (found == by_font.constEnd())
+        found = by_font.insert(font, std::make_shared<const Number_Metrics>(font));
+    return **found;
+}
+
+// The text's advance and the height of its ink in the font.
+QSizeF Text_Extent(const QFont& font, const QString& text)
+{
+    if (const std::optional<QSizeF> extent = Number_Metrics_Of(font).Extent(text))
+        return *extent;
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(text), metrics.tightBoundingRect(text).height()};
+}
+
 bool Fits(const QLabel* label, const QFont& font, const QString& text)
 {
     if (text.trimmed().isEmpty())
         return true;
-    const QFontMetricsF metrics(font);
-    return metrics.horizontalAdvance(text) <= Room_Across(label, font)
-           && metrics.tightBoundingRect(text).height() <= Room_Down(label);
+    const QSizeF extent = Text_Extent(font, text);
+    return extent.width() <= Room_Across(label, font) && extent.height() <= Room_Down(label);
 }
 
 // The size a text fits at depends on nothing but the text, the font and the
@@ -84,10 +161,10 @@ double Fitted_Size(const QLabel* label, QFont font, const QString& text, double 
     if (Fits(label, font, text))
         return size;
     // Straight to about the size the room allows, then down a step at a time.
-    const QFontMetricsF metrics(font);
-    const double advance = metrics.horizontalAdvance(text);
+    const QSizeF extent = Text_Extent(font, text);
+    const double advance = extent.width();
     const double across = advance > 0 ? Room_Across(label, font) / advance : 1.0;
-    const double ink = metrics.tightBoundingRect(text).height();
+    const double ink = extent.height();
     const double down = ink > 0 ? Room_Down(label) / ink : 1.0;
     const double share = std::clamp(std::min(across, down), 0.0, 1.0);
     size = std::max(std::floor(size * share / Size_Step) * Size_Step, Smallest_Point_Size);
@@ -99,13 +176,35 @@ double Fitted_Size(const QLabel* label, QFont font, const QString& text, double 
     return size;
 }
 
+// The sizes the labels that fit their texts were designed with, by label: a
+// read-out's text is fitted each time it changes, and a look-up by pointer
+// costs far less than one of a property by name.
+// Never destroyed: a label may go after the program's statics.
+QHash<const QLabel*, double>& Designed_Sizes()
+{
+    static auto* sizes = new QHash<const QLabel*, double>;
+    return *sizes;
+}
+
+std::optional<double> Designed_Size_Of(const QLabel* label)
+{
+    const QHash<const QLabel*, double>& sizes = Designed_Sizes();
+    const auto found = sizes.constFind(label);
+    if (found == sizes.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace
 
 void Set_Fitted_Font_Size(QLabel* label, double points)
 {
     if (!label)
         return;
-    label->setProperty(Designed_Size_Property, std::isfinite(points) && points > 0 ? points : Smallest_Point_Size);
+    QHash<const QLabel*, double>& sizes = Designed_Sizes();
+    if (!sizes.contains(label))
+        QObject::connect(label, &QObject::destroyed, [label] { Designed_Sizes().remove(label); });
+    sizes.insert(label, std::isfinite(points) && points > 0 ? points : Smallest_Point_Size);
     Fit_Font_To_Text(label);
 }
 
@@ -113,8 +212,7 @@ double Designed_Font_Size(const QLabel* label)
 {
     if (!label)
         return 0;
-    const QVariant designed = label->property(Designed_Size_Property);
-    return designed.isValid() ? designed.toDouble() : label->font().pointSizeF();
+    return Designed_Size_Of(label).value_or(label->font().pointSizeF());
 }
 
 void Set_Fitted_Text(QLabel* label, const QString& text)
@@ -125,30 +223,36 @@ void Set_Fitted_Text(QLabel* label, const QString& text)
     Fit_Font_To_Text(label);
 }
 
-bool Fits_Its_Text(const QLabel* label) { return label && label->property(Designed_Size_Property).isValid(); }
+bool Fits_Its_Text(const QLabel* label) { return label && Designed_Size_Of(label); }
 
 void Fit_Font_To_Text(QLabel* label)
 {
     if (!label)
         return;
-    const QVariant designed = label->property(Designed_Size_Property);
-    if (!designed.isValid())
+    const std::optional<double> designed = Designed_Size_Of(label);
+    if (!designed)
         return;
     const QString text = label->text();
     QFont font = label->font();
-    const double designed_size = designed.toDouble();
+    const double designed_size = *designed;
     font.setPointSizeF(designed_size);
-    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
-    const Fit_Key key{text,           font, label->contentsRect().size(), label->margin(), label->indent(),
-                      label->frameWidth(), static_cast<int>(align)};
-    QHash<Fit_Key, double>& memo = Fit_Memo();
-    auto found = memo.constFind(key);
-    if (found == memo.constEnd()) {
-        if (memo.size() >= Fit_Memo_Limit)
-            memo.clear();
-        found = memo.insert(key, Fitted_Size(label, font, text, designed_size));
+    // A read-out that fits as designed is told so by its characters' metrics,
+    // cheaper than a look-up; the memo keeps the rest.
+    const bool read_out_fits =
+        !text.trimmed().isEmpty() && Number_Metrics_Of(font).Extent(text) && Fits(label, font, text);
+    if (!read_out_fits) {
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        const Fit_Key key{text,           font, label->contentsRect().size(), label->margin(), label->indent(),
+                          label->frameWidth(), static_cast<int>(align)};
+        QHash<Fit_Key, double>& memo = Fit_Memo();
+        auto found = memo.constFind(key);
+        if (found == memo.constEnd()) {
+            if (memo.size() >= Fit_Memo_Limit)
+                memo.clear();
+            found = memo.insert(key, Fitted_Size(label, font, text, designed_size));
+        }
+        font.setPointSizeF(*found);
     }
-    font.setPointSizeF(*found);
     if (label->font() != font)
         label->setFont(font);
 }

@@ -1,7 +1,8 @@
 #include "platform/numeric.h"
 
+#include <algorithm>
 #include <cfenv>
-#include <cstdio>
+#include <charconv>
 #include <QLocale>
 
 double Round_Half_Even(double x, int digits)
@@ -33,9 +34,11 @@ QString Format_Significant(double x, int significant)
     // formatting, which give the same text.
     if (std::abs(x) < std::pow(10.0, significant) && std::trunc(x) == x)
         return QString::number(Saturate_To<long long>(x));
+    // As printf's "%.*G" gives it (to_chars is defined so), several times faster.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*G", significant, x);
-    QString text = QString::fromLatin1(buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, significant).ptr;
+    std::replace(buffer, end, 'e', 'E');
+    QString text = QString::fromLatin1(buffer, end - buffer);
     // %G keeps trailing zeros out already, but may give "1E+16"; keep that form.
     if (text == QLatin1String("-0"))
         return QStringLiteral("0");

@@ -84,6 +84,11 @@ protected:
             5000));
         ecu.Wait_For_Frames(2, 2000);
         Run_For(60);
+        // The screen draws at its beat, late on a busy machine.
+        if (Screen().isVisible() && Screen().Frame_Drawing->Pending()) {
+            const int64_t drawings = Screen().Frame_Drawing->Runs();
+            ASSERT_TRUE(Run_Until([&] { return Screen().Frame_Drawing->Runs() > drawings; }, 3000));
+        }
         ecu.Clear_Received();
     }
 

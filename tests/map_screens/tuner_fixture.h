@@ -139,16 +139,30 @@ protected:
             << ecu.Frames_Sent() << " tuner loaded " << Tuner().Is_Loaded();
         ecu.Wait_For_Frames(2, 2000);
         Run_For(60);
-        if (Tuner().isVisible() && Tuner().Frame_Drawing->Pending())
+        if (const Paced_Work* drawing = Front_Drawing(); drawing && drawing->Pending())
             Wait_For_Next_Drawing();
         ecu.Clear_Received();
+    }
+    // The drawing of the screen in front; null when it is not shown.
+    static const Paced_Work* Front_Drawing()
+    {
+        for (Bar_Map_Screen* screen : {static_cast<Bar_Map_Screen*>(&frm_Auxillary_Maps::Instance()),
+                                       static_cast<Bar_Map_Screen*>(&frm_Accel::Instance()),
+                                       static_cast<Bar_Map_Screen*>(&frm_Correct_Fuel::Instance())}) {
+            if (screen->Is_Loaded())
+                return screen->isVisible() ? screen->Frame_Drawing : nullptr;
+        }
+        return Tuner().isVisible() ? Tuner().Frame_Drawing : nullptr;
     }
     // The screen draws at its beat, late on a busy machine: one drawing more
     // shows the newest frame taken.
     static bool Wait_For_Next_Drawing()
     {
-        const int64_t drawings = Tuner().Frame_Drawing->Runs();
-        return Run_Until([&] { return Tuner().Frame_Drawing->Runs() > drawings; }, 3000);
+        const Paced_Work* drawing = Front_Drawing();
+        if (!drawing)
+            return true;
+        const int64_t drawings = drawing->Runs();
+        return Run_Until([&] { return drawing->Runs() > drawings; }, 3000);
     }
 
     // Serves the program while the ECU puts `count` more frames on the line.

@@ -94,6 +94,17 @@ TEST(Number_Text, Shortest_Form_Without_Blank)
     EXPECT_EQ(Number_Text(-7LL), "-7");
 }
 
+// Beyond the digits a number takes the exponent form, as the program's texts
+// always showed it.
+TEST(Number_Text, Large_And_Small_Numbers_Take_An_Upper_Case_Exponent)
+{
+    EXPECT_EQ(Number_Text(1e16), "1E+16");
+    EXPECT_EQ(Number_Text(-123456789012345678.0), "-1.23456789012346E+17");
+    EXPECT_EQ(Number_Text(0.00001), "1E-05");
+    EXPECT_EQ(Number_Text(2.5e-300), "2.5E-300");
+    EXPECT_EQ(Number_Text(3.0e38f), "3E+38");
+}
+
 TEST(Number_Text, Single_Precision_Shows_Seven_Digits)
 {
     EXPECT_EQ(Number_Text(0.1f), "0.1");           // not 0.100000001490116
