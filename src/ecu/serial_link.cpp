@@ -25,8 +25,8 @@ namespace {
 
 constexpr int Main_Input_Len = 86;
 constexpr int Polled_Wait_Ms = 1000; // for a whole frame on a polled read
-// Between receive events of a streaming line the port rests and then hands
-// over what came: one wake of the program serves several frames. Where a
+// Between receive events of a streaming line the serial end rests and then
+// hands over what came: one wake of the program serves several frames. Where a
 // screen shows the line's values the rest runs to the screens' next beat at
 // every line speed (10 to 59 ms: the screens show a change at most every
 // 50 ms, so reading the line more often only wakes the program for nothing);
@@ -341,11 +341,17 @@ Comm_Port& PORT()
     return *port;
 }
 
-Ecu_Port& Serial_Port_End()
+namespace {
+
+Serial_End& Serial_Line_End()
 {
     static Serial_End* serial_end = new Serial_End(PORT()); // as long as the port
     return *serial_end;
 }
+
+} // namespace
+
+Ecu_Port& Serial_Port_End() { return Serial_Line_End(); }
 
 Ecu_Port& Live_End() { return Serial.End ? *Serial.End : Serial_Port_End(); }
 
@@ -385,7 +391,7 @@ bool Set_Port_Buffers()
     port.Set_OutBufferSize(100);
     port.Set_RThreshold(86);
     port.Set_SThreshold(0);
-    port.Set_Receive_Rest(Receive_Rest_Ms);
+    Serial_Line_End().Set_Receive_Rest(Receive_Rest_Ms);
     return true;
 }
 
