@@ -76,6 +76,16 @@ void Note_Resync()
 
 void Restore_Probed_Cursor();
 
+// The one place the link writes to the live end: sends `text` and enters it
+// in the model. Its number there, 0 when the port did not take it.
+uint64_t Send_And_Track(const std::string& text)
+{
+    const uint64_t mark = Stream_Mark();
+    if (!Live_End().Output(text))
+        return 0;
+    return Model().Command_Sent(text, mark, Now_Monotonic_Ms());
+}
+
 // The ECU showed something no command of the program explains: the user is
 // told where it stands now, and the debug log keeps each change of place.
 void Tell_Surprise(const Ecu_Surprise& surprise)
@@ -213,11 +223,10 @@ void Send_Probe(std::string_view window, uint64_t start, int frames, const Strea
             Serial.Probe_Cursor_By_Phase[(start + alignment) % Frame_Length] =
                 static_cast<uint8_t>(window[last + Frame_Byte::Cursor_Cell]);
     }
-    const std::string command(1, static_cast<char>(cursor));
-    const uint64_t mark = Stream_Mark();
-    if (!Live_End().Output(command))
+    const uint64_t probe = Send_And_Track(std::string(1, static_cast<char>(cursor)));
+    if (probe == 0)
         return;
-    Serial.Probe_Id = Model().Command_Sent(command, mark, Now_Monotonic_Ms());
+    Serial.Probe_Id = probe;
     Serial.Cursor_To_Restore = -1;
     Debug_Log(QStringLiteral("Cursor %1 sent to settle an ambiguous stream").arg(cursor));
 }
@@ -236,10 +245,7 @@ void Restore_Probed_Cursor()
     if (outcome != Command_Outcome::Shown || cursor < 0 || cursor >= Command_Table_Size
         || cursor == Model().Place().Cursor)
         return;
-    const std::string command(1, static_cast<char>(cursor));
-    const uint64_t mark = Stream_Mark();
-    if (Live_End().Output(command))
-        Model().Command_Sent(command, mark, Now_Monotonic_Ms());
+    Send_And_Track(std::string(1, static_cast<char>(cursor)));
 }
 
 std::string Judge_Waiting_Window()
@@ -422,10 +428,7 @@ uint64_t Send_Tracked(const std::string& text)
         Note_Refused_Send(text);
         return 0;
     }
-    const uint64_t mark = Stream_Mark();
-    if (!Live_End().Output(text))
-        return 0; // a command sent while the port is closed is lost
-    return Model().Command_Sent(text, mark, Now_Monotonic_Ms());
+    return Send_And_Track(text); // a command sent while the port is closed is lost
 }
 
 bool Send_Command(const std::string& text) { return Send_Tracked(text) != 0; }
