@@ -1,6 +1,8 @@
 #pragma once
-// The serial line's end of the ECU port: the program's serial control.
+// The serial line's end of the ECU port: the program's serial control, read
+// at the pace of receive_pace.h.
 #include "ecu/ecu_port.h"
+#include "ecu/receive_rest.h"
 
 class Comm_Port;
 
@@ -20,6 +22,12 @@ public:
     bool Wait_For_Input(int ms) override;
     void Hand_Over_Waiting() override;
 
+    // The rest between receive events of a streaming line (see receive_pace.h);
+    // 0 (the default) hands over every arrival.
+    void Set_Receive_Rest(int ms) { rest_.Set_Rest_Ms(ms); }
+    bool Resting() const { return rest_.Resting(); }
+
 private:
     Comm_Port& port_;
+    Receive_Rest rest_;
 };

@@ -25,8 +25,8 @@ namespace {
 
 constexpr int Main_Input_Len = 86;
 constexpr int Polled_Wait_Ms = 1000; // for a whole frame on a polled read
-// Between receive events of a streaming line the port rests and then hands
-// over what came: one wake of the program serves several frames. Where a
+// Between receive events of a streaming line the serial end rests and then
+// hands over what came: one wake of the program serves several frames. Where a
 // screen shows the line's values the rest runs to the screens' next beat at
 // every line speed (10 to 59 ms: the screens show a change at most every
 // 50 ms, so reading the line more often only wakes the program for nothing);
@@ -75,6 +75,16 @@ void Note_Resync()
 }
 
 void Restore_Probed_Cursor();
+
+// The one place the link writes to the live end: sends `text` and enters it
+// in the model. Its number there, 0 when the port did not take it.
+uint64_t Send_And_Track(const std::string& text)
+{
+    const uint64_t mark = Stream_Mark();
+    if (!Live_End().Output(text))
+        return 0;
+    return Model().Command_Sent(text, mark, Now_Monotonic_Ms());
+}
 
 // The ECU showed something no command of the program explains: the user is
 // told where it stands now, and the debug log keeps each change of place.
@@ -215,11 +225,10 @@ void Send_Probe(std::string_view window, uint64_t start, int frames, const Strea
             Serial.Probe_Cursor_By_Phase[(start + alignment) % Frame_Length] =
                 static_cast<uint8_t>(window[last + Frame_Byte::Cursor_Cell]);
     }
-    const std::string command(1, static_cast<char>(cursor));
-    const uint64_t mark = Stream_Mark();
-    if (!Live_End().Output(command))
+    const uint64_t probe = Send_And_Track(std::string(1, static_cast<char>(cursor)));
+    if (probe == 0)
         return;
-    Serial.Probe_Id = Model().Command_Sent(command, mark, Now_Monotonic_Ms());
+    Serial.Probe_Id = probe;
     Serial.Cursor_To_Restore = -1;
     Debug_Log(QStringLiteral("Cursor %1 sent to settle an ambiguous stream").arg(cursor));
 }
@@ -238,10 +247,7 @@ void Restore_Probed_Cursor()
     if (outcome != Command_Outcome::Shown || cursor < 0 || cursor >= Command_Table_Size
         || cursor == Model().Place().Cursor)
         return;
-    const std::string command(1, static_cast<char>(cursor));
-    const uint64_t mark = Stream_Mark();
-    if (Live_End().Output(command))
-        Model().Command_Sent(command, mark, Now_Monotonic_Ms());
+    Send_And_Track(std::string(1, static_cast<char>(cursor)));
 }
 
 std::string Judge_Waiting_Window()
@@ -343,11 +349,17 @@ Comm_Port& PORT()
     return *port;
 }
 
-Ecu_Port& Serial_Port_End()
+namespace {
+
+Serial_End& Serial_Line_End()
 {
     static Serial_End* serial_end = new Serial_End(PORT()); // as long as the port
     return *serial_end;
 }
+
+} // namespace
+
+Ecu_Port& Serial_Port_End() { return Serial_Line_End(); }
 
 Ecu_Port& Live_End() { return Serial.End ? *Serial.End : Serial_Port_End(); }
 
@@ -387,7 +399,7 @@ bool Set_Port_Buffers()
     port.Set_OutBufferSize(100);
     port.Set_RThreshold(86);
     port.Set_SThreshold(0);
-    port.Set_Receive_Rest(Receive_Rest_Ms);
+    Serial_Line_End().Set_Receive_Rest(Receive_Rest_Ms);
     return true;
 }
 
@@ -418,10 +430,7 @@ uint64_t Send_Tracked(const std::string& text)
         Note_Refused_Send(text);
         return 0;
     }
-    const uint64_t mark = Stream_Mark();
-    if (!Live_End().Output(text))
-        return 0; // a command sent while the port is closed is lost
-    return Model().Command_Sent(text, mark, Now_Monotonic_Ms());
+    return Send_And_Track(text); // a command sent while the port is closed is lost
 }
 
 bool Send_Command(const std::string& text) { return Send_Tracked(text) != 0; }

@@ -121,7 +121,10 @@ void Probe_Com_Ports();
 // holds the line: see line_hold.h) or the port did not take it.
 bool Send_Command(const std::string& text);
 // The same, returning the command's number in the model (0: not sent), by
-// which its outcome is asked (Link_Model().Outcome).
+// which its outcome is asked (Link_Model().Outcome). The link's own cursor
+// probe of an ambiguous stream, and the cursor it puts back, are sent and
+// tracked the same way but not refused while the line is held: they are the
+// link finding its frames for whichever exchange reads them.
 uint64_t Send_Tracked(const std::string& text);
 void Wait_For_Bytes(int n);
 // How long a command may take to show in the frames on this line: at least a

@@ -14,22 +14,12 @@
 
 #include "platform/clock.h"
 #include "platform/com_port_table.h"
-#include "platform/screen_pace.h"
 
 namespace {
 
 // Bytes taken from the system before the program reads them; far above what
 // the program lets pile up. Beyond it the system's own buffer holds the rest.
 constexpr size_t Queue_Limit = 1 << 16;
-
-// How late the screens' beat may come before a rest that waits for it ends
-// by its own timer.
-constexpr int Late_Beat_Ms = 5;
-
-// What a command changes the device shows in one of the next frames (the one
-// on its way when the command went out was made before): for the line's time
-// of this many frames after a write, frames are raised as they come.
-constexpr int Frames_Unrested_After_Output = 3;
 
 speed_t Speed_Constant(int baud)
 {
@@ -94,14 +84,7 @@ bool Parse_Settings(const std::string& text, Line_Settings& out)
 
 } // namespace
 
-Comm_Port::Comm_Port(QObject* parent) : QObject(parent)
-{
-    rest_timer_ = new QTimer(this);
-    rest_timer_->setSingleShot(true);
-    rest_timer_->setTimerType(Qt::PreciseTimer); // a rest never ends early
-    connect(rest_timer_, &QTimer::timeout, this, [this] { On_Rest_Timer(); });
-    Screen_Pace::At_Each_Beat(this, [this] { On_Beat(); });
-}
+Comm_Port::Comm_Port(QObject* parent) : QObject(parent) {}
 
 Comm_Port::~Comm_Port() { Close_Fd(); }
 
@@ -109,6 +92,14 @@ int Comm_Port::Baud_Of_Settings(const std::string& text)
 {
     Line_Settings settings;
     return Parse_Settings(text, settings) ? settings.Baud : 0;
+}
+
+int Comm_Port::Bits_Per_Byte_Of_Settings(const std::string& text)
+{
+    Line_Settings settings;
+    if (!Parse_Settings(text, settings))
+        return 0;
+    return 1 + settings.Data_Bits + (settings.Parity == 'N' ? 0 : 1) + settings.Stop_Bits;
 }
 
 bool Comm_Port::Set_CommPort(int number)
@@ -238,10 +229,7 @@ bool Comm_Port::Apply_Line_Settings()
 
 void Comm_Port::Close_Fd(bool keep_input)
 {
-    rest_timer_->stop();
-    resting_ = false;
-    catching_up_ = false;
-    unrested_until_ms_ = 0;
+    watch_held_ = false;
     if (notifier_) {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
@@ -261,6 +249,7 @@ void Comm_Port::Close_Fd(bool keep_input)
     hung_up_ = false;
     if (!keep_input)
         queue_.Clear();
+    emit Closed();
 }
 
 void Comm_Port::Lose_Device(int os_error)
@@ -311,10 +300,7 @@ void Comm_Port::Drain()
 
 void Comm_Port::Room_Made()
 {
-    // While a rest's frames are raised the line is not watched: the next rest
-    // usually begins right after, and each watch turned on and off costs the
-    // event loop a wake-up of its own.
-    if (notifier_ && !resting_ && !ending_rest_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
+    if (notifier_ && !watch_held_ && !notifier_->isEnabled() && queue_.Size() < Queue_Limit)
         notifier_->setEnabled(true);
 }
 
@@ -376,7 +362,6 @@ bool Comm_Port::Output(const std::string& bytes)
 {
     if (fd_ < 0)
         return false;
-    Unrest_After_Output();
     size_t written = 0;
     int waited_ms = 0;
     while (written < bytes.size()) {
@@ -417,12 +402,20 @@ void Comm_Port::On_Readable()
 {
     const uint64_t seen = Bytes_Seen();
     Drain();
-    // A wake that found no more than a couple of frames: the program keeps
-    // up with the line again, and rests may begin.
-    if (Bytes_Seen() - seen <= 2 * static_cast<uint64_t>(r_threshold_))
-        catching_up_ = false;
+    emit Woken(Bytes_Seen() - seen);
     Raise_Receive_If_Due();
 }
+
+void Comm_Port::Hold_Watch(bool held)
+{
+    watch_held_ = held;
+    if (!held)
+        Room_Made();
+    else if (notifier_)
+        notifier_->setEnabled(false);
+}
+
+void Comm_Port::Raise_Waiting() { Raise_Receive_If_Due(queue_.Size()); }
 
 void Comm_Port::Raise_Receive_If_Due(size_t at_once)
 {
@@ -438,7 +431,6 @@ void Comm_Port::Raise_Receive_If_Due(size_t at_once)
         const uint64_t consumed_before = queue_.Taken();
         emit OnComm();
         raising_ = false;
-        Rest_After_Receive();
         // Bytes that came while the handler ran raise no notification of
         // their own; look again when the handler took its share (a handler
         // that took nothing waits for new bytes instead of spinning).
@@ -457,170 +449,6 @@ void Comm_Port::Raise_Receive_If_Due(size_t at_once)
         }
         return;
     }
-}
-
-void Comm_Port::Set_Receive_Rest(int ms)
-{
-    rest_ms_ = ms < 0 ? 0 : ms;
-    if (rest_ms_ == 0 && resting_) {
-        // What waits is raised from the event loop, not from here.
-        rest_timer_->stop();
-        resting_ = false;
-        Room_Made();
-    }
-}
-
-int64_t Comm_Port::Line_Bytes_In(int ms) const
-{
-    Line_Settings line;
-    if (ms <= 0 || !Parse_Settings(settings_, line))
-        return 0;
-    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
-    return static_cast<int64_t>(ms) * line.Baud / (bits * 1000);
-}
-
-int64_t Comm_Port::Line_Bytes_In_Rest() const { return Line_Bytes_In(rest_ms_); }
-
-int64_t Comm_Port::Line_Ms_For(int64_t bytes) const
-{
-    Line_Settings line;
-    if (bytes <= 0 || !Parse_Settings(settings_, line))
-        return 0;
-    const int64_t bits = 1 + line.Data_Bits + (line.Parity == 'N' ? 0 : 1) + line.Stop_Bits;
-    return (bytes * bits * 1000 + line.Baud - 1) / line.Baud;
-}
-
-void Comm_Port::Unrest_After_Output()
-{
-    if (rest_ms_ <= 0 || r_threshold_ <= 0)
-        return;
-    // The frames that show what was sent are raised as they come: a screen
-    // that showed nothing for a while shows the change at once, and a key
-    // that waits for the next frame is free again, instead of both waiting
-    // for the rest's end. What the rest held so far is raised from the event
-    // loop (not from inside the write).
-    const int64_t frames = Frames_Unrested_After_Output * static_cast<int64_t>(r_threshold_);
-    unrested_until_ms_ = Now_Monotonic_Ms() + Line_Ms_For(frames);
-    if (!resting_)
-        return;
-    rest_timer_->stop();
-    resting_ = false;
-    Room_Made();
-}
-
-bool Comm_Port::Rest_Applies(bool to_beat) const
-{
-    if (r_threshold_ <= 0 || rest_ms_ <= 0)
-        return false;
-    // A rest that runs to the screens' beat is taken whatever the line's
-    // speed: a screen that changes on every frame shows its changes at the
-    // beat anyway, so a slow line's frames wait for it in the port instead
-    // of in the screen, and the program wakes once a beat instead of once a
-    // frame besides. A rest of its own length is taken only where the line
-    // brings two frames in it: on a slower line a frame takes longer than
-    // half the rest, and resting would only hold back the next one.
-    return to_beat || 2 * static_cast<int64_t>(r_threshold_) <= Line_Bytes_In_Rest();
-}
-
-void Comm_Port::Rest_After_Receive()
-{
-    // Raised again for bytes already here (the recheck) or from inside a
-    // wait that serves events: no new rest.
-    if (resting_ || catching_up_ || fd_ < 0 || !notifier_ || Event_Nesting() > 0)
-        return;
-    if (unrested_until_ms_ != 0) {
-        if (Now_Monotonic_Ms() < unrested_until_ms_)
-            return; // the frames after a write
-        unrested_until_ms_ = 0;
-    }
-    // Where a window shows the line's values, the rest ends at the screens'
-    // next beat: the frames that came are shown in the beat's wake, not one
-    // interval later in a wake of their own. A beat too soon for a rest of
-    // half the usual length is passed over for the one after it.
-    const int to_beat = Screen_Pace::Ms_To_Next_Beat();
-    if (!Rest_Applies(to_beat >= 0))
-        return;
-    // What the device sends meanwhile waits in the system's buffer, which
-    // cannot overflow: the line discipline alone holds 4 KiB, 178 ms of a
-    // 230400 baud line, and a rest lasts a few tens of ms at most.
-    resting_ = true;
-    notifier_->setEnabled(false);
-    int rest = rest_ms_;
-    beats_to_rest_ = -1;
-    if (to_beat >= 0) {
-        rest = to_beat;
-        beats_to_rest_ = 0;
-        for (; rest < rest_ms_ / 2; rest += Screen_Show_Interval_Ms)
-            ++beats_to_rest_;
-    }
-    rest_taken_ms_ = rest; // a rest that runs to a beat is longer than the usual one
-    rest_until_ms_ = Now_Monotonic_Ms() + rest;
-    // A rest to a beat ends at the beat; its timer only ends it when the
-    // beat comes late (a long paint before it).
-    rest_timer_->start(beats_to_rest_ >= 0 ? rest + Late_Beat_Ms : rest);
-}
-
-void Comm_Port::On_Beat()
-{
-    if (!resting_ || ending_rest_ || beats_to_rest_ < 0)
-        return;
-    if (beats_to_rest_-- == 0)
-        End_Rest();
-}
-
-void Comm_Port::On_Rest_Timer()
-{
-    // The rest is counted on the program's clock; the timer only looks.
-    const int64_t left = rest_until_ms_ - Now_Monotonic_Ms();
-    if (left > 0) {
-        rest_timer_->start(static_cast<int>(std::min<int64_t>(left, rest_ms_ > 0 ? rest_ms_ : 1)));
-        return;
-    }
-    End_Rest();
-}
-
-void Comm_Port::End_Rest_Now()
-{
-    if (!resting_ || ending_rest_)
-        return;
-    const uint64_t seen = Bytes_Seen();
-    Drain();
-    // No whole frame waits (the beat ended a rest in this same wake, or a
-    // slow line's frame is still on its way): the rest goes on, and the
-    // line's next bytes wake no one.
-    if (static_cast<int>(queue_.Size()) < r_threshold_ && fd_ >= 0)
-        return;
-    Finish_Rest(seen);
-}
-
-void Comm_Port::End_Rest()
-{
-    const uint64_t seen = Bytes_Seen();
-    Drain();
-    Finish_Rest(seen);
-}
-
-void Comm_Port::Finish_Rest(uint64_t seen)
-{
-    rest_timer_->stop();
-    resting_ = false;
-    // More came than the line carries in a rest (a backlog, or a device
-    // faster than its line): no more rests until a wake finds little, so the
-    // program reads as fast as it can instead of a buffer's worth a rest.
-    const uint64_t came = Bytes_Seen() - seen;
-    if (came > 2 * static_cast<uint64_t>(std::max<int64_t>(Line_Bytes_In(rest_taken_ms_), 0)))
-        catching_up_ = true;
-    // What came in the rest is raised frame after frame in this one wake,
-    // and the next rest begins; nothing came: the notifier watches the line
-    // again.
-    ending_rest_ = true;
-    Raise_Receive_If_Due(queue_.Size());
-    ending_rest_ = false;
-    // Part of a frame came and no whole one (a slow line, a short rest): the
-    // line streams, and the frame is taken when the next rest ends.
-    if (came > 0 && !resting_ && static_cast<int>(queue_.Size()) < r_threshold_)
-        Rest_After_Receive();
-    Room_Made();
 }
 
 void Comm_Port::Refuse(Refusal why, int os_error)

@@ -10,7 +10,6 @@
 #include "platform/byte_queue.h"
 
 class QSocketNotifier;
-class QTimer;
 
 class Comm_Port : public QObject {
     Q_OBJECT
@@ -68,30 +67,21 @@ public:
     // where in the stream the next byte stands.
     uint64_t Bytes_Taken() const { return queue_.Taken(); }
     // Writes every byte; false when the port is closed or the write fails.
-    // A streaming reader's rest ends, and none begins for the line's time of
-    // a few frames: the frames that show what was sent are raised as they come.
     bool Output(const std::string& bytes);
 
     int CommEvent() const { return comm_event_; }
 
-    // A streaming reader's rest: after a receive event raised from the event
-    // loop itself, the port leaves the line alone for `ms` of the program's
-    // clock, then raises for everything that came meanwhile, so one wake
-    // serves several frames. Where a paced window is shown the rest runs to
-    // the screens' next beat instead, at any line speed; a rest of its own
-    // length applies only where the line brings RThreshold bytes at least
-    // twice within it. No rest is taken while code serves events in a wait
-    // of its own (that code wants each frame as it comes). A rest that
-    // brought nothing ends it: the next bytes raise at once; one that
-    // brought less than RThreshold bytes goes on. 0 (the default) raises on
-    // every arrival.
-    void Set_Receive_Rest(int ms);
-    int Receive_Rest() const { return rest_ms_; }
-    bool Resting() const { return resting_; }
-    // Ends a rest now: what came in it is raised at once, and the next rest
-    // begins as after any other. While fewer than RThreshold bytes wait
-    // (nothing came yet, or part of a frame) the rest goes on.
-    void End_Rest_Now();
+    // Every byte read from the system so far, taken or waiting.
+    uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
+    // The bytes the port holds, without asking the system for more.
+    int Queued() const { return static_cast<int>(queue_.Size()); }
+    // While held, the line is not watched: what the device sends waits in
+    // the system's buffer and raises nothing until it is released (or the
+    // program reads). For a reader that takes several frames a wake.
+    void Hold_Watch(bool held);
+    // Raises the receive event for every whole frame that waits, one after
+    // the other in this wake; it stops where a handler takes nothing.
+    void Raise_Waiting();
 
     // Blocks up to `ms` for more bytes to arrive; true when some did.
     bool Wait_For_Input(int ms);
@@ -103,6 +93,9 @@ public:
 
     // The line speed of a settings text, 0 when it is not one the port takes.
     static int Baud_Of_Settings(const std::string& text);
+    // The bits a byte takes on the line at those settings (start, data,
+    // parity, stop), 0 likewise.
+    static int Bits_Per_Byte_Of_Settings(const std::string& text);
 
 signals:
     // Raised when RThreshold or more bytes wait (CommEvent is then Event_Receive).
@@ -111,6 +104,11 @@ signals:
     // found it out (a read, a wait, a write): a listener that acts on the
     // program's windows does so from the event loop, not from here.
     void Device_Gone();
+    // Raised at each wake by the line, after the system's bytes were taken
+    // in and before the receive event: how many came.
+    void Woken(quint64 bytes);
+    // Raised at every close: asked for (open or not), or the device went away.
+    void Closed();
 
 private:
     void Drain();
@@ -121,24 +119,6 @@ private:
     // `at_once` bytes one raise after the other, for any beyond from the
     // event loop.
     void Raise_Receive_If_Due(size_t at_once = 0);
-    // Whether a rest is taken: `to_beat` when it would run to the screens' beat.
-    bool Rest_Applies(bool to_beat) const;
-    // What the line carries in `ms` at its settings, and in the usual rest; 0
-    // when unknown.
-    int64_t Line_Bytes_In(int ms) const;
-    int64_t Line_Bytes_In_Rest() const;
-    // The line's time for `bytes` at its settings, rounded up; 0 when unknown.
-    int64_t Line_Ms_For(int64_t bytes) const;
-    void Unrest_After_Output();
-    // Every byte read from the system so far, taken or waiting.
-    uint64_t Bytes_Seen() const { return queue_.Taken() + queue_.Size(); }
-    void Rest_After_Receive();
-    void On_Beat();
-    void On_Rest_Timer();
-    void End_Rest();
-    // Ends the rest whose bytes were read since `seen` (Bytes_Seen) and
-    // raises them.
-    void Finish_Rest(uint64_t seen);
     bool Apply_Line_Settings();
     // Closes the port; what waits is thrown away unless `keep_input`.
     void Close_Fd(bool keep_input = false);
@@ -161,15 +141,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     bool raising_ = false;
     bool recheck_posted_ = false;
-    int rest_ms_ = 0;
-    bool resting_ = false;
-    bool catching_up_ = false; // the last rest brought more than the line carries in one
-    bool ending_rest_ = false; // the frames of a rest are being raised
-    int64_t rest_until_ms_ = 0;
-    int rest_taken_ms_ = 0;
-    int64_t unrested_until_ms_ = 0; // no rest begins before this, after a write; 0: none held off
-    int beats_to_rest_ = -1; // the screens' beats the rest still waits; -1: a rest of its own length
-    QTimer* rest_timer_ = nullptr;
+    bool watch_held_ = false;
     Refusal refusal_ = Refusal::None;
     int refusal_errno_ = 0;
     std::string open_path_;

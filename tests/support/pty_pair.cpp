@@ -68,3 +68,14 @@ void Pty_Pair::Close()
         master_fd_ = -1;
     }
 }
+
+bool Pty_Pair::Wait_Slave_Readable(int ms) const
+{
+    const int look = ::open(slave_path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (look < 0)
+        return false;
+    pollfd p{look, POLLIN, 0};
+    const bool readable = ::poll(&p, 1, ms) == 1;
+    ::close(look);
+    return readable;
+}

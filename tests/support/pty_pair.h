@@ -22,6 +22,9 @@ public:
     int Master_Fd() const { return master_fd_; } // -1 once closed
     // True while some process holds the slave open (the master sees no hang-up).
     bool Slave_Open() const;
+    // Waits up to `ms` until bytes the master wrote wait in the slave's system
+    // buffer, seen from a second opening that reads nothing; false if none came.
+    bool Wait_Slave_Readable(int ms) const;
     // Hangs up: closes the master; the slave side then reads end of file or EIO.
     void Close();
 
