@@ -34,7 +34,7 @@ bool Poll_Config_Page()
         const uint64_t id = Send_Tracked("C");
         if (id == 0)
             return false;
-        if (Wait_For_Outcome(id, Settle_Deadline_Ms()) == Command_Outcome::Shown && Live_Frame.Page_Echo == Config_Page) {
+        if (Wait_For_Outcome(id, Settle_Deadline()) == Command_Outcome::Shown && Live_Frame.Page_Echo == Config_Page) {
             Read_Frames(3);
             return Live_Frame.Page_Echo == Config_Page;
         }
@@ -49,18 +49,18 @@ Config_Switch Show_Config_Page_Of(std::initializer_list<int> chips, const std::s
     if (!line.Taken())
         return Config_Switch::Gave_Up;
     // The whole switch may take a few of the line's settle times on a lagging line.
-    const int64_t give_up = Now_Monotonic_Ms() + std::max<int64_t>(limits.Max_Ms, 3 * Command_Settle_Ms());
+    const Deadline give_up = Settles_From_Now(Settles_For_A_Chip_Switch, limits.Max_Ms);
     // The test comes first, then the poll, then the command, which is waited
     // for until the frames show it: the next test reads where the ECU stands.
     auto pass = [&](int& passes, const std::string& command, int pause_ms) {
         if (Connection_Gone())
             return Config_Switch::Lost;
-        if (++passes > limits.Max_Passes || Now_Monotonic_Ms() > give_up)
+        if (++passes > limits.Max_Passes || give_up.Passed())
             return Config_Switch::Gave_Up;
         Poll_Config_Page();
         if (Connection_Gone())
             return Config_Switch::Lost;
-        Send_Confirmed(command, std::min(Settle_Deadline_Ms(), give_up));
+        Send_Confirmed(command, Settle_Deadline().Or(give_up));
         if (pause_ms > 0)
             Sleep_Ms(pause_ms);
         return Connection_Gone() ? Config_Switch::Lost : Config_Switch::Done;

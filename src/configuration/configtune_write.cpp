@@ -114,18 +114,18 @@ void Measure_Round_Trip(int cell)
         cell = cell + 1 < Frame_Cells ? cell + 1 : cell - 1;
     const std::string& command = Cell_Command_Table[static_cast<size_t>(cell)];
     const int64_t every_ms = std::max<int64_t>(100, 4 * Frame_Time_Ms());
-    const int64_t until = Now_Monotonic_Ms() + 4 * Command_Settle_Ms();
-    while (Now_Monotonic_Ms() < until && Live_End().Is_Open()) {
+    const Deadline until = Settles_From_Now(Settles_Before_Giving_Up);
+    while (!until.Passed() && Live_End().Is_Open()) {
         const uint64_t id = Send_Tracked(command);
         if (id == 0)
             return;
-        const Command_Outcome outcome = Wait_For_Outcome(id, std::min(Now_Monotonic_Ms() + every_ms, until));
+        const Command_Outcome outcome = Wait_For_Outcome(id, Deadline::In(every_ms).Or(until));
         if (outcome == Command_Outcome::Shown || Link_Model().Place().Cursor == cell)
             break;
     }
     // The commands still on their way show before any step goes out.
-    const int64_t settle_until = Now_Monotonic_Ms() + Command_Settle_Ms();
-    while (Link_Model().In_Flight() && Now_Monotonic_Ms() < settle_until && Live_End().Is_Open())
+    const Deadline settled = Settle_Deadline();
+    while (Link_Model().In_Flight() && !settled.Passed() && Live_End().Is_Open())
         Get_Frame();
 }
 
@@ -443,14 +443,13 @@ void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Plan
             return cells;
         };
         auto seen = shown();
-        int64_t quiet_until = Now_Monotonic_Ms() + Command_Settle_Ms();
-        const int64_t give_up = Now_Monotonic_Ms() + 4 * Command_Settle_Ms();
-        while (Now_Monotonic_Ms() < quiet_until && Now_Monotonic_Ms() < give_up && Live_End().Is_Open()
-               && Is_Loaded()) {
+        Deadline quiet = Settle_Deadline();
+        const Deadline give_up = Settles_From_Now(Settles_Before_Giving_Up);
+        while (!quiet.Passed() && !give_up.Passed() && Live_End().Is_Open() && Is_Loaded()) {
             Get_Frame();
             if (Link_Model().In_Flight() || shown() != seen) {
                 seen = shown();
-                quiet_until = Now_Monotonic_Ms() + Command_Settle_Ms();
+                quiet = Settle_Deadline();
             }
         }
     }
@@ -494,9 +493,9 @@ void frm_Configtune::Put_Back(Config_Chip chip, const std::vector<std::pair<Plan
 bool frm_Configtune::Read_Back(const Chip_Plan& chip)
 {
     // A frame taken after the last step, of the chip's configuration page.
-    const int64_t until = Now_Monotonic_Ms() + Command_Settle_Ms();
+    const Deadline until = Settle_Deadline();
     bool fresh = false;
-    while (!fresh && Now_Monotonic_Ms() <= until && !Line_Gone() && Is_Loaded())
+    while (!fresh && !until.Passed() && !Line_Gone() && Is_Loaded())
         fresh = !Get_Frame().empty() && Live_Frame.Page_Echo == Config_Page
                 && Chip_Of(Live_Frame.Chip_Code) == chip.Chip;
     if (!fresh)

@@ -6,6 +6,7 @@
 
 #include "core/debug_log.h"
 #include "core/shutdown.h"
+#include "ecu/deadline.h"
 #include "ecu/ecu_port.h"
 #include "ecu/serial_link.h"
 #include "platform/clock.h"
@@ -40,7 +41,7 @@ public:
 
     Read_Finish Run()
     {
-        if (const std::optional<Read_Finish> end = Unless_Quiet(Silence_Before_First_Ms, Read_Finish::Streaming))
+        if (const std::optional<Read_Finish> end = Unless_Quiet(Deadline::In(Silence_Before_First_Ms), Read_Finish::Streaming))
             return *end;
         if (!Ask())
             return Read_Finish::Cut;
@@ -79,7 +80,7 @@ private:
         if (asked_ >= left_ + Lost_Answer_Margin)
             return Read_Finish::Finished;
         if (asked_ >= left_ - Lost_Answer_Margin) {
-            if (const std::optional<Read_Finish> end = Unless_Quiet(Quiet_Before_Ask_Ms, Read_Finish::Finished))
+            if (const std::optional<Read_Finish> end = Unless_Quiet(Deadline::In(Quiet_Before_Ask_Ms), Read_Finish::Finished))
                 return *end;
         }
         if (!Ask())
@@ -104,21 +105,19 @@ private:
         return end_.Is_Open() && !End_Requested();
     }
 
-    // Nothing while the line stays without a byte nobody asked for through
-    // `ms` (what came is left waiting); `if_talks` when one comes; Cut when
-    // the line goes.
-    std::optional<Read_Finish> Unless_Quiet(int ms, Read_Finish if_talks)
+    // Nothing while the line stays without a byte nobody asked for until
+    // `until` (what came is left waiting); `if_talks` when one comes; Cut
+    // when the line goes.
+    std::optional<Read_Finish> Unless_Quiet(Deadline until, Read_Finish if_talks)
     {
-        const int64_t until = Now_Monotonic_Ms() + ms;
         for (;;) {
             if (!Serve())
                 return Read_Finish::Cut;
             if (end_.Bytes_Waiting() > asked_ - answered_)
                 return if_talks;
-            const int64_t left = until - Now_Monotonic_Ms();
-            if (left <= 0)
+            if (until.Left_Ms() <= 0)
                 return std::nullopt;
-            end_.Wait_For_Input(static_cast<int>(std::min<int64_t>(left, Serve_Every_Ms)));
+            end_.Wait_For_Input(static_cast<int>(std::min<int64_t>(until.Left_Ms(), Serve_Every_Ms)));
         }
     }
 

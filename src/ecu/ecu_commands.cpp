@@ -70,7 +70,7 @@ bool Wait_For_Late_Commands(const Ecu_Place& place, int cell, uint64_t& surprise
     Line_Server server;
     std::optional<int> last = Cell_At(place, cell);
     uint8_t last_cursor = Link_Model().Place().Cursor;
-    Deadline quiet = Deadline::At(Settle_Deadline_Ms());
+    Deadline quiet = Settle_Deadline();
     for (;;) {
         server.Take_Frames();
         if (Line_Gone())
@@ -87,7 +87,7 @@ bool Wait_For_Late_Commands(const Ecu_Place& place, int cell, uint64_t& surprise
         if (value != last || Link_Model().Place().Cursor != last_cursor || Link_Model().In_Flight()) {
             last = value;
             last_cursor = Link_Model().Place().Cursor;
-            quiet = Deadline::At(Settle_Deadline_Ms());
+            quiet = Settle_Deadline();
         }
         if (quiet.Passed())
             return true;
@@ -124,9 +124,8 @@ std::optional<Ecu_Place> Settled_Place()
     return Link_Model().Place();
 }
 
-Command_Outcome Wait_For_Outcome(uint64_t id, int64_t until_ms)
+Command_Outcome Wait_For_Outcome(uint64_t id, Deadline until)
 {
-    const Deadline until = Deadline::At(until_ms);
     Line_Server server;
     for (;;) {
         server.Take_Frames();
@@ -137,18 +136,17 @@ Command_Outcome Wait_For_Outcome(uint64_t id, int64_t until_ms)
     }
 }
 
-bool Send_Confirmed(const std::string& command, int64_t until_ms)
+bool Send_Confirmed(const std::string& command, Deadline until)
 {
     const uint64_t id = Send_Tracked(command);
-    return id != 0 && Wait_For_Outcome(id, until_ms) == Command_Outcome::Shown;
+    return id != 0 && Wait_For_Outcome(id, until) == Command_Outcome::Shown;
 }
 
-Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms)
+Burst_Result Send_Burst(const std::string& command, int count, Deadline until)
 {
     Burst_Result result;
     if (count <= 0)
         return result;
-    const Deadline until = Deadline::At(until_ms);
     const uint64_t moves = Link_Model().Moves();
     uint64_t frames_at_send = 0;
     uint64_t last_mark = Stream_Mark();
@@ -255,7 +253,7 @@ bool Send_Command_Wait_Echo(const std::string& command, int frames)
     // here finds the ECU where it asked, not where it stood.
     auto echo_shown = [&] {
         const uint64_t id = Send_Tracked(command);
-        return id != 0 && Wait_For_Outcome(id, Settle_Deadline_Ms()) == Command_Outcome::Shown
+        return id != 0 && Wait_For_Outcome(id, Settle_Deadline()) == Command_Outcome::Shown
                && Link_Model().Place().Page == expected;
     };
     if (!echo_shown() && !Line_Gone() && !echo_shown()) {
@@ -290,7 +288,7 @@ bool Select_Page(int page)
         // Each attempt waits as the program always has (the seconds field of
         // the elapsed time above 0), or the line's settle time where it is longer.
         const SYSTEMTIME stamp = Get_Time();
-        const int64_t settle_until = Settle_Deadline_Ms();
+        const Deadline settled = Settle_Deadline();
         const uint64_t id = Send_Tracked(command);
         Line_Server server;
         while (!Line_Gone()) {
@@ -299,7 +297,7 @@ bool Select_Page(int page)
             if (outcome == Command_Outcome::Shown && Link_Model().Place().Page == page)
                 return true;
             if (outcome == Command_Outcome::Lost || outcome == Command_Outcome::Overtaken || id == 0
-                || (Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0) && Now_Monotonic_Ms() > settle_until))
+                || (Elapsed_Field_Above(stamp, Elapsed_Field::Seconds, 0) && settled.Passed()))
                 break;
             server.Wait();
         }
@@ -344,14 +342,14 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
     const uint64_t own_changes_at_start = Link_Model().Own_Changes_Of(cell);
     // The time allowed grows with the round trip measured meanwhile.
     const int64_t start = Now_Monotonic_Ms();
-    auto give_up_at = [start] { return start + std::max<int64_t>(Set_Cell_Time_Limit_Ms, 8 * Command_Settle_Ms()); };
-    auto timed_out = [&] { return Deadline::At(give_up_at()).Passed(); };
+    auto give_up_at = [start] { return Settles_After(start, Settles_For_A_Cell, Set_Cell_Time_Limit_Ms); };
+    auto timed_out = [&] { return give_up_at().Passed(); };
     auto failed = [&] { return timed_out() ? Cell_Write_End::Time_Out : Cell_Write_End::Finalize; };
     if (place.Cursor != cell) {
         const uint64_t id = Send_Tracked(Cell_Command_Table[static_cast<size_t>(cell)]);
         Command_Outcome moved = id == 0 ? Command_Outcome::Unknown : Wait_For_Outcome(id, give_up_at());
         // A cursor command judged lost may come late: the frames say where the cursor went.
-        if (moved == Command_Outcome::Lost && Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at()))
+        if (moved == Command_Outcome::Lost && Wait_For_Late_Commands(place, cell, surprises, give_up_at())
             && Link_Model().Place().Cursor == cell)
             moved = Command_Outcome::Shown;
         if (moved != Command_Outcome::Shown)
@@ -382,7 +380,7 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
         case Burst_Result::Ending::Lost:
             // The frames say where it stands once nothing more can come of
             // the steps sent: the next burst goes on from there.
-            if (Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
+            if (Wait_For_Late_Commands(place, cell, surprises, give_up_at()))
                 continue;
             return failed();
         case Burst_Result::Ending::Silent:
@@ -391,7 +389,7 @@ Cell_Write_End Write_Cell_Value(int16_t cell, int16_t target)
             // shown); a line that stays quiet is lost.
             if (Wait_For_Frames_Again()) {
                 if (!Link_Model().In_Flight()
-                    || Wait_For_Late_Commands(place, cell, surprises, Deadline::At(give_up_at())))
+                    || Wait_For_Late_Commands(place, cell, surprises, give_up_at()))
                     continue;
                 return failed();
             }
@@ -466,7 +464,7 @@ int16_t Cycle_Range_Mode(int mode)
 
     uint64_t id = command.empty() ? 0 : Send_Tracked(command);
     if (id != 0)
-        Wait_For_Outcome(id, Settle_Deadline_Ms());
+        Wait_For_Outcome(id, Settle_Deadline());
     else
         Get_Frame();
     if (Link_Model().Place().Chip == Chip_Trig)

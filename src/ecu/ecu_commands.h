@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ecu/deadline.h"
 #include "ecu/ecu_model.h"
 
 struct Stray_Steps;
@@ -54,15 +55,15 @@ Burst_Check Check_Burst(const std::vector<uint64_t>& ids);
 // measured round trip), and stops at the first frame that shows anything the
 // commands do not explain, or when no frame comes for a few frame times. The
 // frames read meanwhile are entered in Live_Frame. Never holds the watchdog off.
-Burst_Result Send_Burst(const std::string& command, int count, int64_t until_ms);
+Burst_Result Send_Burst(const std::string& command, int count, Deadline until);
 
 // Sends one command and waits, serving the line, until the frames show its
-// effect (true), or it is lost, overtaken, or `until_ms` passes.
-bool Send_Confirmed(const std::string& command, int64_t until_ms);
+// effect (true), or it is lost, overtaken, or `until` passes.
+bool Send_Confirmed(const std::string& command, Deadline until);
 
-// Serves the line until the command's outcome is known or `until_ms`; the
-// frames read are entered in Live_Frame. The outcome then.
-Command_Outcome Wait_For_Outcome(uint64_t id, int64_t until_ms);
+// Serves the line until the command's outcome is known or `until` passes;
+// the frames read are entered in Live_Frame. The outcome then.
+Command_Outcome Wait_For_Outcome(uint64_t id, Deadline until);
 
 // The newest frame's place, when the link is sure of it and no chip or page
 // command is on its way that would move it.

@@ -24,7 +24,7 @@ bool Line_Server::Take_Frames()
 
 void Line_Server::Wait()
 {
-    Wait_On_Line(Serve_Every_Ms / 2);
+    Wait_On_Line(Deadline::In(Serve_Every_Ms / 2 - 1));
     if (Now_Monotonic_Ms() - served_ >= Serve_Every_Ms) {
         Yield_Events(); // the watchdog may end a dead line meanwhile
         served_ = Now_Monotonic_Ms();

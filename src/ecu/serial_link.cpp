@@ -314,7 +314,7 @@ bool Wait_For_Waiting(int count, const Deadline& until)
     while (!end.Holds(count)) {
         if (Line_Gone() || until.Passed())
             return false;
-        Wait_On_Line(static_cast<int>(std::min<int64_t>(until.Left_Ms() + 1, Serve_Every_Ms)));
+        Wait_On_Line(until.Or(Deadline::In(Serve_Every_Ms - 1)));
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {
             Yield_Events();
             served = Now_Monotonic_Ms();
@@ -456,7 +456,14 @@ void Wait_For_Bytes(int n)
 // and one a frame: a caller waits a few frames longer than that.
 int64_t Command_Settle_Ms() { return Model().Settle_Ms() + 4 * Frame_Time_Ms() + 100; }
 
-int64_t Settle_Deadline_Ms() { return Now_Monotonic_Ms() + Command_Settle_Ms(); }
+Deadline Settle_Deadline() { return Deadline::In(Command_Settle_Ms()); }
+
+Deadline Settles_After(int64_t start_ms, int settles, int64_t least_ms)
+{
+    return Deadline::At(start_ms + std::max<int64_t>(least_ms, settles * Command_Settle_Ms()));
+}
+
+Deadline Settles_From_Now(int settles, int64_t least_ms) { return Settles_After(Now_Monotonic_Ms(), settles, least_ms); }
 
 uint64_t Line_Bytes_In_Ms(int64_t ms) { return Model().Line_Bytes_In_Ms(ms); }
 
@@ -471,9 +478,11 @@ void Clear_Input() { Live_End().Clear_Input(); }
 
 bool Line_Gone() { return !Live_End().Is_Open() || End_Requested(); }
 
-void Wait_On_Line(int ms)
+void Wait_On_Line(Deadline until)
 {
     const int64_t start = Now_Monotonic_Ms();
+    // One past what is left: a wait that found nothing ends with `until` passed.
+    const int ms = static_cast<int>(std::min<int64_t>(until.Left_Ms() + 1, INT32_MAX));
     if (!Live_End().Wait_For_Input(ms) && Now_Monotonic_Ms() == start)
         Sleep_Ms(1);
 }
@@ -524,14 +533,13 @@ std::string Unconfirmed_Commands()
     return Model().Frame_Known() ? Model().Unconfirmed_Commands() : Serial.Unconfirmed_At_Forget;
 }
 
-std::string Wait_For_Next_Frame(int64_t until_ms)
+std::string Wait_For_Next_Frame(Deadline until)
 {
     Ecu_Port& end = Live_End();
     const uint64_t before = Serial.Frames_Taken;
     const int64_t start = Now_Monotonic_Ms();
     // No byte for half a second, or no "T" for 200 ms: no ECU talks on this
     // line now, however long the caller would wait.
-    const Deadline until = Deadline::At(until_ms);
     int64_t last_byte = start;
     int64_t last_end_marker = start;
     uint64_t seen = Stream_Mark();
@@ -551,7 +559,7 @@ std::string Wait_For_Next_Frame(int64_t until_ms)
             last_end_marker = now;
         if (Line_Gone() || until.Passed() || now - last_byte >= Silence_Ms || now - last_end_marker >= No_End_Marker_Ms)
             return std::string();
-        Wait_On_Line(static_cast<int>(std::min<int64_t>(until.Left_Ms() + 1, Serve_Every_Ms)));
+        Wait_On_Line(until.Or(Deadline::In(Serve_Every_Ms - 1)));
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {
             Yield_Events();
             served = Now_Monotonic_Ms();
@@ -565,7 +573,7 @@ bool Wait_For_Frame_End()
         return false;
     Clear_Input();
     if (!Place().Locked)
-        return !Wait_For_Next_Frame(Deadline::In(Polled_Wait_Ms).At_Ms()).empty();
+        return !Wait_For_Next_Frame(Deadline::In(Polled_Wait_Ms)).empty();
     // The end of the frame in progress; between two frames, the end of the next.
     int rest = Bytes_To_Frame_Start();
     if (rest == 0)
@@ -576,7 +584,7 @@ bool Wait_For_Frame_End()
     return true;
 }
 
-std::string Read_Frame() { return Wait_For_Next_Frame(Deadline::In(Polled_Wait_Ms).At_Ms()); }
+std::string Read_Frame() { return Wait_For_Next_Frame(Deadline::In(Polled_Wait_Ms)); }
 
 std::string Get_Frame() { return Wait_For_Frame_End() ? Read_Frame() : std::string(); }
 
@@ -649,7 +657,7 @@ Sighting Sight_Ecu()
             seen -= Frame_Length;
             passed_over += Frame_Length;
         } else if (!Line_Gone()) {
-            Wait_On_Line(Serve_Every_Ms);
+            Wait_On_Line(Deadline::In(Serve_Every_Ms - 1));
         }
         if (Now_Monotonic_Ms() - served >= Serve_Every_Ms) {
             Yield_Events(); // a Disconnect served here closes the port: the hunt ends below
@@ -684,9 +692,9 @@ uint64_t Stream_Mark() { return Position() + static_cast<uint64_t>(std::max(Live
 
 bool Frame_Taken_Since(uint64_t mark) { return Model().Frame_Known() && Model().Last_Frame_End() > mark; }
 
-bool Wait_For_Frame_Since(uint64_t mark, int64_t until)
+bool Wait_For_Frame_Since(uint64_t mark, Deadline until)
 {
-    while (!Frame_Taken_Since(mark) && Now_Monotonic_Ms() < until && !Line_Gone())
+    while (!Frame_Taken_Since(mark) && !until.Passed() && !Line_Gone())
         Wait_For_Next_Frame(until);
     return Frame_Taken_Since(mark);
 }

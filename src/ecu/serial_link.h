@@ -17,6 +17,7 @@
 #include <string>
 #include <QString>
 
+#include "ecu/deadline.h"
 #include "ecu/ecu_model.h"
 #include "ecu/frame_sync.h"
 #include "platform/comm_port.h"
@@ -131,8 +132,18 @@ void Wait_For_Bytes(int n);
 // second, and three of its measured round trips where the line is slower (an
 // ECU that carries commands out many frames late, a radio link).
 int64_t Command_Settle_Ms();
-// The time by which a command sent now must have shown (now + Command_Settle_Ms()).
-int64_t Settle_Deadline_Ms();
+// The time by which a command sent now must have shown.
+Deadline Settle_Deadline();
+// How many settle times the longer waits give, named here once: a command
+// and its retries before it is given up, a switch of chips, a cell's bursts.
+constexpr int Settles_Before_Giving_Up = 4;
+constexpr int Settles_For_A_Chip_Switch = 3;
+constexpr int Settles_For_A_Cell = 8;
+// `settles` settle times after `start_ms` on the monotonic clock, but never
+// before `least_ms` after it. The settle time grows with the round trip
+// measured meanwhile: a wait asks again each time it looks.
+Deadline Settles_After(int64_t start_ms, int settles, int64_t least_ms = 0);
+Deadline Settles_From_Now(int settles, int64_t least_ms = 0);
 // The bytes the line carries in `ms` at the connection's speed (none when it
 // has none): a wait judged on them ends only once the ECU has sent for that
 // long, however late a stalled program reads its frames.
@@ -146,10 +157,10 @@ void Clear_Input();
 // (a Disconnect, a lost connection, a device that went away) or the program
 // is ending.
 bool Line_Gone();
-// Waits up to `ms` for bytes on the live end, never serving the event queue;
-// a closed or hung-up end, which answers at once, costs a millisecond so
-// that no loop spins on it.
-void Wait_On_Line(int ms);
+// Waits for bytes on the live end until `until` has passed, never serving
+// the event queue; a closed or hung-up end, which answers at once, costs a
+// millisecond so that no loop spins on it.
+void Wait_On_Line(Deadline until);
 // Takes the next frame the bytes that wait decide, without waiting: the
 // empty text when they decide none yet. Each frame taken enters the model
 // and Live_Frame (its load column and cursor held within the page), and
@@ -157,10 +168,10 @@ void Wait_On_Line(int ms);
 std::string Take_Waiting_Frame();
 // Serves the line (and, every few milliseconds, the event queue) until a
 // frame is taken after the call, here or by the receive event, or `until`
-// (monotonic ms): the frame, or the empty text. It gives up sooner on a line
+// passes: the frame, or the empty text. It gives up sooner on a line
 // that brings no byte for half a second, or no "T" for 200 ms: no ECU talks
 // there now.
-std::string Wait_For_Next_Frame(int64_t until);
+std::string Wait_For_Next_Frame(Deadline until);
 // Clears the input; true when the link knows where the next frame starts
 // (waiting for the end of the frame in progress).
 bool Wait_For_Frame_End();
@@ -201,9 +212,9 @@ void Know_Chip(uint8_t chip_code);
 uint64_t Stream_Mark();
 // Whether a frame taken ended after `mark` (a Stream_Mark).
 bool Frame_Taken_Since(uint64_t mark);
-// Waits for a frame that ends after `mark` (true), or until the clock
-// reaches `until` or the line is gone.
-bool Wait_For_Frame_Since(uint64_t mark, int64_t until);
+// Waits for a frame that ends after `mark` (true), or until `until` passes
+// or the line is gone.
+bool Wait_For_Frame_Since(uint64_t mark, Deadline until);
 // Whether `ms` have passed since `since_ms` on the clock and the line has
 // carried as long since `mark` (a Stream_Mark then): frames that waited while
 // the program was held up were sent before, and do not end the span.

@@ -148,8 +148,8 @@ void Select_Chip(const std::string& command)
         const uint64_t id = Send_Tracked(command);
         if (id == 0)
             return;
-        Command_Outcome outcome = Wait_For_Outcome(id, Settle_Deadline_Ms());
-        const Deadline late = Deadline::At(Settle_Deadline_Ms());
+        Command_Outcome outcome = Wait_For_Outcome(id, Settle_Deadline());
+        const Deadline late = Settle_Deadline();
         while (outcome == Command_Outcome::Lost && !late.Passed() && !Called_Off()) {
             Read_Frame();
             outcome = Link_Model().Outcome(id);

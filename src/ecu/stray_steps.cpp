@@ -139,15 +139,15 @@ Stray_Steps Settle_Stray_Steps(uint64_t moves_before)
     bool moved_again = model.Moves() != moves_before + 1;
     const uint64_t moves = model.Moves();
     Frame_Bytes seen = shown();
-    Deadline quiet = Deadline::At(Settle_Deadline_Ms());
-    const Deadline give_up = Deadline::In(4 * Command_Settle_Ms());
+    Deadline quiet = Settle_Deadline();
+    const Deadline give_up = Settles_From_Now(Settles_Before_Giving_Up);
     Line_Server server;
     while (!moved_again && !Line_Gone() && !quiet.Passed() && !give_up.Passed()) {
         server.Take_Frames();
         moved_again = model.Moves() != moves;
         if (shown() != seen) {
             seen = shown();
-            quiet = Deadline::At(Settle_Deadline_Ms());
+            quiet = Settle_Deadline();
         }
         server.Wait();
     }

@@ -242,7 +242,7 @@ void Ramp_Engine::Send(const Burst_Plan& plan, int from)
         return;
     }
     // Each step goes out only once the frames showed the one before.
-    const int64_t until = Now_Monotonic_Ms() + std::max<int64_t>(Burst_Limit_Ms, 8 * Command_Settle_Ms());
+    const Deadline until = Settles_From_Now(Settles_For_A_Cell, Burst_Limit_Ms);
     const uint64_t moves = Link_Model().Moves();
     const Burst_Result burst = Send_Burst(plan.Command, plan.Count, until);
     burst_ids_ = burst.Ids;

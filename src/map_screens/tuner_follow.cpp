@@ -82,7 +82,7 @@ void frm_Tuner::Follow_Live_Position()
         if (moves.Count > 0) {
             // Each move goes out once the frames showed the one before; the
             // burst stops at the first frame that shows anything else.
-            Send_Burst(std::string(1, moves.Letter), moves.Count, Now_Monotonic_Ms() + Command_Settle_Ms());
+            Send_Burst(std::string(1, moves.Letter), moves.Count, Settle_Deadline());
             if (!Is_Loaded())
                 return;
         }

@@ -179,7 +179,7 @@ void frm_Main::submenu_Data_Log_Click()
         // The upload brings the ECU back here, where the screen in front stands.
         frm_Log_Save::Instance().Keep_Return_Place();
         for (int i = 0; i < 9 && Live_Frame.Chip_Code != Chip_Aux && !Line_Gone(); ++i) {
-            Send_Confirmed("W", Now_Monotonic_Ms() + Command_Settle_Ms());
+            Send_Confirmed("W", Settle_Deadline());
         }
         // The connection ended meanwhile (the loss is told), or the program is.
         if (Line_Gone())

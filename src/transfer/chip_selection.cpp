@@ -24,7 +24,7 @@ bool Connected() { return Connection.Connection_State == State_Connected && !End
 // before the line's settle time) passes, or the connection is gone.
 void Wait_For_Chip_Command(uint64_t id, Deadline until)
 {
-    const Deadline limit = until.Or_Later(Deadline::In(Command_Settle_Ms()));
+    const Deadline limit = until.Or_Later(Settle_Deadline());
     while (Connected() && Link_Model().Outcome(id) == Command_Outcome::In_Flight && !limit.Passed())
         Serve_Frames();
 }

@@ -212,7 +212,7 @@ void frm_Pro_Load::Wait_For_Frames_After_Write()
     // or an ECU still storing would miss it or answer late. No longer than
     // a command takes to show on this line.
     const uint64_t mark = Stream_Mark();
-    Wait_For_Frame_Since(mark, Settle_Deadline_Ms());
+    Wait_For_Frame_Since(mark, Settle_Deadline());
 }
 
 void frm_Pro_Load::Answer_Missing()

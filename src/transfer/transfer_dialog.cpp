@@ -69,7 +69,7 @@ void Transfer_Dialog::Run_Holding_The_Line(const QString& exchange)
 
 std::optional<Ecu_Place> Transfer_Dialog::Place_Now()
 {
-    const Deadline until = Deadline::In(Command_Settle_Ms());
+    const Deadline until = Settle_Deadline();
     while (Connected() && !Settled_Place() && !until.Passed())
         Serve_Frames();
     if (const std::optional<Ecu_Place> settled = Settled_Place())

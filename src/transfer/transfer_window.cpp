@@ -558,5 +558,5 @@ bool Transfer_Window::Frames_Come_Again()
     // An ECU inside its write sends nothing until its chip is full; one that
     // streams has left it. No longer than the watchdog gives a quiet line.
     const uint64_t mark = Stream_Mark();
-    return Wait_For_Frame_Since(mark, Now_Monotonic_Ms() + Watchdog_Ms);
+    return Wait_For_Frame_Since(mark, Deadline::In(Watchdog_Ms));
 }
