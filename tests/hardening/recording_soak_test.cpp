@@ -18,23 +18,9 @@
 #include "support/frame_builder.h"
 #include "support/manual_clock.h"
 #include "support/program_fixture.h"
+#include "support/sanitizer_runtime.h"
 
 namespace {
-
-constexpr bool Built_With_Address_Sanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
 
 // Resident bytes once the allocator has handed back what is free, so only
 // memory still in use counts.
@@ -120,7 +106,7 @@ TEST_F(Recording_Soak_Test, AnHourOfLiveFramesGrowsMemoryByTheRecordingOnly)
     const int64_t margin = 4 * 1024 * 1024;
     // AddressSanitizer holds freed memory back in quarantine, so the resident
     // size measures the sanitizer there; the plain build holds the limit.
-    if (!Built_With_Address_Sanitizer()) {
+    if (!Address_Sanitizer_Running()) {
         EXPECT_LE(after - before, recording + margin)
             << "grew by " << (after - before) << " bytes for a recording of " << recording;
     }

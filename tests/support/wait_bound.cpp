@@ -6,29 +6,20 @@
 #include <limits>
 #include <thread>
 
-namespace {
+#include "support/sanitizer_runtime.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int Build_Scale = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int Build_Scale = 4;
-#else
-constexpr int Build_Scale = 2;
-#endif
-#else
-constexpr int Build_Scale = 2;
-#endif
+namespace {
 
 int Scale()
 {
     static const int scale = [] {
+        const int default_scale = Address_Sanitizer_Running() ? 4 : 2;
         const char* text = std::getenv("OSTREVANE_WAIT_SCALE");
         if (text == nullptr)
-            return Build_Scale;
+            return default_scale;
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
-        return end != text && *end == '\0' && value >= 1 && value <= 50 ? static_cast<int>(value) : Build_Scale;
+        return end != text && *end == '\0' && value >= 1 && value <= 50 ? static_cast<int>(value) : default_scale;
     }();
     return scale;
 }
