@@ -63,8 +63,9 @@ void Note_Resync()
 {
     ++Serial.Resync_Count;
     ++Serial.Resyncs_Not_Logged;
-    const int64_t now = Now_Utc_Ms();
-    if (Serial.Resync_Line_Ms != 0 && now - Serial.Resync_Line_Ms < 1000)
+    const int64_t now = Now_Monotonic_Ms();
+    const int64_t since = now - Serial.Resync_Line_Ms;
+    if (Serial.Resync_Line_Ms != 0 && since >= 0 && since < 1000)
         return;
     QString line = QStringLiteral("-Synchronizing-");
     if (Serial.Resyncs_Not_Logged > 1)

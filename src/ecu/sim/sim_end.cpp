@@ -32,7 +32,7 @@ void Sim_End::Set_Open(bool open)
 {
     open_ = open;
     queue_.Clear();
-    last_frame_ms_ = 0;
+    last_frame_ms_ = No_Frame_Yet;
 }
 
 bool Sim_End::Output(const std::string& bytes)
@@ -114,7 +114,7 @@ void Sim_End::Frame_Arrived(const std::string& frame)
 {
     if (!open_ || bulk_end_.open_)
         return;
-    last_frame_ms_ = Now_Utc_Ms();
+    last_frame_ms_ = Now_Monotonic_Ms();
     queue_.Append(frame);
     if (queue_.Size() > Queue_Limit)
         queue_.Drop((queue_.Size() - Queue_Limit + Frame_Length - 1) / Frame_Length * Frame_Length);
@@ -122,11 +122,16 @@ void Sim_End::Frame_Arrived(const std::string& frame)
 
 bool Sim_End::Step_If_Due()
 {
-    if (Now_Utc_Ms() - last_frame_ms_ < Sim_Step_Ms)
+    // A clock that reads earlier than the last frame is another clock (a
+    // test swapped it in): the pace starts afresh on it.
+    const int64_t now = Now_Monotonic_Ms();
+    if (now < last_frame_ms_)
+        last_frame_ms_ = now;
+    if (now - last_frame_ms_ < Sim_Step_Ms)
         return false;
     const std::string frame = sim_.Step_Frame();
     if (frame.empty()) {
-        last_frame_ms_ = Now_Utc_Ms(); // paused: no frame, as on a line
+        last_frame_ms_ = Now_Monotonic_Ms(); // paused: no frame, as on a line
         return false;
     }
     Frame_Arrived(frame);
@@ -137,11 +142,11 @@ bool Sim_End::Wait_For_Input(int ms)
 {
     if (!open_)
         return false;
-    const int64_t until = Now_Utc_Ms() + std::max(ms, 0);
+    const int64_t until = Now_Monotonic_Ms() + std::max(ms, 0);
     for (int pass = 0; pass <= std::max(ms, 0); ++pass) { // each pass sleeps at least 1 ms
         if (Step_If_Due())
             return true;
-        const int64_t now = Now_Utc_Ms();
+        const int64_t now = Now_Monotonic_Ms();
         if (now >= until)
             return false;
         const int64_t due = last_frame_ms_ + Sim_Step_Ms;

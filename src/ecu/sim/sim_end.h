@@ -4,6 +4,7 @@
 // Its own timer steps it while the event loop runs; a polled wait steps it
 // itself once the next frame is due, so a wait that holds the event loop still
 // sees the frames come at their pace.
+#include <cstdint>
 #include <string>
 
 #include "ecu/bulk_end.h"
@@ -75,7 +76,9 @@ private:
     bool open_ = false;
     Byte_Queue queue_;
 
-    int64_t last_frame_ms_ = 0;
+    // On the monotonic clock; long ago until the first frame, which is due at once.
+    static constexpr int64_t No_Frame_Yet = INT64_MIN / 2;
+    int64_t last_frame_ms_ = No_Frame_Yet;
 
     Sim_Bulk_End bulk_end_{*this};
     Bulk bulk_ = Bulk::None;
