@@ -254,7 +254,11 @@ void Restore_Probed_Cursor()
 std::string Judge_Waiting_Window()
 {
     Ecu_Port& end = Live_End();
-    Begin_Hunt();
+    // A hunt is counted once frames are looked for off the link's place: a
+    // page whose cells change by themselves is judged here at every frame,
+    // and each is taken where the last one ended.
+    if (!Place().Locked)
+        Begin_Hunt();
     for (;;) {
         if (Place().Locked) {
             const int skip = Bytes_To_Frame_Start();
@@ -276,6 +280,8 @@ std::string Judge_Waiting_Window()
         switch (verdict.What) {
         case Stream_Verdict::Kind::Take:
         case Stream_Verdict::Kind::Adopt: {
+            if (verdict.Start != 0)
+                Begin_Hunt(); // the frames stand elsewhere now (counted once)
             end.Input(static_cast<int>(verdict.Start) + Frame_Length);
             Lock_At(start + verdict.Start, Frame_Sync::Long_Frame);
             if (verdict.By_Probe)
@@ -293,6 +299,7 @@ std::string Judge_Waiting_Window()
                 Send_Probe(window, start, frames, verdict);
             [[fallthrough]];
         case Stream_Verdict::Kind::None_Here:
+            Begin_Hunt();
             // No frame can be taken from these bytes: on by a frame, the
             // window small again, so that lost or extra bytes are not kept in it.
             // Nothing held at the link's place either: the frames may stand
@@ -604,6 +611,7 @@ std::string Synchronize_Frames()
         Place().Sure = false;
         Place().Frames_In_Window = Least_Frames_In_A_Row;
     }
+    Begin_Hunt(); // asked for: counted, wherever the frames stand
     return Read_Frame();
 }
 

@@ -594,6 +594,28 @@ TEST_F(Serial_Link_Test, AnEcuOfUnknownChipCodeIsIdentifiedByItsFields)
     EXPECT_EQ(Serial.Resync_Count, searches);
 }
 
+TEST_F(Serial_Link_Test, FramesJudgedAfreshAtTheirPlaceAreNoSearch)
+{
+    // "J" leaves fields open: the frames after it fit with a field open, and
+    // each is judged afresh before it is taken. Taken where the last one
+    // ended, they are no search, and the debug log is not told of one.
+    ASSERT_EQ(Get_Frame(), ecu.Current_Frame());
+    const uint64_t searches = Serial.Resync_Count;
+    const int log_lines = Debug_Log_Lines().filter(QStringLiteral("-Synchronizing-")).size();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(Send_Command("J"));
+        EXPECT_EQ(Get_Frame(), ecu.Current_Frame()) << i;
+    }
+    EXPECT_EQ(Serial.Resync_Count, searches);
+    EXPECT_EQ(Debug_Log_Lines().filter(QStringLiteral("-Synchronizing-")).size(), log_lines);
+
+    // A frame that stands elsewhere is still a search, counted once.
+    Lose_First_Byte_Of_Next_Frame(ecu);
+    ASSERT_TRUE(Send_Command("J"));
+    EXPECT_EQ(Read_Frame(), ecu.Current_Frame());
+    EXPECT_EQ(Serial.Resync_Count, searches + 1);
+}
+
 TEST_F(Serial_Link_Test, EndMarkersWithoutFrameFieldsAreNoEcu)
 {
     // Every other read ends in "T" after a chip code, but nothing else in the
