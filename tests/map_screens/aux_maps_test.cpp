@@ -456,16 +456,22 @@ TEST_F(Aux_Maps_Test, ReadOutsAndCaptionsFollowTheMapAndTheRangeMode)
     EXPECT_EQ(Paced_Text(Aux().lbl_Pers), QStringLiteral("200 Sequential Gearbox"));
     EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("62 Config Aux "));
 
-    // Range mode "2": orange, and the range captions from the next read-out.
-    Show(ecu, 17, 2, '1');
+    // Range mode "2": orange, and the range captions from the next read-out
+    // (the screen draws once a paint: the drawing after the one that saw
+    // the mode change).
+    const auto show_in_mode = [&](int page, int cursor, char mode) {
+        Show(ecu, page, cursor, mode);
+        ASSERT_TRUE(Wait_For_Next_Drawing());
+    };
+    show_in_mode(17, 2, '1');
     EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 1 Shift Up 17"));
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(255, 0, 0));
-    Show(ecu, 17, 2, '2');
+    show_in_mode(17, 2, '2');
     EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 1 to 4 Shift Up 17"));
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(255, 128, 0));
-    Show(ecu, 43, 2, '2');
+    show_in_mode(43, 2, '2');
     EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Gear 6 Shift Up 43"));
-    Show(ecu, 17, 2, '0');
+    show_in_mode(17, 2, '0');
     EXPECT_EQ(Paced_Text(Aux().lbl_Temp), QStringLiteral("Sport 1 Shift Up 17"));
     EXPECT_EQ(Pixel(Aux().lbl_Temp, 4, 4), QColor(Qt::white));
 
