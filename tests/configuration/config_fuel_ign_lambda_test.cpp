@@ -284,7 +284,7 @@ protected:
 TEST_F(Fuel_Ign_Lambda_Screen, FuelTabShowsItsItemsAndAppliesAListAndANumber)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     Screen().SSTab->setCurrentIndex(2);
     EXPECT_TRUE(List("key_Inj_Multi")->isAncestorOf(QApplication::focusWidget()));
     Expect_Shown({{"key_Inj_Multi", "60uS"},
@@ -322,7 +322,7 @@ TEST_F(Fuel_Ign_Lambda_Screen, FuelTabShowsItsItemsAndAppliesAListAndANumber)
 TEST_F(Fuel_Ign_Lambda_Screen, IgnitionTabShowsItsItemsAndSaysTheColdAdvanceIsNeverWritten)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     Screen().SSTab->setCurrentIndex(3);
     EXPECT_TRUE(Numeric("key_Ign_Preset")->hasFocus());
     // Six cylinders: a retard step is 5/18 degree.
@@ -366,7 +366,7 @@ TEST_F(Fuel_Ign_Lambda_Screen, IgnitionTabShowsItsItemsAndSaysTheColdAdvanceIsNe
 TEST_F(Fuel_Ign_Lambda_Screen, LambdaTypeReachesTheProgramAndApplyWritesTypeAndPreset)
 {
     Test_Ecu ecu;
-    Open(ecu, 1, 60);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu, 1, 60));
     Screen().SSTab->setCurrentIndex(4);
     Key_Desc* type = List("Key_Lamb_Type");
     key_Lambda* preset = Screen().Lambda(QStringLiteral("key_Lamb_Preset"));
@@ -418,7 +418,7 @@ TEST_F(Fuel_Ign_Lambda_Screen, LambdaTypeReachesTheProgramAndApplyWritesTypeAndP
 TEST_F(Fuel_Ign_Lambda_Screen, CancelPutsTheLambdaTypeAndTheTabsSharedValuesBack)
 {
     Test_Ecu ecu;
-    Open(ecu, 9); // beyond the last type: the last one
+    ASSERT_NO_FATAL_FAILURE(Open(ecu, 9)); // beyond the last type: the last one
     Screen().SSTab->setCurrentIndex(4);
     EXPECT_EQ(Shown("Key_Lamb_Type"), QStringLiteral("LSU4 +2v Wide band Lambda"));
     EXPECT_EQ(Current_Lambda.Lambda_Index, 5);

@@ -377,7 +377,7 @@ TEST_F(Load_Gpo_Screen, LoadInputShowsItsBytesAndItsChoicesActAtOnceOnTheWholeSc
 {
     Test_Ecu ecu;
     // Byte 5, GPO1 RPM On, to see the range on another tab.
-    Open(ecu, {{8, 1}, {9, 2}, {43, 1}, {40, 1}, {12, 0}, {13, 9}, {42, 1}, {5, 100}, {45, 12}}, Load_Tab);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu, {{8, 1}, {9, 2}, {43, 1}, {40, 1}, {12, 0}, {13, 9}, {42, 1}, {5, 100}, {45, 12}}, Load_Tab));
     const struct {
         const char* Editor;
         const char* Text;
@@ -442,7 +442,7 @@ TEST_F(Load_Gpo_Screen, LoadInputShowsItsBytesAndItsChoicesActAtOnceOnTheWholeSc
 TEST_F(Load_Gpo_Screen, ApplyWritesTheChangedLoadInputBytesAndNothingElse)
 {
     Test_Ecu ecu;
-    Open(ecu, {{8, 1}, {40, 1}, {13, 3}, {42, 1}}, Load_Tab);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu, {{8, 1}, {40, 1}, {13, 3}, {42, 1}}, Load_Tab));
     Press_On("key_Load_Incr", Qt::Key_PageUp);
     ASSERT_EQ(Shown("key_Load_Incr"), QStringLiteral("4"));
     Press_On("Key_Double_Range", Qt::Key_PageDown, 2);
@@ -518,7 +518,7 @@ TEST_F(Load_Gpo_Screen, Byte45KeepsItsRetardOrTakesTheAntiLagModeChosen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         Test_Ecu ecu;
-        Open(ecu, {{8, c.Primary}, {45, c.Stored}, {14, 128}}, Gpo_Tab);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu, {{8, c.Primary}, {45, c.Stored}, {14, 128}}, Gpo_Tab));
         if (c.Stored == 0) {
             // Shift light: the trigger value and the anti-lag panel are
             // hidden, and the arrows pass them by to the next editor shown.

@@ -336,7 +336,7 @@ TEST_F(Trigger_Aux_Screen_Test, TheTriggerTabReadsTheTrigChipAndApplyWritesExact
     const uint8_t page[20] = {4, 7, 8, 4, 30, 0, 3, 2, 1, 0, 12, 9, 21, 100, 120, 1, 2, 45, 20, 1};
     for (int byte = 0; byte < 20; ++byte)
         ecu.Set_Memory(Ecu_Chip::Trig, 62 * 32 + byte, page[byte]);
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
 
     Screen().SSTab->setCurrentIndex(1);
     ASSERT_TRUE(Screen().Chip_Read(Config_Chip::Trig));
@@ -384,7 +384,7 @@ TEST_F(Trigger_Aux_Screen_Test, TheAuxillaryTabReadsTheAuxChipAndTheDKeyWritesEx
                               5,  2, 1, 2,   60,  30,  1,   2,   255, 128, 100, 240, 51, 51, 1, 2};
     for (int byte = 0; byte < 32; ++byte)
         ecu.Set_Memory(Ecu_Chip::Aux, 62 * 32 + byte, page[byte]);
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ASSERT_FALSE(::Setup.Double_Rpm_Range);
     ASSERT_FALSE(Screen().Config_Half_Range);
     ::Setup.Rotary_Engine = true;

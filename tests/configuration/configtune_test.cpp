@@ -114,7 +114,7 @@ protected:
 TEST_F(Configtune_Test, F5OpensTheFuelChipsSetupTabWithItsValues)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     EXPECT_EQ(ecu.Received().substr(0, 2), "YC");
     EXPECT_EQ(Screen().Caption(), QStringLiteral(" Setup Z"));
     auto* frame = qobject_cast<QMdiSubWindow*>(Screen().Frame_Widget());
@@ -155,7 +155,7 @@ TEST_F(Configtune_Test, F5OpensTheFuelChipsSetupTabWithItsValues)
 TEST_F(Configtune_Test, TabsSwitchTheChipWithTheirOwnSequences)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     const struct {
         int Tab;
         const char* Wire;
@@ -182,7 +182,7 @@ TEST_F(Configtune_Test, TabsSwitchTheChipWithTheirOwnSequences)
 TEST_F(Configtune_Test, AnEcuThatNeverSwitchesChipsGivesOneBoxAndAnUnreadTab)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ecu.Ignore_Command('X');
     QElapsedTimer timer;
     timer.start();
@@ -219,7 +219,7 @@ TEST_F(Configtune_Test, ApplyWritesExactlyTheChangedByteThenSavesAndCloses)
     for (int lag : {0, 5}) {
         SCOPED_TRACE(lag);
         Test_Ecu ecu;
-        Open(ecu);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu));
         ecu.Set_Lag_Frames(lag);
         Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
         QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
@@ -258,7 +258,7 @@ TEST_F(Configtune_Test, ApplyWritesExactlyTheChangedByteThenSavesAndCloses)
 TEST_F(Configtune_Test, TheDKeyWritesSavesAndStaysOpen)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     Key_Desc* edge = Screen().List(QStringLiteral("Key_Trig_Edge"));
     edge->List()->setFocus();
     QTest::keyClick(edge->List(), Qt::Key_PageUp);
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Configtune_Test, CtrlTabAndCtrlShiftTabChangeTabs)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     QTabWidget* tabs = Screen().SSTab;
     Type_On_Screen(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(tabs->currentIndex(), 1);
@@ -438,7 +438,7 @@ TEST_F(Configtune_Test, TheArrowsSkipHiddenEditors)
     // The Gpo Control tab with the anti-lag panel hidden: no arrow leads
     // into it, and the keys never leave the editors shown.
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     QTabWidget* tabs = Screen().SSTab;
     int gpo = 0;
     while (gpo < tabs->count() && tabs->tabText(gpo) != QStringLiteral("Gpo Control"))
@@ -458,7 +458,7 @@ TEST_F(Configtune_Test, TheArrowsSkipHiddenEditors)
 TEST_F(Configtune_Test, AFailedWriteSaysSoAndSavesNothing)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     // The ECU goes to another page and no longer answers "C".
     ecu.Ignore_Command('C');
     ASSERT_TRUE(Send_Command(Page_Byte(2)));
@@ -510,7 +510,7 @@ TEST_F(Configtune_Test, EveryWayOutButApplyPutsTheSharedValuesBack)
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Way);
         Test_Ecu ecu;
-        Open(ecu);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu));
         Window_Registry::Load(&recorder);
         recorder.Received.clear();
         const Ecu_Setup before = ::Setup;
@@ -532,7 +532,7 @@ TEST_F(Configtune_Test, EveryWayOutButApplyPutsTheSharedValuesBack)
 TEST_F(Configtune_Test, NothingInterruptsAWriteAndACloseWaitsForItsEnd)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ecu.Set_Lag_Frames(5);
     Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
     QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
@@ -578,7 +578,7 @@ TEST_F(Configtune_Test, AWriteHoldsTheLineAndKeysOfTheMainWindowAreRefusedWithAB
         Test_Ecu ecu;
         for (int byte : {0, 4, 12, 13, 14, 19}) // trig items inside their editors' ranges
             ecu.Set_Memory(Ecu_Chip::Trig, 62 * 32 + byte, 1);
-        Open(ecu);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu));
         if (c.Tab != 0)
             Screen().SSTab->setCurrentIndex(c.Tab);
         Key_Desc* editor = Screen().List(QString::fromLatin1(c.Editor));
@@ -635,7 +635,7 @@ TEST_F(Configtune_Test, ApplyAndDWriteTheEditsOfEveryChipAndNothingTheUserLeftAl
         SCOPED_TRACE(quick ? "D" : "Apply");
         Test_Ecu ecu;
         ecu.Set_Memory(Ecu_Chip::Fuel, 62 * 32 + 10, 2);
-        Open(ecu);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu));
         Key_Desc* cylinders = Screen().List(QStringLiteral("key_Cylinders"));
         QTest::keyClick(cylinders->List(), Qt::Key_PageDown);
         const int fuel_chosen = cylinders->var_Raw();
@@ -679,7 +679,7 @@ TEST_F(Configtune_Test, AnEditNoWriteCarriesIsNamedBeforeAnythingIsSent)
     // The Ignition tab's cold advance shows byte 17, which the Setup tab's
     // cold accel mode writes: its edit would be lost without a word.
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
     Screen().SSTab->setCurrentIndex(3);
     key_Cust* advance = Screen().Numeric(QStringLiteral("key_Cold_Ign_Adv"));
@@ -710,7 +710,7 @@ TEST_F(Configtune_Test, AnEditNoWriteCarriesIsNamedBeforeAnythingIsSent)
 TEST_F(Configtune_Test, LinksPauseRunAndBringItToTheFront)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     auto send = [](const char* source, const char* command) {
         const int slot = Set_Link(QString::fromLatin1(source), QString::fromLatin1(command));
         Screen().Activate_Link_Processing();
@@ -754,7 +754,7 @@ TEST_F(Configtune_Test, AnEcuThatStaysOnAnotherChipClosesTheScreenWithAMessage)
 TEST_F(Configtune_Test, AnItemTheEcuNeverTakesEndsTheWriteWithBothBoxes)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     for (uint8_t step : {'I', 'D', 'U', 'B'})
         ecu.Ignore_Command(step);
     QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
@@ -781,7 +781,7 @@ TEST_F(Configtune_Test, AHangUpMidWriteSavesNothingSaysSoOnceAndTheProgramReconn
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Way);
         Test_Ecu ecu;
-        Open(ecu);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu));
         ecu.Set_Lag_Frames(5);
         QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
         const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
@@ -984,7 +984,7 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Way);
         Test_Ecu ecu;
-        Open(ecu);
+        ASSERT_NO_FATAL_FAILURE(Open(ecu));
         ecu.Set_Lag_Ms(way.Lag_Ms);
         QTest::keyClick(Screen().List(QStringLiteral("key_Cylinders"))->List(), Qt::Key_PageDown);
         Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
@@ -1020,7 +1020,7 @@ TEST_F(Configtune_Test, AnItemTheEcuStopsTakingHalfWayIsPutBackWithTheOthersAndN
 TEST_F(Configtune_Test, ADisconnectDuringApplyIsToldAsTheUsersOwn)
 {
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ecu.Set_Lag_Frames(5);
     Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
     ecu.Clear_Received();
@@ -1059,7 +1059,7 @@ TEST_F(Configtune_Test, AStepTheEcusOwnMoveSentElsewhereIsPutBackAndNamed)
     // frame before the move showed byte 20, so it is stepped back, and the
     // box names it with the item put back. Nothing is kept.
     Test_Ecu ecu;
-    Open(ecu);
+    ASSERT_NO_FATAL_FAILURE(Open(ecu));
     ecu.Set_Lag_Frames(5);
     const std::string before = ecu.Chip_Image(Ecu_Chip::Fuel);
     Screen().Numeric(QStringLiteral("key_Max_Rpm"))->var_Raw(245);
