@@ -11,8 +11,10 @@ jobs=$(nproc)
 test_jobs=$((jobs * 4))
 # On a machine that other work keeps busy, that many at once would starve
 # the tests' own simulated ECUs past the program's answer times: no new test
-# starts while the load is above two for each core.
-test_load=$((jobs * 2))
+# starts while the load is above three for each core (the build beside the
+# tests counts one: its compilers are always ready to run, at the lowest
+# priority).
+test_load=$((jobs * 3))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the checkout are hashed relative to it, so a second clone of
 # the project reuses what the first one compiled.
