@@ -9,12 +9,6 @@ jobs=$(nproc)
 # Most tests wait on a line or a window far more than they compute (they
 # sleep while they wait): four at once for each core keeps the cores busy.
 test_jobs=$((jobs * 4))
-# On a machine that other work keeps busy, that many at once would starve
-# the tests' own simulated ECUs past the program's answer times: no new test
-# starts while the load is above three for each core (the build beside the
-# tests counts one: its compilers are always ready to run, at the lowest
-# priority).
-test_load=$((jobs * 3))
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the checkout are hashed relative to it, so a second clone of
 # the project reuses what the first one compiled.
@@ -52,7 +46,7 @@ sh tools/build.sh . build-test "-DCMAKE_BUILD_TYPE=RelWithDebInfo" -j "$jobs"
 # Optimised, as the sanitizers are meant to run: the suite takes half the time.
 start_beside asan_build sh tools/build.sh . build-asan \
     "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREVANE_SANITIZE=ON -DOSTREVANE_BENCH=OFF -DOSTREVANE_TEST_GROUPS=ON" -j "$jobs"
-ctest --test-dir build-test -j "$test_jobs" --test-load "$test_load" --output-on-failure
+ctest --test-dir build-test -j "$test_jobs" --output-on-failure
 finish_beside asan_build
 
 # The fuzz targets build beside the sanitized tests, and run after them.
@@ -61,7 +55,7 @@ start_beside fuzz_build sh tools/fuzz.sh --build-only
 # still wait on a line or a window: three at once for each core keep the
 # cores busy and leave each its share on a loaded machine.
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan -j "$((jobs * 3))" --test-load "$test_load" --output-on-failure
+    ctest --test-dir build-asan -j "$((jobs * 3))" --output-on-failure
 finish_beside fuzz_build
 
 # Each fuzz target for a few seconds, from a fixed seed: what a run here
