@@ -218,7 +218,7 @@ void frm_Pro_Load::Wait_For_Frames_After_Write()
 void frm_Pro_Load::Answer_Missing()
 {
     if (reading_back_) {
-        Ask(".");
+        Ask_Again();
         return;
     }
     // The answer was lost, or the byte was: the ECU stores the bytes that

@@ -61,4 +61,4 @@ void Read_Window::Data_Step(uint8_t byte)
     Set_Progress(Percent(Byte_Count, plan_.Length));
 }
 
-void Read_Window::Answer_Missing() { Ask("."); }
+void Read_Window::Answer_Missing() { Ask_Again(); }

@@ -400,6 +400,8 @@ void Transfer_Window::Start_Exchange(int32_t answers)
     last_ask_ms_ = Now_Monotonic_Ms();
     missing_ = 0;
     missing_in_row_ = 0;
+    repeats_ = 0;
+    holding_ = false;
     fault_ = Line_Fault::None;
 }
 
@@ -410,8 +412,28 @@ bool Transfer_Window::Ask(const std::string& byte)
     return Send_Own(byte);
 }
 
+void Transfer_Window::Ask_Again()
+{
+    ++repeats_;
+    Ask(".");
+}
+
 void Transfer_Window::Ask_Next_Char()
 {
+    // A second answer after a held one: the question before was answered
+    // late, not lost.
+    if (holding_) {
+        holding_ = false;
+        missing_ = std::max(missing_ - 1, 0);
+    }
+    // This answer may be the late one of a question asked again, whose
+    // repeat then answers too: asking now would put a question more on the
+    // line than the ECU has answers left for.
+    if (repeats_ > 0) {
+        --repeats_;
+        holding_ = true;
+        return;
+    }
     // Each question unanswered may have been an answer lost: the ECU's last
     // answer may have come that many characters early.
     if (missing_ > 0 && answers_ + missing_ >= expected_answers_ && !Quiet_For(Deadline::In(Quiet_Line_Ms)))
@@ -440,6 +462,13 @@ bool Transfer_Window::Check_Answer_Time(int64_t now)
         return true;
     if (Own_End && Own_End->Bytes_Waiting() > 0)
         return true; // come meanwhile: taken next
+    if (holding_) {
+        // No second answer: the held one answered the repeat, and the
+        // question before it was lost as counted.
+        holding_ = false;
+        Ask_Next_Char();
+        return true;
+    }
     ++missing_;
     if (++missing_in_row_ > Most_Missing_In_Row)
         return false;

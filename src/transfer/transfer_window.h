@@ -156,11 +156,16 @@ protected:
     // answers were lost on the line); one that leaves a question unanswered
     // is asked again (Answer_Missing), a few times in a row at most. Either
     // stops the transfer loop with a fault while the line is still there.
+    // A question asked again may still be answered twice: its first answer
+    // was only late (a busy machine holds a line's bytes back). The next
+    // question then waits for that second answer, or for its time to pass.
     enum class Line_Fault { None, Unasked, Silent };
     void Start_Exchange(int32_t answers);
     bool Ask(const std::string& byte);
     // A question went unanswered: sends what carries the exchange on.
     virtual void Answer_Missing() = 0;
+    // Asks a read's unanswered "." again.
+    void Ask_Again();
     // Sends the "." that asks for the next character of a read. Near the end
     // of a read that had to ask again, the ECU may have ended it already: it
     // is asked only once the line stays quiet (its frames would come).
@@ -202,6 +207,11 @@ private:
     int64_t last_ask_ms_ = 0;
     int missing_ = 0;
     int missing_in_row_ = 0;
+    // Questions asked again whose first asking may still be answered.
+    int repeats_ = 0;
+    // The next question waits: the last answer may have been a late one,
+    // with the answer to its repeat still to come.
+    bool holding_ = false;
     Line_Fault fault_ = Line_Fault::None;
     bool received_ = false; // a character came since the queue was last served
     Outcome last_outcome_ = Outcome::None;

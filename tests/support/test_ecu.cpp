@@ -219,7 +219,11 @@ void Test_Ecu::Run()
                 End_Bulk(false);
         }
 
-        if (!replies_.empty()) {
+        if (!replies_.empty() && bulk_ != Bulk_Mode::None && hold_next_answer_.count() > 0) {
+            answers_held_until_ = now + hold_next_answer_;
+            hold_next_answer_ = std::chrono::milliseconds(0);
+        }
+        if (!replies_.empty() && now >= answers_held_until_) {
             std::string replies;
             replies.swap(replies_);
             if (slave_open_ && streaming_ && powered_)
@@ -267,7 +271,7 @@ void Test_Ecu::Run()
         if (!paced_ && can_send)
             wait = pending_.empty() ? std::chrono::nanoseconds(0) : std::chrono::nanoseconds(Blocked_Poll_Interval);
         if (!replies_.empty())
-            wait = std::chrono::nanoseconds(0);
+            wait = std::min<std::chrono::nanoseconds>(wait, answers_held_until_ - Clock::now());
         if (!slave_open_)
             wait = std::min<std::chrono::nanoseconds>(wait, Closed_Poll_Interval); // a closed slave shows no event when reopened
         if (!powered_)
@@ -972,6 +976,22 @@ void Test_Ecu::Power_Cycle(int off_ms)
         Power_Off(std::chrono::milliseconds(off_ms));
     }
     Wake();
+}
+
+void Test_Ecu::Hold_Next_Answer(int ms)
+{
+    std::lock_guard lock(mutex_);
+    hold_next_answer_ = std::chrono::milliseconds(std::max(ms, 0));
+}
+
+void Test_Ecu::Discard_On_Its_Way()
+{
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    // On a pseudo-terminal's master an output flush drops the other end's
+    // input the kernel has not yet handed to it.
+    if (const int master = pty_->Master_Fd(); master >= 0)
+        tcflush(master, TCOFLUSH);
 }
 
 void Test_Ecu::Power_Cycle_On_Received(char command, int nth, int off_ms)

@@ -115,6 +115,10 @@ public:
     // maps, the log buffer and live values are kept; commands not yet carried
     // out (lag) and a bulk transfer under way are lost.
     void Power_Cycle(int off_ms);
+    // Drops what it wrote that is still on its way to the program (the
+    // kernel may hold it back for long on a loaded machine): what the program
+    // has not yet received never comes. What it did receive stays readable.
+    void Discard_On_Its_Way();
     // Power-cycles the moment it receives the nth `command` byte counted from
     // this call (bytes lost on the line or garbled by the speed do not count);
     // that byte and what follows while it is off are not carried out. Once
@@ -133,6 +137,9 @@ public:
     void Stop_Streaming();   // the ECU falls silent (no frames, no bulk answers)
     void Resume_Streaming();
     void Drop_Next_Bytes(int count);                        // lost on the line
+    // The next answer of a bulk transfer leaves `ms` late, with what it
+    // answered meanwhile: a busy machine's kernel holds a line's bytes back.
+    void Hold_Next_Answer(int ms);
     // The next byte of this value that the program sends is lost on the line:
     // Received() shows it, but the ECU never carries it out.
     void Lose_Next_Received(uint8_t value);
@@ -333,6 +340,8 @@ private:
     bool speed_known_ = false; // program_baud_ was read while the line stayed open
     Clock::time_point speed_seen_at_;
     int drop_count_ = 0;
+    std::chrono::milliseconds hold_next_answer_{0};
+    Clock::time_point answers_held_until_{};
     int lag_frames_ = 0;
     int lag_ms_ = 0;
     int cut_keep_ = -1; // the next frame's bytes that go out; -1: all of them

@@ -334,6 +334,28 @@ TEST_F(Transfer_Test, AQuestionLostOnItsWayIsAskedAgainAndTheTransferStaysExact)
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
+TEST_F(Transfer_Test, AnAnswerHeldBackPastItsTimeIsTakenInItsPlaceAndNothingMoreIsAsked)
+{
+    Test_Ecu ecu(Ecu_At_115200());
+    ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
+    ASSERT_NO_FATAL_FAILURE(Connect_To(ecu));
+    const std::string image = ecu.Chip_Image(Ecu_Chip::Fuel);
+    const QString path = dir.filePath("chip.kvf");
+
+    // One answer comes late enough to be asked for twice more: the three
+    // answers then come together, each in its place, and the read asks no
+    // question beyond its own (one more would reach an ECU whose read is over).
+    std::thread hold([&] {
+        ecu.Wait_For_Received([](const std::string& r) { return std::count(r.begin(), r.end(), '.') >= 700; }, 20000);
+        ecu.Hold_Next_Answer(750);
+    });
+    Hand_Over(frm_Pro_Save::Instance(), QStringLiteral("SFile"), path);
+    hold.join();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(Read_All(path), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
+}
+
 TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
 {
     Test_Ecu ecu(Ecu_At_115200());
