@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         Finish_Case{"NothingAnswers",
                     [](Test_Ecu& ecu) {
                         ecu.Power_Cycle(Wait_Bound(20000));
+                        // Its last frames are not to come after the off.
+                        ecu.Discard_On_Its_Way();
+                        Drain_Until_Quiet();
                         return int64_t{Read_Answers};
                     },
                     true, Read_Finish::Silent, 4, Bulk_Mode::None},
