@@ -106,6 +106,7 @@ bool Ramp_Engine::Start(bool active)
     }
     cut_ = false;
     stray_ = Stray_Steps{};
+    burst_moves_ = Link_Model().Moves();
     last_value_ = -1;
     same_frames_ = 0;
     const Line_Hold::Acting acting(*line_);
@@ -244,6 +245,7 @@ void Ramp_Engine::Send(const Burst_Plan& plan, int from)
     // Each step goes out only once the frames showed the one before.
     const Deadline until = Settles_From_Now(Settles_For_A_Cell, Burst_Limit_Ms);
     const uint64_t moves = Link_Model().Moves();
+    burst_moves_ = moves;
     const Burst_Result burst = Send_Burst(plan.Command, plan.Count, until);
     burst_ids_ = burst.Ids;
     // Where the frames now show another place (a reset, the ECU's own
@@ -292,6 +294,19 @@ void Ramp_Engine::Retry_Cell()
     // A cell command on its way is given its time; one the line lost goes again.
     if (++steps_waited_ >= Cell_Retry_Steps && !Link_Model().In_Flight())
         Send_Cell();
+}
+
+void Ramp_Engine::Cut_By_Move()
+{
+    // A move the burst's own wait did not see (a busy machine, a slow line):
+    // the steps it overtook are settled now, or the box would leave out
+    // those that may have landed.
+    if (!stray_.Any() && Link_Model().Moves() != burst_moves_ && !Line_Gone()) {
+        stray_ = Settle_Stray_Steps(burst_moves_);
+        Note_Own_Frame();
+    }
+    cut_ = true;
+    Stop();
 }
 
 void Ramp_Engine::Stop()
@@ -420,8 +435,7 @@ void Ramp_Engine::Step()
     // The page or the chip changed under the ramp: its targets are another
     // page's, and every command from now on would land there.
     if (!Shows_Own_Page()) {
-        cut_ = true;
-        Stop();
+        Cut_By_Move();
         return;
     }
     Note_Own_Frame();
@@ -436,8 +450,7 @@ void Ramp_Engine::Step()
     if (!taken || !Loaded() || !Ramp_Active)
         return;
     if (!Shows_Own_Page()) {
-        cut_ = true;
-        Stop();
+        Cut_By_Move();
         return;
     }
     Note_Own_Frame();
