@@ -201,8 +201,30 @@ void frm_Pro_Load::Data_Step(uint8_t byte)
         return;
     }
     // Any character releases the next byte; its value is not looked at.
+    if (Next_Question_Waits())
+        return;
     Send_Image_Byte(Byte_Count);
     Set_Progress(Percent(Byte_Count, Chip_Image_Size));
+}
+
+void frm_Pro_Load::Ask_After_Held()
+{
+    if (reading_back_) {
+        Ask_Next_Char();
+        return;
+    }
+    if (Next_Question_Waits())
+        return;
+    Send_Image_Byte(Byte_Count);
+    Set_Progress(Percent(Byte_Count, Chip_Image_Size));
+}
+
+void frm_Pro_Load::Late_Answer_Came()
+{
+    // The byte sent in place of the late answer's was counted as released
+    // by it: this answer is that byte's own.
+    if (!reading_back_)
+        Byte_Count = std::max(Byte_Count - 1, 0);
 }
 
 void frm_Pro_Load::Wait_For_Frames_After_Write()
@@ -229,6 +251,7 @@ void frm_Pro_Load::Answer_Missing()
     if (Byte_Count >= Chip_Image_Size || !Quiet_For(Deadline::In(quiet_ms)))
         return;
     ++Byte_Count;
+    Count_Repeat();
     Send_Image_Byte(Byte_Count);
     Set_Progress(Percent(Byte_Count, Chip_Image_Size));
 }

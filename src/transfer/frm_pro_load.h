@@ -16,6 +16,8 @@ protected:
     Outcome Run_Transfer() override;
     void Data_Step(uint8_t byte) override;
     void Answer_Missing() override;
+    void Ask_After_Held() override;
+    void Late_Answer_Came() override;
     QString Progress_Caption() const override;
     int32_t Length() const override { return Chip_Image_Size; }
 

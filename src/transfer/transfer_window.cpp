@@ -414,17 +414,18 @@ bool Transfer_Window::Ask(const std::string& byte)
 
 void Transfer_Window::Ask_Again()
 {
-    ++repeats_;
+    Count_Repeat();
     Ask(".");
 }
 
-void Transfer_Window::Ask_Next_Char()
+bool Transfer_Window::Next_Question_Waits()
 {
     // A second answer after a held one: the question before was answered
     // late, not lost.
     if (holding_) {
         holding_ = false;
         missing_ = std::max(missing_ - 1, 0);
+        Late_Answer_Came();
     }
     // This answer may be the late one of a question asked again, whose
     // repeat then answers too: asking now would put a question more on the
@@ -432,8 +433,15 @@ void Transfer_Window::Ask_Next_Char()
     if (repeats_ > 0) {
         --repeats_;
         holding_ = true;
-        return;
+        return true;
     }
+    return false;
+}
+
+void Transfer_Window::Ask_Next_Char()
+{
+    if (Next_Question_Waits())
+        return;
     // Each question unanswered may have been an answer lost: the ECU's last
     // answer may have come that many characters early.
     if (missing_ > 0 && answers_ + missing_ >= expected_answers_ && !Quiet_For(Deadline::In(Quiet_Line_Ms)))
@@ -446,8 +454,10 @@ bool Transfer_Window::Quiet_For(Deadline until)
     if (!Own_End)
         return false;
     for (;;) {
-        if (Own_End->Bytes_Waiting() > 0) {
-            Set_Fault(Line_Fault::Unasked);
+        if (const int waiting = Own_End->Bytes_Waiting(); waiting > 0) {
+            // Answers still owed may come late; bytes beyond them are the ECU's own.
+            if (waiting > asked_ - answers_)
+                Set_Fault(Line_Fault::Unasked);
             return false;
         }
         if (until.Passed() || !Own_End->Is_Open())
@@ -466,7 +476,7 @@ bool Transfer_Window::Check_Answer_Time(int64_t now)
         // No second answer: the held one answered the repeat, and the
         // question before it was lost as counted.
         holding_ = false;
-        Ask_Next_Char();
+        Ask_After_Held();
         return true;
     }
     ++missing_;

@@ -166,12 +166,22 @@ protected:
     virtual void Answer_Missing() = 0;
     // Asks a read's unanswered "." again.
     void Ask_Again();
+    // What went in place of an unanswered question's answer may be answered
+    // twice: its first answer may only be late.
+    void Count_Repeat() { ++repeats_; }
+    // After an answer: whether the next question waits, for the answer to a
+    // repeat that may still come.
+    bool Next_Question_Waits();
+    // The next question once a held answer's twin did not come in time.
+    virtual void Ask_After_Held() { Ask_Next_Char(); }
+    // A held answer's twin came: the question before was answered late.
+    virtual void Late_Answer_Came() {}
     // Sends the "." that asks for the next character of a read. Near the end
     // of a read that had to ask again, the ECU may have ended it already: it
     // is asked only once the line stays quiet (its frames would come).
     void Ask_Next_Char();
-    // Waits until `until` for the line to stay quiet; a byte that comes
-    // meanwhile is one nobody asked for (a fault).
+    // Waits until `until` for the line to stay quiet; more bytes than the
+    // answers still owed are ones nobody asked for (a fault).
     bool Quiet_For(Deadline until);
     Line_Fault Fault() const { return fault_; }
     int Missing_Answers() const { return missing_; }

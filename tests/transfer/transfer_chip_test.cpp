@@ -334,7 +334,7 @@ TEST_F(Transfer_Test, AQuestionLostOnItsWayIsAskedAgainAndTheTransferStaysExact)
     EXPECT_EQ(Connection.Connection_State, State_Connected);
 }
 
-TEST_F(Transfer_Test, AnAnswerHeldBackPastItsTimeIsTakenInItsPlaceAndNothingMoreIsAsked)
+TEST_F(Transfer_Test, AnAnswerHeldBackPastItsTimeIsTakenInItsPlaceAndNothingMoreIsSent)
 {
     Test_Ecu ecu(Ecu_At_115200());
     ecu.Set_Chip_Image(Ecu_Chip::Fuel, Image_With_Awkward_Bytes());
@@ -354,6 +354,24 @@ TEST_F(Transfer_Test, AnAnswerHeldBackPastItsTimeIsTakenInItsPlaceAndNothingMore
     EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
     EXPECT_EQ(Read_All(path), Byte_Lines_Text(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
     EXPECT_TRUE(Wait_For_Run(ecu, "G" + std::string(2049, '.') + "C"));
+
+    // So in a write, with the late answer coming while the line is watched
+    // for quiet before a byte goes in its place: it is an answer, not the
+    // ECU's frames, and every byte reaches its own place.
+    std::string other = image;
+    std::reverse(other.begin(), other.end());
+    Write_Map_File(path, other);
+    ecu.Clear_Received();
+    std::thread hold_write([&] {
+        ecu.Wait_For_Received([](const std::string& r) { return r.find('O') != std::string::npos && r.size() > 900; },
+                              20000);
+        ecu.Hold_Next_Answer(330);
+    });
+    Hand_Over(frm_Pro_Load::Instance(), QStringLiteral("LFile"), path);
+    hold_write.join();
+    EXPECT_TRUE(script.Boxes().empty()) << script.Box_Texts();
+    EXPECT_EQ(frm_Pro_Load::Instance().Last_Outcome(), Transfer_Window::Outcome::Completed);
+    EXPECT_EQ(ecu.Chip_Image(Ecu_Chip::Fuel), As_Stored_By_Ecu(other));
 }
 
 TEST_F(Transfer_Test, DamagedMapFilesAreRefusedBeforeAnythingIsSent)
