@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <vector>
 #include <thread>
+#include <utility>
 #include <gtest/gtest.h>
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -124,15 +126,19 @@ TEST(Vb_Timer, A_Running_Timer_Wakes_The_Program_Once_A_Tick)
 TEST(Vb_Timer, Coarse_Timers_Of_One_Interval_Come_To_Tick_Together)
 {
     // Started a good part of an interval apart: within a second they tick
-    // at the same pass of the event loop, one wake for both.
+    // at the same pass of the event loop, one wake for both. The passes are
+    // counted where the loop wakes, so a busy machine that holds the thread
+    // up between the two ticks of one pass does not part them.
     Vb_Timer poll;
     Vb_Timer refresh;
     QElapsedTimer clock;
     clock.start();
-    std::vector<qint64> poll_ticks;
-    std::vector<qint64> refresh_ticks;
-    QObject::connect(&poll, &Vb_Timer::Timer, [&] { poll_ticks.push_back(clock.nsecsElapsed()); });
-    QObject::connect(&refresh, &Vb_Timer::Timer, [&] { refresh_ticks.push_back(clock.nsecsElapsed()); });
+    int pass = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++pass; });
+    std::vector<std::pair<qint64, int>> poll_ticks; // when, and in which pass
+    std::vector<std::pair<qint64, int>> refresh_ticks;
+    QObject::connect(&poll, &Vb_Timer::Timer, [&] { poll_ticks.emplace_back(clock.nsecsElapsed(), pass); });
+    QObject::connect(&refresh, &Vb_Timer::Timer, [&] { refresh_ticks.emplace_back(clock.nsecsElapsed(), pass); });
     for (Vb_Timer* timer : {&poll, &refresh}) {
         timer->Set_Coarse_At(50);
         timer->Set_Interval(50);
@@ -144,19 +150,18 @@ TEST(Vb_Timer, Coarse_Timers_Of_One_Interval_Come_To_Tick_Together)
     QTimer::singleShot(1500, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_GE(poll_ticks.size(), 20u);
-    // The last half second: each refresh tick within a millisecond of a poll tick.
+    // The last half second: each refresh tick in the pass of a poll tick.
     int together = 0;
-    int late = 0;
-    for (const qint64 tick : refresh_ticks) {
-        if (tick < 1'000'000'000)
+    int apart = 0;
+    for (const auto& [when, in_pass] : refresh_ticks) {
+        if (when < 1'000'000'000)
             continue;
-        const auto nearest = std::min_element(poll_ticks.begin(), poll_ticks.end(), [tick](qint64 a, qint64 b) {
-            return std::llabs(a - tick) < std::llabs(b - tick);
-        });
-        (std::llabs(*nearest - tick) < 1'000'000 ? together : late) += 1;
+        const bool shared = std::any_of(poll_ticks.begin(), poll_ticks.end(),
+                                        [in_pass = in_pass](const auto& tick) { return tick.second == in_pass; });
+        (shared ? together : apart) += 1;
     }
     EXPECT_GE(together, 8);
-    EXPECT_EQ(late, 0);
+    EXPECT_EQ(apart, 0);
 }
 
 } // namespace
