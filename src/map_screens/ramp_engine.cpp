@@ -244,8 +244,7 @@ void Ramp_Engine::Send(const Burst_Plan& plan, int from)
     }
     // Each step goes out only once the frames showed the one before.
     const Deadline until = Settles_From_Now(Settles_For_A_Cell, Burst_Limit_Ms);
-    const uint64_t moves = Link_Model().Moves();
-    burst_moves_ = moves;
+    burst_moves_ = Link_Model().Moves();
     const Burst_Result burst = Send_Burst(plan.Command, plan.Count, until);
     burst_ids_ = burst.Ids;
     // Where the frames now show another place (a reset, the ECU's own
@@ -274,12 +273,19 @@ void Ramp_Engine::Send(const Burst_Plan& plan, int from)
         cut_ = true;
         break;
     }
+    Settle_Overtaken_Steps();
+}
+
+void Ramp_Engine::Settle_Overtaken_Steps()
+{
     // Steps a move of the ECU's own overtook (a reset in a silence among
-    // them) may have landed on another cell.
-    if (Link_Model().Moves() != moves && !Line_Gone()) {
-        stray_ = Settle_Stray_Steps(moves);
-        Note_Own_Frame();
-    }
+    // them) may have landed on another cell. Once settled, those moves are
+    // accounted for.
+    if (Link_Model().Moves() == burst_moves_ || Line_Gone())
+        return;
+    stray_ = Settle_Stray_Steps(burst_moves_);
+    burst_moves_ = Link_Model().Moves();
+    Note_Own_Frame();
 }
 
 bool Ramp_Engine::Read_Fresh_Frame()
@@ -300,11 +306,9 @@ void Ramp_Engine::Cut_By_Move()
 {
     // A move the burst's own wait did not see (a busy machine, a slow line):
     // the steps it overtook are settled now, or the box would leave out
-    // those that may have landed.
-    if (!stray_.Any() && Link_Model().Moves() != burst_moves_ && !Line_Gone()) {
-        stray_ = Settle_Stray_Steps(burst_moves_);
-        Note_Own_Frame();
-    }
+    // those that may have landed. What a burst already settled stands.
+    if (!stray_.Any())
+        Settle_Overtaken_Steps();
     cut_ = true;
     Stop();
 }

@@ -147,6 +147,8 @@ private:
     void Tell_Cut(const std::string& unconfirmed) const;
     // The frames show another page or chip: the ramp ends, cut short.
     void Cut_By_Move();
+    // Judges the steps of the last burst that a move since overtook.
+    void Settle_Overtaken_Steps();
     // The steps a move of the ECU's own overtook that may have landed on the
     // cell being stepped, no frame showing whether they did.
     std::string Steps_Perhaps_At_Home() const;
@@ -175,7 +177,8 @@ private:
     int steps_waited_ = 0;
     // What became of the steps a move of the ECU's own overtook (said as the ramp ends).
     Stray_Steps stray_;
-    // The ECU's moves counted as the last burst began.
+    // The ECU's moves counted as the last burst began, or as its overtaken
+    // steps were last settled.
     uint64_t burst_moves_ = 0;
     // The line, held from the start to the end of a ramp.
     std::unique_ptr<Line_Hold> line_ = std::make_unique<Line_Hold>();

@@ -201,6 +201,11 @@ void frm_Pro_Load::Data_Step(uint8_t byte)
         return;
     }
     // Any character releases the next byte; its value is not looked at.
+    Release_Next_Byte();
+}
+
+void frm_Pro_Load::Release_Next_Byte()
+{
     if (Next_Question_Waits())
         return;
     Send_Image_Byte(Byte_Count);
@@ -209,14 +214,10 @@ void frm_Pro_Load::Data_Step(uint8_t byte)
 
 void frm_Pro_Load::Ask_After_Held()
 {
-    if (reading_back_) {
+    if (reading_back_)
         Ask_Next_Char();
-        return;
-    }
-    if (Next_Question_Waits())
-        return;
-    Send_Image_Byte(Byte_Count);
-    Set_Progress(Percent(Byte_Count, Chip_Image_Size));
+    else
+        Release_Next_Byte();
 }
 
 void frm_Pro_Load::Late_Answer_Came()

@@ -24,6 +24,8 @@ protected:
 private:
     frm_Pro_Load();
     void Send_Image_Byte(int32_t index);
+    // The byte an answer releases, unless it waits for a late answer's twin.
+    void Release_Next_Byte();
     // Until the ECU streams its frames again after the write's "C".
     void Wait_For_Frames_After_Write();
     // Reads the chip back after the write and compares it with what was
